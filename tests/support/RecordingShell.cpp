@@ -1,0 +1,11 @@
+#include "support/RecordingShell.h"
+
+RecordingShell::RecordingShell()
+{
+    setShell(this);
+}
+
+RecordingShell::~RecordingShell()
+{
+    setShell(nullptr);
+}

@@ -1,0 +1,185 @@
+#include "lists/ItemsGrid.h"
+
+#include "lists/ItemFormats.h"
+
+#include <algorithm>
+
+cItemsGrid::cItemsGrid(QObject *parent)
+    : QObject(parent)
+    , m_selection(&m_model)
+{
+}
+
+int cItemsGrid::SelectedRow() const
+{
+    const QModelIndex current = m_selection.currentIndex();
+    if (current.isValid() && m_selection.isRowSelected(current.row(), QModelIndex()))
+        return current.row() + 1;
+    const QList<int> rows = SelectedRows();
+    return rows.isEmpty() ? 0 : rows.first();
+}
+
+QList<int> cItemsGrid::SelectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : m_selection.selectedIndexes())
+        if (!rows.contains(index.row() + 1))
+            rows.append(index.row() + 1);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void cItemsGrid::SelectRow(int row, int column)
+{
+    if (row < 1 || row > Rows()) {
+        m_selection.clear();
+        return;
+    }
+    const int qtColumn = std::clamp(column, 1, int(ItemCol::Count)) - 1;
+    m_selection.setCurrentIndex(m_model.index(row - 1, qtColumn),
+                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void cItemsGrid::DrowProgress(long lRow, const QString &sText, bool bPercent)
+{
+    if (lRow < 1 || lRow > Rows())
+        return;
+    const int row = int(lRow);
+    if (bPercent) {
+        const double fraction = DecimalValue(sText) / 100.0;
+        m_model.SetCellText(row, ItemCol::Percent, QString::number(fraction, 'g', 15));
+        m_model.SetCellText(row, ItemCol::Progress, PercentText(sText));
+    } else {
+        m_model.SetCellText(row, ItemCol::Percent, QStringLiteral("0"));
+        m_model.SetCellText(row, ItemCol::Progress, sText);
+    }
+}
+
+long cItemsGrid::ReplaceRow(long lMove)
+{
+    const int s = SelectedRow();
+    const long t = s + lMove;
+    if (s < 1 || t < 1 || t > Rows())
+        return 0;
+    m_model.ExchangeRows(s, int(t));
+    SelectRow(int(t));
+    return t;
+}
+
+bool cItemsGrid::moveBy(bool condition, long lMove)
+{
+    if (Rows() == 0)
+        return false;
+    const bool moved = condition && ReplaceRow(lMove) != 0;
+    SaveGridToFile();
+    return moved;
+}
+
+bool cItemsGrid::MoveUp()
+{
+    const int s = SelectedRow();
+    return moveBy(s >= 2, -1);
+}
+
+bool cItemsGrid::MoveDown()
+{
+    const int s = SelectedRow();
+    return moveBy(s >= 1 && s < Rows(), 1);
+}
+
+bool cItemsGrid::MoveToFirst()
+{
+    const int s = SelectedRow();
+    return moveBy(Rows() >= 2 && s >= 1, 1 - s);
+}
+
+bool cItemsGrid::MoveToLast()
+{
+    const int s = SelectedRow();
+    return moveBy(Rows() > 1 && s >= 1 && s < Rows(), Rows() - s);
+}
+
+bool cItemsGrid::AnyItemMarked() const
+{
+    for (int row = 1; row <= Rows(); ++row)
+        if (m_model.CellIcon(row, ItemCol::Inc) == ItemIcon::Marked)
+            return true;
+    return false;
+}
+
+void cItemsGrid::MarkAllItems(bool bMark)
+{
+    for (int row = 1; row <= Rows(); ++row)
+        m_model.SetCellIcon(row, ItemCol::Inc, bMark ? ItemIcon::Marked : ItemIcon::Unmarked);
+    SaveGridToFile();
+}
+
+void cItemsGrid::MarkUnmarkAll()
+{
+    MarkAllItems(!AnyItemMarked());
+}
+
+void cItemsGrid::RemoveSelectedItems()
+{
+    const int current = SelectedRow();
+    if (current >= 1)
+        emit removingSource(m_model.CellText(current, ItemCol::Source));
+    const QList<int> rows = SelectedRows();
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+        m_model.RemoveRow(*it);
+    if (Rows() == 0)
+        m_model.Clear();
+    else if (!rows.isEmpty())
+        SelectRow(std::min(rows.first(), Rows()));
+    emit statusText(1, ItemsCountText());
+    emit statusText(3, QStringLiteral("Ready."));
+    emit infoPanelRefresh(false);
+    SaveGridToFile();
+}
+
+void cItemsGrid::RemoveAll()
+{
+    m_model.Clear();
+    m_selection.clear();
+    SaveGridToFile();
+}
+
+QString cItemsGrid::ListTotalTime() const
+{
+    qint64 seconds = 0;
+    for (int row = 1; row <= Rows(); ++row)
+        seconds += TimeTextToSeconds(m_model.CellText(row, ItemCol::Time));
+    return ::TotalTimeText(seconds);
+}
+
+QString cItemsGrid::ItemsCountText() const
+{
+    return QString::number(Rows()) + QStringLiteral(" Items.");
+}
+
+QString cItemsGrid::TotalTimeText() const
+{
+    return QStringLiteral("Total Time Length: ") + ListTotalTime();
+}
+
+void cItemsGrid::DisplayGridInfoStatusBar()
+{
+    emit statusText(1, ItemsCountText());
+    emit statusText(2, TotalTimeText());
+}
+
+bool cItemsGrid::SaveGridToFile()
+{
+    return ListFile::SaveGridToFile(m_model, sListFile);
+}
+
+int cItemsGrid::LoadListFile(const QString &path, const ListFile::Progress &progress)
+{
+    m_selection.clear();
+    m_model.Clear();
+    sListFile = path;
+    const int added = ListFile::LoadListFile(m_model, path, progress);
+    if (added > 0)
+        SelectRow(1);
+    return added;
+}

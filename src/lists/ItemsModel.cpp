@@ -1,0 +1,255 @@
+#include "lists/ItemsModel.h"
+
+#include "lists/ItemFormats.h"
+
+#include <QApplication>
+#include <QStyle>
+
+namespace {
+
+const ItemColumnDef kColumns[ItemCol::Count] = {
+    {"Inc", "Inc", 26, false},
+    {"Type", "Type", 40, true},
+    {"File", "File Name", 120, true},
+    {"Time", "Time", 60, true},
+    {"Size", "Size", 60, true},
+    {"Range", "Range", 120, true},
+    {"Progress", "Progress", 120, true},
+    {"COL_SOURCE", "COL_SOURCE", 0, false},
+    {"COL_RANGE_ALL", "COL_RANGE_ALL", 0, false},
+    {"COL_RANGE_START_TIME", "COL_RANGE_START_TIME", 0, false},
+    {"COL_RANGE_LENGTH_TIME", "COL_RANGE_LENGTH_TIME", 0, false},
+    {"COL_RANGE_MB", "COL_RANGE_MB", 0, false},
+    {"COL_FILE_INFO", "COL_FILE_INFO", 0, false},
+    {"COL_TAG_TITLE", "COL_TAG_TITLE", 0, false},
+    {"COL_TAG_AUTH", "COL_TAG_AUTH", 0, false},
+    {"COL_TAG_COMMENT", "COL_TAG_COMMENT", 0, false},
+    {"COL_FILEPROP_VIDEO_CODEC", "COL_FILEPROP_VIDEO_CODEC", 0, false},
+    {"COL_FILEPROP_VIDEO_RESOLUTION", "COL_FILEPROP_VIDEO_RESOLUTION", 0, false},
+    {"COL_FILEPROP_VIDEO_FPS", "COL_FILEPROP_VIDEO_FPS", 0, false},
+    {"COL_FILEPROP_VIDEO_BITRATE", "COL_FILEPROP_VIDEO_BITRATE", 0, false},
+    {"COL_FILEPROP_VIDEO_AUDIO_CODEC", "COL_FILEPROP_VIDEO_AUDIO_CODEC", 0, false},
+    {"COL_FILEPROP_VIDEO_AUDIO_SAMPLE", "COL_FILEPROP_VIDEO_AUDIO_SAMPLE", 0, false},
+    {"COL_FILEPROP_VIDEO_AUDIO_BITRATE", "COL_FILEPROP_VIDEO_AUDIO_BITRATE", 0, false},
+    {"COL_FILEPROP_VIDEO_AUDIO_CHANNELS", "COL_FILEPROP_VIDEO_AUDIO_CHANNELS", 0, false},
+    {"COL_PERCENT", "COL_PERCENT", 0, false},
+};
+
+} // namespace
+
+const ItemColumnDef *ItemColumn(int number)
+{
+    if (number < 1 || number > ItemCol::Count)
+        return nullptr;
+    return &kColumns[number - 1];
+}
+
+int ItemColumnNumber(const QString &key)
+{
+    for (int i = 0; i < ItemCol::Count; ++i)
+        if (key == QLatin1String(kColumns[i].key))
+            return i + 1;
+    return 0;
+}
+
+cItemsModel::cItemsModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+int cItemsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : Rows();
+}
+
+int cItemsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ItemCol::Count;
+}
+
+QVariant cItemsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= Rows() || index.column() >= ItemCol::Count)
+        return {};
+    const ItemRow &item = m_rows[index.row()];
+    const int column = index.column() + 1;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return item[column];
+    case Qt::DecorationRole:
+        if (column == ItemCol::Type)
+            return IconForNumber(item.typeIcon);
+        return {};
+    case Qt::TextAlignmentRole:
+        if (column == ItemCol::Progress)
+            return int(Qt::AlignCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case IconNumberRole:
+        return CellIcon(index.row() + 1, column);
+    case PercentRole:
+        return DecimalValue(item[ItemCol::Percent]);
+    default:
+        return {};
+    }
+}
+
+QVariant cItemsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const ItemColumnDef *def = ItemColumn(section + 1);
+    return def ? QString::fromLatin1(def->header) : QVariant();
+}
+
+Qt::ItemFlags cItemsModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+QString cItemsModel::CellText(int row, int column) const
+{
+    if (!validRow(row) || column < 1 || column > ItemCol::Count)
+        return QString();
+    return m_rows[row - 1][column];
+}
+
+QString cItemsModel::CellText(int row, const QString &key) const
+{
+    return CellText(row, ItemColumnNumber(key));
+}
+
+bool cItemsModel::SetCellText(int row, int column, const QString &text)
+{
+    if (!validRow(row) || column < 1 || column > ItemCol::Count)
+        return false;
+    m_rows[row - 1][column] = text;
+    const QModelIndex changed = index(row - 1, column - 1);
+    emit dataChanged(changed, changed);
+    if (column == ItemCol::Percent) { // the progress cell draws from it
+        const QModelIndex bar = index(row - 1, ItemCol::Progress - 1);
+        emit dataChanged(bar, bar);
+    }
+    return true;
+}
+
+bool cItemsModel::SetCellText(int row, const QString &key, const QString &text)
+{
+    return SetCellText(row, ItemColumnNumber(key), text);
+}
+
+int cItemsModel::CellIcon(int row, int column) const
+{
+    if (!validRow(row))
+        return ItemIcon::None;
+    if (column == ItemCol::Inc)
+        return m_rows[row - 1].incIcon;
+    if (column == ItemCol::Type)
+        return m_rows[row - 1].typeIcon;
+    return ItemIcon::None;
+}
+
+bool cItemsModel::SetCellIcon(int row, int column, int icon)
+{
+    if (!validRow(row) || (column != ItemCol::Inc && column != ItemCol::Type))
+        return false;
+    ItemRow &item = m_rows[row - 1];
+    (column == ItemCol::Inc ? item.incIcon : item.typeIcon) = icon;
+    const QModelIndex changed = index(row - 1, column - 1);
+    emit dataChanged(changed, changed);
+    return true;
+}
+
+ItemRow cItemsModel::Row(int row) const
+{
+    return validRow(row) ? m_rows[row - 1] : ItemRow();
+}
+
+int cItemsModel::AddRow(const ItemRow &item)
+{
+    beginInsertRows(QModelIndex(), Rows(), Rows());
+    m_rows.append(item);
+    endInsertRows();
+    return Rows();
+}
+
+void cItemsModel::AppendRows(QVector<ItemRow> items)
+{
+    if (items.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), Rows(), Rows() + int(items.size()) - 1);
+    m_rows.append(std::move(items));
+    endInsertRows();
+}
+
+bool cItemsModel::RemoveRow(int row)
+{
+    if (!validRow(row))
+        return false;
+    beginRemoveRows(QModelIndex(), row - 1, row - 1);
+    m_rows.removeAt(row - 1);
+    endRemoveRows();
+    return true;
+}
+
+void cItemsModel::Clear()
+{
+    if (m_rows.isEmpty())
+        return;
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+bool cItemsModel::ExchangeRows(int a, int b)
+{
+    if (!validRow(a) || !validRow(b))
+        return false;
+    if (a == b)
+        return true;
+    ItemRow &x = m_rows[a - 1];
+    ItemRow &y = m_rows[b - 1];
+    for (int column = 2; column <= ItemCol::Count; ++column)
+        std::swap(x[column], y[column]);
+    std::swap(x.incIcon, y.incIcon);
+    std::swap(x.typeIcon, y.typeIcon);
+    rowChanged(a);
+    rowChanged(b);
+    return true;
+}
+
+void cItemsModel::rowChanged(int row)
+{
+    emit dataChanged(index(row - 1, 0), index(row - 1, ItemCol::Count - 1));
+}
+
+QIcon cItemsModel::IconForNumber(int number)
+{
+    const char *theme = nullptr;
+    QStyle::StandardPixmap fallback = QStyle::SP_FileIcon;
+    switch (number) {
+    case ItemIcon::Video:
+        theme = "video-x-generic";
+        fallback = QStyle::SP_MediaPlay;
+        break;
+    case ItemIcon::Audio:
+        theme = "audio-x-generic";
+        fallback = QStyle::SP_MediaVolume;
+        break;
+    case ItemIcon::Marked:
+        theme = "emblem-default";
+        fallback = QStyle::SP_DialogApplyButton;
+        break;
+    default:
+        return QIcon();
+    }
+    static QIcon cache[4];
+    QIcon &icon = cache[number];
+    if (icon.isNull())
+        icon = QIcon::fromTheme(QLatin1String(theme));
+    if (icon.isNull() && qobject_cast<QApplication *>(QCoreApplication::instance()))
+        icon = QApplication::style()->standardIcon(fallback);
+    return icon;
+}

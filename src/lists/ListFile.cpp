@@ -1,0 +1,168 @@
+#include "lists/ListFile.h"
+
+#include "platform/TextFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ListFile {
+
+namespace {
+
+const QString kItemOpen = QStringLiteral("<ITEM>");
+const QString kItemClose = QStringLiteral("</ITEM>");
+const QString kLineEnd = QStringLiteral("\r\n");
+constexpr int kProgressStep = 250;
+
+ItemRow parseRecord(QStringView piece)
+{
+    ItemRow item;
+    for (const Field &field : Fields()) {
+        const QString value = TagValue(QLatin1String(field.tag), piece);
+        if (field.column == ItemCol::Inc)
+            item.incIcon = value == QLatin1String("1") ? ItemIcon::Marked : ItemIcon::Unmarked;
+        else if (field.column == ItemCol::Type) {
+            bool ok = false;
+            const int icon = value.trimmed().toInt(&ok);
+            item.typeIcon = ok ? icon : ItemIcon::None;
+        } else
+            item[field.column] = value;
+    }
+    item[ItemCol::Percent] = QStringLiteral("0"); // every loaded item starts with an empty bar
+    return item;
+}
+
+} // namespace
+
+const QVector<Field> &Fields()
+{
+    static const QVector<Field> fields = {
+        {"Inc", ItemCol::Inc},
+        {"Type", ItemCol::Type},
+        {"Item Name", ItemCol::File},
+        {"Time", ItemCol::Time},
+        {"Size", ItemCol::Size},
+        {"Progress", ItemCol::Progress},
+        {"Source", ItemCol::Source},
+        {"Range", ItemCol::Range},
+        {"RangeAll", ItemCol::RangeAll},
+        {"RangeStart", ItemCol::RangeStartTime},
+        {"RangeLen", ItemCol::RangeLengthTime},
+        {"RangeMB", ItemCol::RangeMB},
+        {"Info", ItemCol::FileInfo},
+        {"TagTitle", ItemCol::TagTitle},
+        {"TagAuth", ItemCol::TagAuth},
+        {"TagComment", ItemCol::TagComment},
+        {"VidCodec", ItemCol::VideoCodec},
+        {"VidResolution", ItemCol::VideoResolution},
+        {"VidFPS", ItemCol::VideoFps},
+        {"VidBitrate", ItemCol::VideoBitrate},
+        {"AudCodec", ItemCol::AudioCodec},
+        {"AudSamples", ItemCol::AudioSample},
+        {"AudBitrate", ItemCol::AudioBitrate},
+        {"AudChannels", ItemCol::AudioChannels},
+        {"COL_PERCENT", ItemCol::Percent},
+    };
+    return fields;
+}
+
+QString ReadTextFile(const QString &path)
+{
+    const auto lines = TextFiles::readLines(path);
+    if (!lines)
+        return QString();
+    QString text;
+    qsizetype total = 0;
+    for (const QString &line : *lines)
+        total += line.size() + 2;
+    text.reserve(total);
+    for (const QString &line : *lines) {
+        text += line;
+        text += kLineEnd;
+    }
+    if (text.size() >= 3)
+        text.chop(2);
+    return text;
+}
+
+QString TagValue(const QString &sTag, QStringView sRecord)
+{
+    if (sRecord.size() <= 4)
+        return QString();
+    const QString open = QLatin1Char('<') + sTag + QLatin1Char('>');
+    const QString close = QStringLiteral("</") + sTag + QLatin1Char('>');
+    const qsizetype start = sRecord.indexOf(open);
+    if (start < 0)
+        return QString();
+    const qsizetype valueStart = start + open.size();
+    const qsizetype end = sRecord.indexOf(close, valueStart);
+    if (end < 0)
+        return QString();
+    return sRecord.mid(valueStart, end - valueStart).toString();
+}
+
+QString BuildRecord(const ItemRow &item)
+{
+    QString record = kItemOpen;
+    for (const Field &field : Fields()) {
+        QString value;
+        if (field.column == ItemCol::Inc)
+            value = QString::number(item.incIcon);
+        else if (field.column == ItemCol::Type)
+            value = QString::number(item.typeIcon);
+        else
+            value = item[field.column];
+        const QLatin1String tag(field.tag);
+        record += QLatin1Char('<') + tag + QLatin1Char('>') + value + QStringLiteral("</") + tag + QLatin1Char('>');
+    }
+    record += kItemClose;
+    return record;
+}
+
+QString BuildListText(const cItemsModel &model)
+{
+    QString text;
+    for (int row = 1; row <= model.Rows(); ++row)
+        text += BuildRecord(model.Row(row));
+    return text;
+}
+
+bool SaveGridToFile(const cItemsModel &model, const QString &path)
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(path) || QFileInfo(path).isDir())
+        return false;
+    return TextFiles::writeTextAtomic(path, BuildListText(model) + kLineEnd);
+}
+
+QVector<ItemRow> ParseListText(const QString &text, const Progress &progress)
+{
+    QVector<QStringView> pieces;
+    for (QStringView piece : QStringView(text).split(kItemOpen))
+        pieces.append(piece);
+    const int maximum = pieces.isEmpty() ? 0 : int(pieces.size() - 1);
+    QVector<ItemRow> items;
+    for (int i = 1; i < pieces.size(); ++i) {
+        const QStringView piece = pieces[i];
+        if (piece.size() <= 4)
+            continue;
+        const QString source = TagValue(QStringLiteral("Source"), piece);
+        if (source.isEmpty() || !QFileInfo(source).isFile())
+            continue; // the source is gone: the item is dropped
+        items.append(parseRecord(piece));
+        if (progress && items.size() % kProgressStep == 0)
+            progress(int(items.size()), maximum);
+    }
+    if (progress)
+        progress(int(items.size()), maximum);
+    return items;
+}
+
+int LoadListFile(cItemsModel &model, const QString &path, const Progress &progress)
+{
+    QVector<ItemRow> items = ParseListText(ReadTextFile(path), progress);
+    const int added = int(items.size());
+    model.AppendRows(std::move(items));
+    return added;
+}
+
+} // namespace ListFile

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+class QWidget;
+
+// File names of converted and joined outputs, and the destination folder
+// checks of the run windows. Paths use "/" as their separator.
+
+// The text after the last "/" (the whole text when there is none).
+QString FileNameOfPath(const QString &path);
+// The text after the last "." (the whole name when there is no ".").
+QString FileExtension(const QString &name);
+// Every dot-separated part of the name but the last, joined without a
+// separator: "my.clip.avi" gives "myclip", a name without "." gives "".
+QString FileBaseName(const QString &name);
+// The extension token of a destination format text: the part before " -"
+// ("AVI" for "AVI - Audio-Video Interleave"); the whole text without " -".
+QString FormatExtensionToken(const QString &convertTo);
+
+// What the converter's placeholders stand for, for one item.
+struct NamingItem
+{
+    long number = 1;     // the item's row in the list, from 1
+    QString displayName; // the item's name column
+    QString convertTo;   // the scenario's destination format text
+};
+
+// "[123]", "[file_name]", "[source_extension]", "[convert_extension]"
+// replaced in that order, letter case kept.
+QString ExpandTagText(const QString &text, const NamingItem &item);
+
+// The converter's output file name (no folder) from the scenario's template:
+// the placeholders expanded, then the whole name in lower case. A name never
+// reaches outside the destination folder: "/" and NUL become "_", and a name
+// made only of dots gives an empty name, which callers refuse.
+QString BuildDestinationName(const QString &nameTemplate, const NamingItem &item);
+
+// The joiner's output file name: "[source_extension]" (the template's own
+// extension), "[dest_extension]", "[time]" (HH-mm-ss) and "[date]" (the
+// locale's short date with "/" as "-") replaced, then lower case. Folder
+// separators are made harmless as in BuildDestinationName.
+QString BuildJoinedFileName(const QString &nameTemplate, const QString &convertTo,
+                            const QDateTime &now = QDateTime::currentDateTime(),
+                            const QLocale &locale = QLocale::system());
+
+// Creates every missing folder of the path. 0 when all exist afterwards,
+// otherwise the system error number (errno) of the first failure.
+int MakeFolderPath(const QString &path);
+
+// The destination check of a converter run: adds the trailing "/" to the
+// folder text, asks to create a missing folder and creates it. True when the
+// run may go on.
+bool CheckDestinationFolder(QString &folder, QWidget *parent = nullptr);
+
+// The "Open destination folder" link: adds the trailing "/", offers to create
+// a missing folder, then opens it in the file browser. A folder created here
+// is to be recorded in the path history by the caller.
+enum class FolderOpenResult { Declined, NotCreated, Opened, CreatedAndOpened };
+FolderOpenResult OpenDestinationFolder(QString &folder, QWidget *parent = nullptr);
+
+// What the user answers when an output file exists.
+enum class OverwriteAnswer { Overwrite, Skip, Cancel };
+
+// The question asked before a job writes over an existing file.
+QString OverwriteQuestionText(const QString &path);
+OverwriteAnswer AskOverwrite(const QString &path, QWidget *parent = nullptr);

@@ -27,8 +27,16 @@ qint32 g_lListsTree = 0;
 
 bool g_bExiting = false;
 
+// The bundled resources live in a static library; their initialiser must be
+// referenced to be linked in.
+static void initBundledResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 void SetProductProfile()
 {
+    initBundledResources();
     g_sAppName = QStringLiteral("Quorvane");
     g_sAppCompany = QStringLiteral("Delvantic");
     g_sAppVersion = QStringLiteral("1.0");

@@ -1,0 +1,11 @@
+#pragma once
+
+class QComboBox;
+class QWidget;
+
+// The "Open destination folder" link of every window with a destination
+// box: adds a trailing separator to the box's text, offers to create a
+// missing folder (recording it in the path history and refilling the box),
+// then opens the folder in the desktop's file browser, also when it could
+// not be created, so the browser shows its own error.
+void OpenDestinationFolderLink(QWidget *parent, QComboBox *box);

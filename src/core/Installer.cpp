@@ -1,0 +1,90 @@
+#include "core/Installer.h"
+
+#include "core/ProductProfile.h"
+#include "platform/AppPaths.h"
+#include "platform/RegFile.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace Installer {
+
+namespace {
+
+QStringList productKeys()
+{
+    const QString root = QStringLiteral("HKEY_LOCAL_MACHINE\\") + ProductKeyPath();
+    return {root, root + QStringLiteral("\\General"), root + QStringLiteral("\\Events"),
+            root + QStringLiteral("\\IDv Tags")};
+}
+
+// Copies a bundled resource to the target unless the target exists.
+void copyResource(const QString &resource, const QString &target, QStringList &created)
+{
+    if (QFileInfo::exists(target))
+        return;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    if (QFile::copy(resource, target)) {
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        created << target;
+    }
+}
+
+void copyResourceFolder(const QString &folder, const QString &target, QStringList &created)
+{
+    QDirIterator it(QStringLiteral(":/") + folder, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        copyResource(it.filePath(), target + QLatin1Char('/') + it.fileName(), created);
+    }
+}
+
+} // namespace
+
+QStringList InstallSettings()
+{
+    QStringList created;
+    const QString file = AppPaths::settingsFile();
+    const QStringList keys = productKeys();
+    if (!QFileInfo::exists(file)) {
+        RegDocument doc;
+        for (const QString &key : keys)
+            doc.addKey(key);
+        if (SettingsFile::create(file, doc))
+            created << file;
+        return created;
+    }
+    SettingsFile::update(file, [&](RegDocument &doc) {
+        for (const QString &key : keys) {
+            if (!doc.findKey(key)) {
+                doc.addKey(key);
+                created << file + QStringLiteral(" [") + key + QLatin1Char(']');
+            }
+        }
+        return !created.isEmpty();
+    });
+    return created;
+}
+
+QStringList InstallApplicationFolder()
+{
+    QStringList created;
+    const QString home = AppPaths::applicationFolder();
+    for (const char *sub : {"", "Main", "Scens", "View", "help", "sound"}) {
+        const QString path = sub[0] ? home + QLatin1Char('/') + QLatin1String(sub) : home;
+        if (!QFileInfo(path).isDir() && QDir().mkpath(path))
+            created << path + QLatin1Char('/');
+    }
+    copyResource(QStringLiteral(":/sound/notify.wav"), home + QStringLiteral("/sound/notify.wav"), created);
+    copyResourceFolder(QStringLiteral("help"), home + QStringLiteral("/help"), created);
+    return created;
+}
+
+QStringList Install()
+{
+    return InstallSettings() + InstallApplicationFolder();
+}
+
+} // namespace Installer

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QStringList>
+
+// Prepares a machine for the program: the settings file with the product
+// key and its sub-keys "General", "Events" and "IDv Tags", and the
+// application folder with its folders, the notification sound, the help
+// pages and the stock scenarios. Creates only what is missing and never
+// overwrites; returns what it created.
+namespace Installer {
+
+QStringList Install();
+
+// The parts, for callers and tests that need one alone.
+QStringList InstallSettings();
+QStringList InstallApplicationFolder();
+
+} // namespace Installer

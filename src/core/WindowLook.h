@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// Shared looks of the program's windows.
+
+// Fills the widget's background with the colour.
+void SetBackground(QWidget *widget, const QColor &color);
+// Sets the widget's text colour.
+void SetTextColor(QWidget *widget, const QColor &color);
+// Gives the window the product profile's background colour, when the profile
+// names one.
+void ApplyProfileBackground(QWidget *window);
+// A blue, underlined label with a hand pointer that acts as a link.
+QLabel *MakeLinkLabel(const QString &text);
+// Sets the program's icon on a window, from the theme name with the bundled
+// icon as fallback.
+void SetWindowIconNamed(QWidget *window, const QString &themeName = QString());

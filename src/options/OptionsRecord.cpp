@@ -1,0 +1,3 @@
+#include "options/OptionsRecord.h"
+
+OptionsRecord g_Options;

@@ -1,0 +1,188 @@
+#include "core/FormatsTable.h"
+#include "core/Installer.h"
+#include "core/PathHistory.h"
+#include "core/ProductProfile.h"
+#include "core/RegistryRoutines.h"
+#include "platform/AppPaths.h"
+#include "platform/TextFiles.h"
+#include "platform/UserSettings.h"
+#include "support/TestEnvironment.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QtTest>
+
+// Path history, formats table, per-user settings and the install step.
+class TestFoundation : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QByteArray fileBytes(const QString &path)
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+private slots:
+    void initTestCase() { SetProductProfile(); }
+
+    void productProfile()
+    {
+        QCOMPARE(ApplicationTitle(), QStringLiteral("Quorvane 1.0"));
+        QCOMPARE(ProductKeyPath(), QStringLiteral("SOFTWARE\\Delvantic\\Quorvane"));
+        QCOMPARE(g_lAudioBurner, -1);
+        QCOMPARE(g_lListsTree, 0);
+        QCOMPARE(OutputFormats().lastIndex, 4);
+        QCOMPARE(OutputFormats().defaultEntry.description, QStringLiteral("Video AVI - Audio Video Interleave (DIVX)"));
+    }
+
+    void checkFormatSupported_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("capital MP4") << "Movie.MP4" << true;
+        QTest::newRow("prefix of mp3") << "clip.mp" << true;
+        QTest::newRow("no dot, not an extension") << "README" << false;
+        QTest::newRow("no dot, prefix of avi") << "AV" << true;
+        QTest::newRow("last piece decides") << "archive.tar.avi" << true;
+        QTest::newRow("last piece refused") << "movie.avi.txt" << false;
+        QTest::newRow("qt through *.*.qt") << "x.qt" << true;
+        QTest::newRow("wav") << "take.wav" << true;
+        QTest::newRow("mkv") << "film.mkv" << true;
+        QTest::newRow("flac") << "song.flac" << true;
+        QTest::newRow("txt") << "notes.txt" << false;
+        QTest::newRow("exe") << "setup.exe" << false;
+    }
+
+    void checkFormatSupported()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        QCOMPARE(CheckFormatSupported(name), accepted);
+    }
+
+    void dialogFilter()
+    {
+        const QStringList filters = SupportedFormatsFilter().split(QStringLiteral(";;"));
+        QCOMPARE(filters.first(), QStringLiteral("All supported audio files (*.avi *.avs *.flv *.hdmov *.mp3 *.mpg "
+                                                 "*.m2v *.mpeg *.mpv *.mp4 *.m4v *.*.qt *.mov *.wmv *.asf)"));
+        QCOMPARE(filters.at(6), QStringLiteral("MPEG video files (*.mpg *.m2v *.mpeg *.mpv)"));
+        QCOMPARE(filters.at(10), QStringLiteral("Wave files (*.wav)"));
+        QCOMPARE(filters.size(), 12);
+        // The raw text keeps every description and pattern word for word.
+        QVERIFY(SupportedFormatsFilterText().startsWith(
+            QStringLiteral("All supported audio files (*.avi;*.avs;*.flv;*.hdmov;*.mp3;*.mpg;*.m2v;*.mpeg;*.mpv;"
+                           "*.mp4;*.m4v;*.*.qt;*.mov;*.wmv;*.asf;)")
+            + QChar(0)));
+    }
+
+    void pathHistory()
+    {
+        TestEnvironment env;
+        QComboBox box;
+        box.setEditable(true);
+        // A missing file is created empty.
+        FillCombInLast(&box);
+        QCOMPARE(box.count(), 0);
+        QVERIFY(QFile::exists(PathHistory::filePath()));
+
+        for (int i = 1; i <= 16; ++i) {
+            box.setEditText(QStringLiteral("/data/f%1/").arg(i));
+            RangeComboLast(&box);
+            FillCombInLast(&box);
+        }
+        QCOMPARE(box.count(), 16);
+        QCOMPARE(box.currentText(), QStringLiteral("/data/f16/"));
+        // The third moves to the top without duplicating.
+        box.setEditText(QStringLiteral("/data/f14/"));
+        RangeComboLast(&box);
+        FillCombInLast(&box);
+        QCOMPARE(box.count(), 16);
+        QCOMPARE(box.itemText(0), QStringLiteral("/data/f14/"));
+        QCOMPARE(box.itemText(1), QStringLiteral("/data/f16/"));
+        QCOMPARE(box.itemText(2), QStringLiteral("/data/f15/"));
+        // A seventeenth distinct folder drops the oldest.
+        box.setEditText(QStringLiteral("/data/F14/"));
+        RangeComboLast(&box);
+        FillCombInLast(&box);
+        QCOMPARE(box.count(), 16);
+        QCOMPARE(box.itemText(0), QStringLiteral("/data/F14/"));
+        QCOMPARE(box.itemText(1), QStringLiteral("/data/f14/"));
+        QCOMPARE(box.findText(QStringLiteral("/data/f1/")), -1);
+        QVERIFY(fileBytes(PathHistory::filePath()).startsWith("/data/F14/\r\n/data/f14/\r\n"));
+    }
+
+    void pathHistoryNormalisedOnWrite()
+    {
+        TestEnvironment env;
+        QStringList lines;
+        for (int i = 0; i < 20; ++i)
+            lines << QStringLiteral("/p%1").arg(i) << QString();
+        QVERIFY(TextFiles::writeTextAtomic(PathHistory::filePath(), lines.join(QLatin1Char('\n'))));
+        QComboBox box;
+        FillCombInLast(&box);
+        QCOMPARE(box.count(), 20);
+        QCOMPARE(box.currentText(), QStringLiteral("/p0"));
+        box.setEditable(true);
+        box.setEditText(QStringLiteral("/new"));
+        RangeComboLast(&box);
+        const QStringList stored = TextFiles::readLines(PathHistory::filePath()).value();
+        QCOMPARE(stored.size(), 16);
+        QCOMPARE(stored.first(), QStringLiteral("/new"));
+        QVERIFY(!stored.contains(QString()));
+    }
+
+    void userSettingsDefaults()
+    {
+        TestEnvironment env;
+        QCOMPARE(UserSettings::LastAddPath(), AppPaths::withTrailingSeparator(AppPaths::homeFolder()));
+        QVERIFY(UserSettings::CaptureFile().endsWith(QStringLiteral("/capture.avi")));
+        UserSettings::SetLastAddPath(QStringLiteral("/media/a.avi"));
+        QCOMPARE(UserSettings::LastAddPath(), QStringLiteral("/media/a.avi"));
+        QVERIFY(AppPaths::userSettingsFile().startsWith(env.root()));
+    }
+
+    void installCreatesOnlyWhatIsMissing()
+    {
+        TestEnvironment env(false);
+        const QStringList first = Installer::Install();
+        QVERIFY(first.contains(env.settingsFile()));
+        for (const char *sub : {"General", "Events", "IDv Tags"}) {
+            RegistryRoutines reg(ProductKeyPath(), QLatin1String(sub));
+            QVERIFY2(reg.KeyExists(), sub);
+        }
+        for (const char *file : {"Main", "Scens", "View", "sound/notify.wav", "help/index.html",
+                                 "help/Audio Recorder.html", "help/Camera Capture.html",
+                                 "help/About Video Effects.html", "help/Video Effects REQ.html"})
+            QVERIFY2(QFileInfo::exists(AppPaths::inApplicationFolder(QLatin1String(file))), file);
+        QVERIFY(fileBytes(AppPaths::inApplicationFolder(QStringLiteral("sound/notify.wav"))).startsWith("RIFF"));
+
+        // A user's own files and values are kept.
+        RegistryRoutines general(ProductKeyPath(), QStringLiteral("General"));
+        QVERIFY(general.SetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("Mine"), 1));
+        QVERIFY(TextFiles::writeTextAtomic(AppPaths::inApplicationFolder(QStringLiteral("help/index.html")),
+                                           QStringLiteral("my page")));
+        QVERIFY(Installer::Install().isEmpty());
+        QCOMPARE(general.GetText(QStringLiteral("MainScen")), QStringLiteral("Mine"));
+        QCOMPARE(fileBytes(AppPaths::inApplicationFolder(QStringLiteral("help/index.html"))), QByteArray("my page"));
+    }
+
+    void installAddsMissingSubkeys()
+    {
+        TestEnvironment env(false);
+        QVERIFY(TextFiles::writeTextAtomic(env.settingsFile(),
+                                           QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                                                          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Delvantic\\Quorvane\\Events]\r\n"
+                                                          "\"chkPlaySound\"=\"1\"\r\n")));
+        const QStringList created = Installer::InstallSettings();
+        QCOMPARE(created.size(), 3); // the root, "General" and "IDv Tags"
+        RegistryRoutines events(ProductKeyPath(), QStringLiteral("Events"));
+        QCOMPARE(events.GetText(QStringLiteral("chkPlaySound")), QStringLiteral("1"));
+        QVERIFY(RegistryRoutines(ProductKeyPath(), QStringLiteral("General")).KeyExists());
+    }
+};
+
+QTEST_MAIN(TestFoundation)
+#include "tst_foundation.moc"

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "scenarios/ScenarioSettings.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+// The scenario file: a small XML text, tab-indented, CR LF line ends, one
+// element per field below XML_DIZ_INFO/MASTER_PAD_VERSION_INFO.
+
+// The whole file for the given settings, in the fixed layout: head line,
+// root, one tab and the inner element, one line per field with two tabs
+// (an empty value as "<Tag />"), the closing lines.
+QByteArray FormatScenarioFile(const ScenarioSettings &settings);
+
+// What a reader found in a scenario file.
+struct ScenarioDocument
+{
+    bool parsed = false;  // false: the file could not be read or parsed
+    int errorCode = 0;    // see ParseScenarioFile / ReadScenarioDocument
+    QString errorReason;  // the parser's (or the file system's) reason text
+    QHash<QString, QString> fields; // tag -> text of the first matching element
+
+    bool has(const QString &tag) const { return fields.contains(tag); }
+    QString field(const QString &tag) const { return fields.value(tag); }
+    // The message shown to the user for a failure: code, line end, reason.
+    QString errorMessage() const;
+};
+
+// Parses scenario XML. Any equivalent XML is accepted (other whitespace,
+// other element order, unknown elements); each field is the text of the
+// first element at XML_DIZ_INFO/MASTER_PAD_VERSION_INFO/<tag>. On a parse
+// error the document is empty and errorCode is the parser's error kind
+// (QXmlStreamReader::Error: 1 custom, 2 unexpected element, 3 not
+// well-formed, 4 premature end of document); the reason names the line and
+// column.
+ScenarioDocument ParseScenarioFile(const QByteArray &bytes);
+
+// Reads and parses a file. A file that cannot be opened gives the file
+// system's error (QFileDevice::FileError, 5 for a file that cannot be
+// opened) with its reason text.
+ScenarioDocument ReadScenarioDocument(const QString &path);

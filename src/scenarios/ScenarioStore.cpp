@@ -1,0 +1,116 @@
+#include "scenarios/ScenarioStore.h"
+
+#include "platform/AppPaths.h"
+#include "platform/TextFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QLatin1String kExtension(".xml");
+const QLatin1String kStockFolder(":/scens");
+
+bool nameLess(const QString &a, const QString &b)
+{
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+QStringList xmlFileNames(const QString &dir)
+{
+    return QDir(dir).entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden, QDir::NoSort);
+}
+
+} // namespace
+
+namespace ScenarioStore {
+
+QString folder()
+{
+    return AppPaths::inApplicationFolder(QStringLiteral("Scens"));
+}
+
+bool isSafeName(const QString &name)
+{
+    if (name.trimmed().isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    return !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+QString fileOf(const QString &name)
+{
+    return folder() + QLatin1Char('/') + name + kExtension;
+}
+
+QStringList names()
+{
+    QStringList out;
+    for (const QString &file : xmlFileNames(folder()))
+        out << file.left(file.size() - 4);
+    std::sort(out.begin(), out.end(), nameLess);
+    return out;
+}
+
+bool exists(const QString &name)
+{
+    return isSafeName(name) && xmlFileNames(folder()).contains(name + kExtension, Qt::CaseSensitive);
+}
+
+bool write(const QString &name, const ScenarioSettings &settings)
+{
+    if (!isSafeName(name))
+        return false;
+    return TextFiles::writeAtomic(fileOf(name), FormatScenarioFile(settings));
+}
+
+bool erase(const QString &name)
+{
+    return isSafeName(name) && QFile::remove(fileOf(name));
+}
+
+ScenarioDocument read(const QString &name)
+{
+    if (!isSafeName(name))
+        return ReadScenarioDocument(QString());
+    return ReadScenarioDocument(fileOf(name));
+}
+
+bool ensureFolder()
+{
+    return QDir().mkpath(folder());
+}
+
+} // namespace ScenarioStore
+
+QStringList StockScenarioNames()
+{
+    QStringList out;
+    for (const QString &file : xmlFileNames(kStockFolder))
+        out << file.left(file.size() - 4);
+    std::sort(out.begin(), out.end(), nameLess);
+    return out;
+}
+
+bool InstallStockScenarios(const QString &scensFolder, QStringList *created)
+{
+    if (!QDir().mkpath(scensFolder))
+        return false;
+    bool ok = true;
+    for (const QString &name : StockScenarioNames()) {
+        const QString target = scensFolder + QLatin1Char('/') + name + kExtension;
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            continue;
+        QFile source(kStockFolder + QLatin1Char('/') + name + kExtension);
+        if (!source.open(QIODevice::ReadOnly) || !TextFiles::writeAtomic(target, source.readAll())) {
+            ok = false;
+            continue;
+        }
+        if (created)
+            *created << target;
+    }
+    return ok;
+}

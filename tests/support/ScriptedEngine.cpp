@@ -1,0 +1,184 @@
+#include "support/ScriptedEngine.h"
+
+#include <QTimer>
+
+ScriptedEngine::ScriptedEngine(QObject *parent)
+    : MediaEngine(parent)
+{
+    // A few presets with distinct numbers; "As Default" and "Same" fill -1.
+    videoRateTable[3] = {300, 150, 600, 1200, 2, 31};
+    videoRateTable[4] = {400, 200, 800, 1600, 2, 31};
+    videoRateTable[5] = {700, 350, 1400, 2800, 2, 31};
+    videoRateTable[6] = {1500, 750, 3000, 6000, 2, 31};
+    videoRateTable[7] = {3000, 1500, 6000, 12000, 2, 31};
+    const long audioRates[] = {64, 96, 128, 160, 192, 240, 288, 336, 384, 432, 480, 528};
+    for (int i = 0; i < 12; ++i)
+        audioRateTable[i + 2] = audioRates[i];
+    const long samples[] = {8000, 11025, 22050, 24000, 44100, 48000};
+    for (int i = 0; i < 6; ++i)
+        audioSampleTable[i + 2] = samples[i];
+}
+
+long ScriptedEngine::OpenFile(const QString &path)
+{
+    calls << QStringLiteral("OpenFile ") + path;
+    return openResult;
+}
+
+void ScriptedEngine::PrepareConversion()
+{
+    calls << QStringLiteral("PrepareConversion");
+}
+
+void ScriptedEngine::StartConversion()
+{
+    calls << QStringLiteral("StartConversion");
+    jobs << properties();
+    m_converting = true;
+    if (autoRun == AutoRun::None)
+        return;
+    const bool succeed = autoRun == AutoRun::Succeed;
+    QTimer::singleShot(0, this, [this, succeed] {
+        if (!m_converting)
+            return;
+        if (succeed) {
+            emitProgress(50, 1, 25);
+            emitProgress(100, 2, 25);
+        }
+        finish(succeed);
+    });
+}
+
+void ScriptedEngine::AbortConversion()
+{
+    calls << QStringLiteral("AbortConversion");
+    if (m_converting)
+        QTimer::singleShot(0, this, [this] { finish(false); });
+}
+
+void ScriptedEngine::Shutdown()
+{
+    calls << QStringLiteral("Shutdown");
+    m_converting = false;
+}
+
+void ScriptedEngine::setVideoRatePreset(long position)
+{
+    calls << QStringLiteral("VideoRatePreset %1").arg(position);
+    m_videoRatePreset = position;
+    const std::array<long, 6> v = videoRateTable.value(position, {-1, -1, -1, -1, -1, -1});
+    VideoBitrate = v[0];
+    VideoMinRate = v[1];
+    VideoMaxRate = v[2];
+    VideoBufferSize = v[3];
+    VideoQMin = v[4];
+    VideoQMax = v[5];
+}
+
+void ScriptedEngine::setAudioRatePreset(long position)
+{
+    calls << QStringLiteral("AudioRatePreset %1").arg(position);
+    m_audioRatePreset = position;
+    AudioBitrate = audioRateTable.value(position, -1);
+}
+
+void ScriptedEngine::setAudioSamplePreset(long position)
+{
+    calls << QStringLiteral("AudioSamplePreset %1").arg(position);
+    m_audioSamplePreset = position;
+    AudioSampleRate = audioSampleTable.value(position, -1);
+}
+
+QVariantMap ScriptedEngine::properties() const
+{
+    QVariantMap p;
+    p[QStringLiteral("InputFile")] = InputFile;
+    p[QStringLiteral("OutputFile")] = OutputFile;
+    p[QStringLiteral("RangeStart")] = qlonglong(RangeStart);
+    p[QStringLiteral("RangeDuration")] = qlonglong(RangeDuration);
+    p[QStringLiteral("SizeLimit")] = qlonglong(SizeLimit);
+    p[QStringLiteral("OutputFormat")] = qlonglong(OutputFormat);
+    p[QStringLiteral("VideoCodec")] = qlonglong(VideoCodec);
+    p[QStringLiteral("VideoResolution")] = qlonglong(VideoResolution);
+    p[QStringLiteral("VideoRatePreset")] = qlonglong(m_videoRatePreset);
+    p[QStringLiteral("VideoAspect")] = qlonglong(VideoAspect);
+    p[QStringLiteral("VideoFPSPreset")] = qlonglong(VideoFPSPreset);
+    p[QStringLiteral("AudioCodec")] = qlonglong(AudioCodec);
+    p[QStringLiteral("AudioRatePreset")] = qlonglong(m_audioRatePreset);
+    p[QStringLiteral("AudioSamplePreset")] = qlonglong(m_audioSamplePreset);
+    p[QStringLiteral("AudioChannels")] = qlonglong(AudioChannels);
+    p[QStringLiteral("VideoBitrate")] = qlonglong(VideoBitrate);
+    p[QStringLiteral("VideoMinRate")] = qlonglong(VideoMinRate);
+    p[QStringLiteral("VideoMaxRate")] = qlonglong(VideoMaxRate);
+    p[QStringLiteral("VideoBufferSize")] = qlonglong(VideoBufferSize);
+    p[QStringLiteral("VideoQMin")] = qlonglong(VideoQMin);
+    p[QStringLiteral("VideoQMax")] = qlonglong(VideoQMax);
+    p[QStringLiteral("AudioBitrate")] = qlonglong(AudioBitrate);
+    p[QStringLiteral("AudioSampleRate")] = qlonglong(AudioSampleRate);
+    p[QStringLiteral("VideoFPS")] = VideoFPS;
+    p[QStringLiteral("TagsEnabled")] = TagsEnabled;
+    p[QStringLiteral("TagTitle")] = TagTitle;
+    p[QStringLiteral("TagAuthor")] = TagAuthor;
+    p[QStringLiteral("TagComment")] = TagComment;
+    return p;
+}
+
+void ScriptedEngine::fillNumbers(long value)
+{
+    for (long *p : {&OutputFormat, &VideoCodec, &VideoResolution, &VideoAspect, &VideoFPSPreset, &AudioCodec,
+                    &AudioChannels, &VideoBitrate, &VideoMinRate, &VideoMaxRate, &VideoBufferSize, &VideoQMin,
+                    &VideoQMax, &AudioBitrate, &AudioSampleRate, &m_videoRatePreset, &m_audioRatePreset,
+                    &m_audioSamplePreset})
+        *p = value;
+    VideoFPS = double(value);
+}
+
+void ScriptedEngine::emitProgress(long percent, long position, long fps)
+{
+    emit Progress(percent, position, fps);
+}
+
+void ScriptedEngine::finish(bool succeeded)
+{
+    m_converting = false;
+    if (!succeeded)
+        OutputFile.clear();
+    emit Finished();
+}
+
+void ScriptedEngine::emitError(long code, const QString &text)
+{
+    emit ErrorReported(code, text);
+}
+
+QList<QPointer<ScriptedEngine>> &ScriptedEngine::created()
+{
+    static QList<QPointer<ScriptedEngine>> engines;
+    return engines;
+}
+
+ScriptedEngine *ScriptedEngine::lastCreated()
+{
+    for (auto it = created().crbegin(); it != created().crend(); ++it)
+        if (*it)
+            return *it;
+    return nullptr;
+}
+
+MediaEngine *ScriptedEngine::create(QObject *parent)
+{
+    auto *engine = new ScriptedEngine(parent);
+    created() << engine;
+    return engine;
+}
+
+ScriptedEngine::Installer::Installer()
+{
+    created().clear();
+    SetMediaEngineFactory(&ScriptedEngine::create);
+}
+
+ScriptedEngine::Installer::~Installer()
+{
+    SetMediaEngineFactory(nullptr);
+}

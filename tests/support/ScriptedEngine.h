@@ -1,0 +1,86 @@
+#pragma once
+
+#include "scenarios/MediaEngine.h"
+
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <array>
+
+// A media engine for tests. It records every operation it is asked for
+// (calls), takes a snapshot of all job properties at each StartConversion
+// (jobs), fills preset numbers from small tables the test may change, and
+// emits Progress, Finished and ErrorReported when the test asks (or by
+// itself after StartConversion when autoRun says so).
+class ScriptedEngine : public MediaEngine
+{
+    Q_OBJECT
+
+public:
+    enum class AutoRun { None, Succeed, Fail };
+
+    explicit ScriptedEngine(QObject *parent = nullptr);
+
+    // Log of operations: "OpenFile <path>", "PrepareConversion",
+    // "StartConversion", "AbortConversion", "Shutdown",
+    // "VideoRatePreset <n>", "AudioRatePreset <n>", "AudioSamplePreset <n>".
+    QStringList calls;
+    // All job properties at each StartConversion, by property name.
+    QList<QVariantMap> jobs;
+
+    // What OpenFile returns; Info fields are left as the test set them.
+    long openResult = 0;
+    // What happens after StartConversion (queued, so the caller returns
+    // first): nothing, Progress 50 and 100 then Finished, or Finished with
+    // OutputFile cleared.
+    AutoRun autoRun = AutoRun::None;
+
+    // Preset tables: position -> numbers. Positions not listed fill -1.
+    // Video: bitrate, min rate, max rate, buffer size, qmin, qmax.
+    QMap<long, std::array<long, 6>> videoRateTable;
+    QMap<long, long> audioRateTable;   // AudioBitrate
+    QMap<long, long> audioSampleTable; // AudioSampleRate
+
+    long OpenFile(const QString &path) override;
+    void PrepareConversion() override;
+    void StartConversion() override;
+    void AbortConversion() override;
+    void Shutdown() override;
+    bool IsConverting() const override { return m_converting; }
+
+    void setVideoRatePreset(long position) override;
+    void setAudioRatePreset(long position) override;
+    void setAudioSamplePreset(long position) override;
+
+    // Every job property by name (the names of MediaEngine's members).
+    QVariantMap properties() const;
+    // Sets every number property and list position to the given value, so a
+    // test can see which ones a routine assigned.
+    void fillNumbers(long value);
+
+    // Emitted on demand. finish(false) clears OutputFile first.
+    void emitProgress(long percent, long position, long fps);
+    void finish(bool succeeded = true);
+    void emitError(long code, const QString &text);
+
+    // Installs a factory handing out ScriptedEngines (recorded in created())
+    // while the installer lives; the previous factory is restored after.
+    class Installer
+    {
+    public:
+        Installer();
+        ~Installer();
+        Installer(const Installer &) = delete;
+        Installer &operator=(const Installer &) = delete;
+    };
+    // The engines the installed factory made, oldest first.
+    static QList<QPointer<ScriptedEngine>> &created();
+    static ScriptedEngine *lastCreated();
+
+private:
+    static MediaEngine *create(QObject *parent);
+    bool m_converting = false;
+};

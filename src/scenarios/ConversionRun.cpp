@@ -1,0 +1,400 @@
+#include "scenarios/ConversionRun.h"
+
+#include "core/ProductProfile.h"
+#include "lists/ItemFormats.h"
+#include "platform/AppPaths.h"
+#include "platform/PowerManager.h"
+#include "platform/TextFiles.h"
+#include "scenarios/MediaEngine.h"
+#include "tools/EndEvents.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kCannotConvert = QStringLiteral("Cannot convert to selected format. Change the codec/rate/resolution etc..");
+const QString kOpenError = QStringLiteral("Error opening the source file.");
+constexpr int kMaxShownName = 50;
+
+qint32 NearestInt32(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double rounded = std::nearbyint(value); // the default rounding mode sends halves to even
+    if (rounded > std::numeric_limits<qint32>::max())
+        return std::numeric_limits<qint32>::max();
+    if (rounded < std::numeric_limits<qint32>::min())
+        return std::numeric_limits<qint32>::min();
+    return qint32(rounded);
+}
+
+QString TimeLeftLabel(long seconds)
+{
+    return QStringLiteral("Time Left: ") + RunTimeText(seconds);
+}
+
+// The part of an engine error shown in the log and the message box: up to
+// and including the CR of the first CR LF, without the word "Error".
+QString ErrorFirstLine(const QString &text)
+{
+    const qsizetype end = text.indexOf(QStringLiteral("\r\n"));
+    QString first = end < 0 ? QString() : text.left(end + 1);
+    first.remove(QStringLiteral("Error"), Qt::CaseSensitive);
+    return first;
+}
+
+QString ShownSourceName(const QString &name)
+{
+    return name.size() > kMaxShownName ? name.left(kMaxShownName) + QStringLiteral("...") : name;
+}
+
+bool SameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+} // namespace
+
+OverwriteAnswer ConversionRunView::askOverwrite(const QString &path)
+{
+    return AskOverwrite(path, dialogParent());
+}
+
+bool ConversionRunView::confirmAbort()
+{
+    return dialogs().messageBox(dialogParent(), QStringLiteral("Abort operation?") + QString(33, QLatin1Char(' ')),
+                                MsgButtons::YesNo, MsgIcon::Information)
+        == MsgAnswer::Yes;
+}
+
+void ConversionRunView::showMessage(const QString &text)
+{
+    dialogs().messageBox(dialogParent(), text, MsgButtons::OK, MsgIcon::Information);
+}
+
+QString RunTimeText(long seconds)
+{
+    return SecondsAsTimeString(seconds);
+}
+
+qint32 LenientWholeNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    auto digits = [&] {
+        const qsizetype from = i;
+        while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128)
+            ++i;
+        return i > from;
+    };
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        ++i;
+    bool any = digits();
+    if (i < t.size() && t[i] == QLatin1Char('.')) {
+        ++i;
+        any = digits() || any;
+    }
+    if (!any)
+        return 0;
+    qsizetype end = i;
+    if (i < t.size() && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+            ++i;
+        if (digits())
+            end = i;
+    }
+    return NearestInt32(t.left(end).toDouble());
+}
+
+ConversionRun::ConversionRun(MediaEngine &engine, const RunItemSource &items, ConversionRunView &view,
+                             QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_items(items)
+    , m_view(view)
+{
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &ConversionRun::TimerTick);
+    connect(&m_engine, &MediaEngine::Progress, this, &ConversionRun::OnProgress);
+    connect(&m_engine, &MediaEngine::Finished, this, &ConversionRun::OnFinished);
+    connect(&m_engine, &MediaEngine::ErrorReported, this, &ConversionRun::OnErrorReported);
+}
+
+ConversionRun::~ConversionRun() = default;
+
+void ConversionRun::Start(const Settings &settings)
+{
+    if (m_running)
+        return;
+    m_settings = settings;
+    m_settings.destinationFolder = AppPaths::withTrailingSeparator(settings.destinationFolder);
+    bErrorShown = false;
+    g_bRunError = false;
+    lCurrentItem = 1;
+    m_results = QList<ItemResult>(N());
+    m_view.totalLabel(QStringLiteral("Total (1/%1)").arg(N()));
+    m_view.buttons(false, true, false);
+    m_view.errorLinkVisible(false);
+    bAborted = false;
+    m_running = true;
+    m_inhibitor = power().inhibitSleep(QStringLiteral("Converting media files"));
+    if (m_settings.applyScenario)
+        m_settings.applyScenario(m_engine);
+    m_view.itemBar(0, QStringLiteral("0 %"));
+    ShowRunBar(0);
+    ConvertNextItem();
+}
+
+void ConversionRun::ConvertNextItem()
+{
+    if (lCurrentItem > N() || bAborted) {
+        EndOfRun();
+        return;
+    }
+    ShowRunBar((lCurrentItem - 1) * 100);
+    m_itemFailed = false;
+    m_itemErrorState.clear();
+    m_view.totalLabel(QStringLiteral("Total (%1/%2)").arg(lCurrentItem).arg(N()));
+    m_view.currentLabel(QStringLiteral("Preparing..."));
+    m_view.itemState(int(lCurrentItem), QStringLiteral("Preparing..."), false);
+    m_view.itemBar(0, QStringLiteral("0 %"));
+
+    const RunItem item = m_items.runItem(int(lCurrentItem));
+    QString outputPath;
+    if (!PrepareOutput(item, outputPath))
+        return;
+    m_engine.OutputFile = outputPath;
+    SetResult(Outcome::Pending, outputPath);
+    if (!OpenSource(item))
+        return;
+    SetJobProperties(item);
+    m_engine.PrepareConversion();
+    m_view.logLine(QStringLiteral(" - Start convert..."));
+    m_timer.start();
+    lElapsedSec = 1;
+    m_jobRunning = true;
+    m_engine.StartConversion(); // last: the engine may report at once
+}
+
+// Output path and the overwrite question. False when the item is not started.
+bool ConversionRun::PrepareOutput(const RunItem &item, QString &outputPath)
+{
+    const QString name = BuildDestinationName(m_settings.nameTemplate,
+                                              NamingItem{lCurrentItem, item.displayName, m_settings.convertTo});
+    if (name.isEmpty()) {
+        FailUnstartedItem(QStringLiteral(" - The file-name template gives an empty name for ") + item.displayName);
+        return false;
+    }
+    outputPath = m_settings.destinationFolder + name;
+    if (SameFile(outputPath, item.sourcePath)) {
+        FailUnstartedItem(QStringLiteral(" - The output file would replace its own source: ") + outputPath);
+        return false;
+    }
+    if (!QFileInfo::exists(outputPath))
+        return true;
+    switch (m_view.askOverwrite(outputPath)) {
+    case OverwriteAnswer::Overwrite:
+        return true;
+    case OverwriteAnswer::Skip:
+        SetResult(Outcome::Skipped, outputPath);
+        FinishItem(false);
+        return false;
+    case OverwriteAnswer::Cancel:
+        bAborted = true;
+        FinishItem(false);
+        return false;
+    }
+    return false;
+}
+
+bool ConversionRun::OpenSource(const RunItem &item)
+{
+    m_view.itemBar(0, QStringLiteral("0 %"));
+    const QString sourceName = FileNameOfPath(item.sourcePath);
+    m_view.logLine(QStringLiteral(" - Opening ") + sourceName);
+    if (m_engine.OpenFile(item.sourcePath) != 0) {
+        // The run halts here; Abort ends it.
+        SetResult(Outcome::Failed);
+        m_view.showMessage(kOpenError);
+        m_view.logLine(kOpenError);
+        return false;
+    }
+    lDurationSec = NearestInt32(double(m_engine.InfoDurationSeconds));
+    lPositionSec = 0;
+    m_engine.InputFile = item.sourcePath;
+    m_view.currentLabel(QStringLiteral("Converting - ") + ShownSourceName(sourceName));
+    return true;
+}
+
+void ConversionRun::SetJobProperties(const RunItem &item)
+{
+    // Nothing of the previous item's range may carry over to this job.
+    m_engine.RangeStart = m_engine.RangeDuration = m_engine.SizeLimit = -1;
+    if (item.rangeAll == QLatin1String("0")) {
+        if (!item.rangeStart.isEmpty()) {
+            m_engine.RangeStart = LenientWholeNumber(item.rangeStart);
+            m_engine.RangeDuration = LenientWholeNumber(item.rangeLength);
+        }
+        if (!item.sizeLimit.isEmpty())
+            m_engine.SizeLimit = LenientWholeNumber(item.sizeLimit);
+    }
+    const NamingItem naming{lCurrentItem, item.displayName, m_settings.convertTo};
+    m_engine.TagsEnabled = true;
+    m_engine.TagTitle = ExpandTagText(item.tagTitle, naming);
+    m_engine.TagAuthor = ExpandTagText(item.tagAuthor, naming);
+    m_engine.TagComment = ExpandTagText(item.tagComment, naming);
+}
+
+void ConversionRun::OnProgress(long percent, long position, long fps)
+{
+    if (!m_jobRunning || percent == 0)
+        return;
+    lPositionSec = position;
+    m_view.fpsText(QStringLiteral("FPS:%1").arg(fps));
+    m_view.itemBar(int(percent), QStringLiteral("%1 %").arg(percent));
+    m_view.itemState(int(lCurrentItem), QString::number(percent), true);
+    ShowRunBar(lCurrentItem * 100 + percent - 100);
+    const QString caption = QStringLiteral("(") + m_runBarText + QStringLiteral(") ") + ApplicationTitle();
+    m_view.windowCaption(caption);
+    m_view.mainCaption(caption);
+}
+
+void ConversionRun::ShowRunBar(long value)
+{
+    const int n = qMax(1, N());
+    m_runBarText = QStringLiteral("%1 %").arg(NearestInt32(double(value) / n));
+    m_view.runBar(int(value), n * 100, m_runBarText);
+}
+
+void ConversionRun::TimerTick()
+{
+    ++lElapsedSec;
+    long left = 0;
+    if (lPositionSec > 0)
+        left = qMax(0, NearestInt32(double(lElapsedSec) / lPositionSec * (lDurationSec - lPositionSec)));
+    m_view.timeLeftText(TimeLeftLabel(left));
+}
+
+void ConversionRun::OnFinished()
+{
+    if (!m_jobRunning)
+        return;
+    m_jobRunning = false;
+    FinishItem(true);
+}
+
+// Finishing an item, whether its job ran or it was never started.
+void ConversionRun::FinishItem(bool started)
+{
+    m_view.timeLeftText(TimeLeftLabel(0));
+    const bool failed = started && (m_itemFailed || m_engine.OutputFile.isEmpty());
+    QString state = bAborted ? QStringLiteral("Aborted.") : QStringLiteral("Done.");
+    if (failed && !bAborted) // a failed item keeps its error state
+        state = m_itemErrorState.isEmpty() ? QStringLiteral("Failed.") : m_itemErrorState;
+    m_view.itemState(int(lCurrentItem), state, false);
+    if (started)
+        SetResult(bAborted ? Outcome::Aborted : failed ? Outcome::Failed : Outcome::Done, m_engine.OutputFile);
+    else if (bAborted)
+        SetResult(Outcome::Aborted);
+    ++lCurrentItem;
+    m_timer.stop();
+    // An aborted job leaves no output too; that is not a format failure.
+    if (started && !bAborted && m_engine.OutputFile.isEmpty()) {
+        m_view.errorLinkVisible(true);
+        g_bRunError = true;
+        m_view.currentLabel(kCannotConvert);
+        m_view.logLine(kCannotConvert);
+    }
+    if (started && !bAborted && !g_bRunError)
+        m_view.logLine(QStringLiteral(" - Success."));
+    ConvertNextItem();
+}
+
+void ConversionRun::FailUnstartedItem(const QString &reason)
+{
+    g_bRunError = true;
+    m_view.logLine(reason);
+    m_view.errorLinkVisible(true);
+    SetResult(Outcome::Failed);
+    m_itemErrorState = QStringLiteral("Failed.");
+    m_view.timeLeftText(TimeLeftLabel(0));
+    m_view.itemState(int(lCurrentItem), m_itemErrorState, false);
+    ++lCurrentItem;
+    ConvertNextItem();
+}
+
+void ConversionRun::OnErrorReported(long code, const QString &text)
+{
+    if (!m_running || code == 6 || text.contains(QStringLiteral("Audio encoding failed")))
+        return;
+    m_timer.stop();
+    g_bRunError = true;
+    m_itemFailed = true;
+    m_itemErrorState = QStringLiteral("Conversion Error (%1)").arg(code);
+    m_view.itemState(int(lCurrentItem), m_itemErrorState, false);
+    m_view.currentLabel(text + QStringLiteral(" (%1)").arg(code));
+    const QString first = ErrorFirstLine(text);
+    m_view.logLine(first + QStringLiteral(" (%1)").arg(code));
+    TextFiles::writeAtomic(AppPaths::inApplicationFolder(QStringLiteral("last_error.txt")), text.toUtf8());
+    if (bErrorShown)
+        return;
+    bErrorShown = true;
+    m_view.showMessage(QStringLiteral("Erorr:") + first + QStringLiteral(" (%1)").arg(code)
+                       + QStringLiteral("\n\nFormat is not supported!\n\n")
+                       + QStringLiteral("Try to set a different Codec, FPS, Rate or the format himself.")
+                       + QString(17, QLatin1Char(' ')));
+}
+
+void ConversionRun::EndOfRun()
+{
+    m_timer.stop();
+    m_running = false;
+    m_inhibitor.reset();
+    m_view.timeLeftText(TimeLeftLabel(0));
+    if (!bAborted && !g_bRunError)
+        m_view.logLine(QStringLiteral(" - Done."));
+    m_view.buttons(true, false, true);
+    m_view.currentLabel(bAborted ? QStringLiteral("Aborted") : QStringLiteral("Ready"));
+    m_view.mainCaption(ApplicationTitle());
+    m_view.runEnded(bAborted);
+}
+
+bool ConversionRun::Abort()
+{
+    if (!m_running || !m_view.confirmAbort())
+        return false;
+    AbortNow();
+    return true;
+}
+
+void ConversionRun::AbortNow()
+{
+    if (!m_running || bAborted)
+        return;
+    bAborted = true;
+    m_view.logLine(QStringLiteral("Aborted"));
+    m_view.buttons(false, true, true);
+    m_timer.stop();
+    m_view.mainCaption(ApplicationTitle());
+    if (m_jobRunning)
+        m_engine.AbortConversion(); // its Finished ends the run
+    else
+        FinishItem(false); // halted after an open failure: no job will finish
+}
+
+void ConversionRun::SetResult(Outcome outcome, const QString &output)
+{
+    if (lCurrentItem < 1 || lCurrentItem > m_results.size())
+        return;
+    ItemResult &r = m_results[lCurrentItem - 1];
+    r.outcome = outcome;
+    if (!output.isEmpty())
+        r.outputPath = output;
+}

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+#include "scenarios/DestinationNaming.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class MediaEngine;
+class SleepInhibitor;
+class QWidget;
+
+// The fields of one list item that a conversion reads.
+struct RunItem
+{
+    QString displayName; // name column
+    QString sourcePath;  // full source path
+    QString rangeAll;    // "1" whole file, "0" a range
+    QString rangeStart;  // seconds, may be empty
+    QString rangeLength; // seconds, may be empty
+    QString sizeLimit;   // MB, may be empty
+    QString tagTitle;
+    QString tagAuthor;
+    QString tagComment;
+};
+
+// The items of a run, addressed by row from 1. Read afresh at every use.
+class RunItemSource
+{
+public:
+    virtual ~RunItemSource() = default;
+    virtual int itemCount() const = 0;
+    virtual RunItem runItem(int row) const = 0;
+};
+
+// A fixed list of items (the command-line converter, tests).
+class RunItemList : public RunItemSource
+{
+public:
+    QList<RunItem> items;
+    int itemCount() const override { return int(items.size()); }
+    RunItem runItem(int row) const override { return items.value(row - 1); }
+};
+
+// What a run shows and asks. Display calls default to nothing; questions and
+// messages go to the dialogs service with dialogParent() as their owner.
+class ConversionRunView
+{
+public:
+    virtual ~ConversionRunView() = default;
+
+    virtual void itemState(int /*row*/, const QString & /*text*/, bool /*percent*/) {} // DrowProgress
+    virtual void currentLabel(const QString &) {}                                     // lblProgressCurrent
+    virtual void totalLabel(const QString &) {}                                       // lblProgressTotal
+    virtual void itemBar(int /*value*/, const QString & /*text*/) {}
+    virtual void runBar(int /*value*/, int /*maximum*/, const QString & /*text*/) {}
+    virtual void fpsText(const QString &) {}
+    virtual void timeLeftText(const QString &) {}
+    virtual void windowCaption(const QString &) {}
+    virtual void mainCaption(const QString &) {}
+    virtual void logLine(const QString &) {} // AddLogLine
+    virtual void errorLinkVisible(bool) {}
+    // Start (and the main window's "Convert"), Abort and Exit.
+    virtual void buttons(bool start, bool abort, bool exit) { (void)start, (void)abort, (void)exit; }
+    // The run ended; the window runs its end-of-job events unless aborted.
+    virtual void runEnded(bool /*aborted*/) {}
+
+    virtual QWidget *dialogParent() const { return nullptr; }
+    virtual OverwriteAnswer askOverwrite(const QString &path);
+    virtual bool confirmAbort();
+    virtual void showMessage(const QString &text);
+};
+
+// The text a time-left label shows: whole seconds as H:MM:SS.
+QString RunTimeText(long seconds);
+// A number read the lenient way (leading blanks, sign, digits, decimals,
+// exponent; the rest ignored; 0 when none), to the nearest 32-bit integer,
+// halves to the even one.
+qint32 LenientWholeNumber(const QString &text);
+
+// One conversion run: every item of the list in order, one engine job each,
+// into one destination folder with one scenario.
+class ConversionRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Settings
+    {
+        QString destinationFolder; // ends with "/" (added when missing)
+        QString nameTemplate;      // the scenario's file-name template
+        QString convertTo;         // the scenario's destination format text
+        std::function<void(MediaEngine &)> applyScenario; // format and codec properties
+    };
+
+    enum class Outcome { Pending, Done, Skipped, Failed, Aborted };
+    struct ItemResult
+    {
+        Outcome outcome = Outcome::Pending;
+        QString outputPath;
+    };
+
+    ConversionRun(MediaEngine &engine, const RunItemSource &items, ConversionRunView &view,
+                  QObject *parent = nullptr);
+    ~ConversionRun() override;
+
+    // Starts a run; the destination folder must have been checked.
+    void Start(const Settings &settings);
+    // Asks "Abort operation?"; on Yes stops the run. True when aborted.
+    bool Abort();
+    // Stops the run without asking (Ctrl-C of the command-line converter).
+    void AbortNow();
+    bool isRunning() const { return m_running; }
+
+    // One tick of the 1000 ms timer: elapsed time and time left.
+    void TimerTick();
+
+    long lCurrentItem = 0;
+    bool bAborted = false;
+    long lDurationSec = 0;
+    long lPositionSec = 0;
+    long lElapsedSec = 0;
+    bool bErrorShown = false;
+
+    // Per item, from row 1: what became of it in the last run.
+    const QList<ItemResult> &results() const { return m_results; }
+    // The run bar's text ("25 %").
+    QString runBarText() const { return m_runBarText; }
+
+private:
+    void OnProgress(long percent, long position, long fps);
+    void OnFinished();
+    void OnErrorReported(long code, const QString &text);
+
+    void ConvertNextItem();
+    bool PrepareOutput(const RunItem &item, QString &outputPath);
+    bool OpenSource(const RunItem &item);
+    void SetJobProperties(const RunItem &item);
+    void FinishItem(bool started);
+    void FailUnstartedItem(const QString &reason);
+    void EndOfRun();
+    void ShowRunBar(long value);
+    void SetResult(Outcome outcome, const QString &output = QString());
+    int N() const { return m_items.itemCount(); }
+
+    MediaEngine &m_engine;
+    const RunItemSource &m_items;
+    ConversionRunView &m_view;
+    Settings m_settings;
+    QTimer m_timer;
+    QList<ItemResult> m_results;
+    QString m_runBarText = QStringLiteral("0 %");
+    std::unique_ptr<SleepInhibitor> m_inhibitor;
+    bool m_running = false;
+    bool m_jobRunning = false;
+    bool m_itemFailed = false; // the current item had an error or an empty output
+    QString m_itemErrorState;
+};

@@ -1,0 +1,3 @@
+#include "tools/EndEvents.h"
+
+bool g_bRunError = false;

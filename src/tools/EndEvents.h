@@ -7,3 +7,23 @@ class QWidget;
 // Set by any engine error or failed item of a run; cleared when a run
 // starts. An error keeps the end of the run from turning the machine off.
 extern bool g_bRunError;
+
+// The run window's "Events when done:" check boxes.
+struct EndEventChecks
+{
+    bool playSound = false;
+    bool openDestination = false;
+    bool turnOff = false;
+};
+
+// The check boxes' first state, from the options.
+EndEventChecks EndEventChecksFromOptions();
+
+// The sound played at the end of a run: the option's file, or the
+// application folder's sound/notify.wav when the option is empty.
+QString EndSoundFile();
+
+// The end of a run that was not aborted, in four steps that never stop each
+// other: the sound, the destination folder, the notice application (from the
+// options) and, without a run error, the 30-second turn-off countdown.
+void DoEndEvents(const EndEventChecks &checks, const QString &destination, QWidget *owner = nullptr);

@@ -22,7 +22,7 @@ bool nameLess(const QString &a, const QString &b)
 
 QStringList xmlFileNames(const QString &dir)
 {
-    return QDir(dir).entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden, QDir::NoSort);
+    return QDir(dir).entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden | QDir::CaseSensitive, QDir::NoSort);
 }
 
 } // namespace

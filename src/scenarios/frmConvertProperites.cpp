@@ -80,6 +80,7 @@ QLineEdit *frmConvertProperites::makeNumberBox(const QString &name)
     auto *box = new QLineEdit(this);
     box->setObjectName(name);
     box->setMaximumWidth(70);
+    box->setText(QStringLiteral("-1")); // "not set" until a reaction fills it
     InstallNumberKeyFilter(box);
     return box;
 }

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -431,4 +432,59 @@ void g_frmVideoConverter::runEnded(bool aborted)
 QWidget *g_frmVideoConverter::dialogParent() const
 {
     return isVisible() || !m_main ? const_cast<g_frmVideoConverter *>(this) : m_main;
+}
+
+namespace {
+QPointer<g_frmVideoConverter> g_converter;
+}
+
+g_frmVideoConverter *LoadedConverter()
+{
+    return g_converter.data();
+}
+
+g_frmVideoConverter &LoadConverter(cItemsGrid &grid, QWidget *mainWindow)
+{
+    if (!g_converter) {
+        g_converter = new g_frmVideoConverter(grid, mainWindow);
+        g_converter->setAttribute(Qt::WA_DeleteOnClose); // Exit unloads it
+    }
+    return *g_converter;
+}
+
+bool ListHasItemsOrAdd(const cItemsGrid &grid, QWidget *parent, const std::function<void()> &addFiles)
+{
+    if (grid.Rows() > 0)
+        return true;
+    dialogs().messageBox(parent, QStringLiteral("The video files list is empty.") + QString(48, QLatin1Char(' ')),
+                         MsgButtons::OK, MsgIcon::Information);
+    if (addFiles)
+        addFiles();
+    return grid.Rows() > 0;
+}
+
+g_frmVideoConverter *ConvertCommand(cItemsGrid &grid, QWidget *mainWindow, const QString &scenarioName,
+                                    const QString &destination, const std::function<void()> &addFiles)
+{
+    if (!ListHasItemsOrAdd(grid, mainWindow, addFiles))
+        return nullptr;
+    g_frmVideoConverter &converter = LoadConverter(grid, mainWindow);
+    if (converter.isRunning())
+        return &converter;
+    // A converter kept loaded from an earlier run takes the destination of now.
+    if (!destination.isEmpty())
+        converter.txtToPath->setEditText(destination);
+    converter.ConvertList(scenarioName);
+    return &converter;
+}
+
+void AbortCommand()
+{
+    if (g_converter && g_converter->isRunning())
+        g_converter->cmdAbort_Click();
+}
+
+void ShowConverterModal(cItemsGrid &grid, QWidget *mainWindow)
+{
+    LoadConverter(grid, mainWindow).exec();
 }

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -115,3 +117,27 @@ private:
 
 // The log line form: the date and time in the locale's short form, ":", the text.
 QString LogLineText(const QDateTime &when, const QString &text);
+
+// The main window's side of the converter. The window is loaded hidden on
+// first use, owned by the main window, and stays loaded until the user
+// presses its Exit.
+
+// The loaded converter window, or nullptr.
+g_frmVideoConverter *LoadedConverter();
+// The converter window, loaded hidden when it is not loaded yet.
+g_frmVideoConverter &LoadConverter(cItemsGrid &grid, QWidget *mainWindow);
+
+// The check of the commands that need items: an empty list shows "The video
+// files list is empty." and runs addFiles (the "Add" button); true when the
+// list has items afterwards.
+bool ListHasItemsOrAdd(const cItemsGrid &grid, QWidget *parent, const std::function<void()> &addFiles);
+
+// "Convert": the empty-list check, then the converter loaded hidden with the
+// main window's scenario and destination (when not empty), and its Start.
+// Returns the converter, or nullptr when the list stayed empty.
+g_frmVideoConverter *ConvertCommand(cItemsGrid &grid, QWidget *mainWindow, const QString &scenarioName,
+                                    const QString &destination, const std::function<void()> &addFiles);
+// The main window's "Abort": aborts the converter's run when one goes.
+void AbortCommand();
+// "Converter" and "Wizard" after the tool start: the window shown modally.
+void ShowConverterModal(cItemsGrid &grid, QWidget *mainWindow);

@@ -258,6 +258,40 @@ private slots:
         SetMainScenarioList(nullptr);
     }
 
+    void convertCommand()
+    {
+        const QString dest = env->path(QStringLiteral("first/"));
+        QDir().mkpath(dest);
+        int adds = 0;
+        // Empty list: the message, then the add offer; nothing starts when it adds nothing.
+        QVERIFY(!ConvertCommand(*grid, mainWindow, QStringLiteral("B Other"), dest, [&adds] { ++adds; }));
+        QCOMPARE(adds, 1);
+        QCOMPARE(dlg->messages(), QStringList{QStringLiteral("The video files list is empty.") + QString(48, QLatin1Char(' '))});
+        QVERIFY(!LoadedConverter());
+
+        // Files added there start the run at once, in a hidden converter.
+        g_frmVideoConverter *w = ConvertCommand(*grid, mainWindow, QStringLiteral("B Other"), dest, [this] { addItems(1); });
+        QVERIFY(w);
+        QVERIFY(!w->isVisible());
+        QVERIFY(w->isRunning());
+        QCOMPARE(w->cboScens->currentText(), QStringLiteral("B Other"));
+        QCOMPARE(engineOf(*w)->jobs[0].value(QStringLiteral("OutputFile")).toString(), dest + QStringLiteral("clip1.avi"));
+
+        // The main window's Abort reaches the run.
+        dlg->answers << MsgAnswer::Yes;
+        AbortCommand();
+        QTRY_VERIFY(!w->isRunning());
+
+        // The kept converter takes the destination of the next Convert.
+        const QString second = env->path(QStringLiteral("second/"));
+        QDir().mkpath(second);
+        QCOMPARE(ConvertCommand(*grid, mainWindow, QStringLiteral("A General"), second, {}), w);
+        QCOMPARE(engineOf(*w)->jobs.last().value(QStringLiteral("OutputFile")).toString(), second + QStringLiteral("clip1.mp4"));
+        engineOf(*w)->finish();
+        QVERIFY(!w->isRunning());
+        delete w;
+    }
+
     void selectPath()
     {
         g_frmVideoConverter w(*grid, mainWindow);

@@ -1,0 +1,247 @@
+#include "platform/FfmpegEngine.h"
+
+#include "platform/ffmpeg/ConversionJob.h"
+#include "platform/ffmpeg/EngineErrors.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QRegularExpression>
+
+#include <cmath>
+
+using namespace ffmpeg;
+
+namespace {
+
+QString kbpsText(int64_t bitRate)
+{
+    return bitRate > 0 ? QStringLiteral("%1 kbps").arg((bitRate + 500) / 1000) : QString();
+}
+
+QString frameRateText(AVRational rate)
+{
+    if (rate.num <= 0 || rate.den <= 0)
+        return QString();
+    const double fps = std::round(av_q2d(rate) * 100) / 100;
+    return QString::number(fps, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+QString durationText(long seconds)
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+FfmpegEngine::FfmpegEngine(QObject *parent)
+    : MediaEngine(parent)
+{
+}
+
+FfmpegEngine::~FfmpegEngine()
+{
+    stopWorker();
+}
+
+void FfmpegEngine::clearInfo()
+{
+    InfoDuration.clear();
+    InfoDurationSeconds = 0;
+    InfoVideoCodec.clear();
+    InfoVideoResolution.clear();
+    InfoVideoFPS.clear();
+    InfoBitrate.clear();
+    InfoAudioCodec.clear();
+    InfoAudioSample.clear();
+    InfoAudioBitrate.clear();
+    InfoAudioChannels = 0;
+}
+
+long FfmpegEngine::OpenFile(const QString &path)
+{
+    // A job converts the whole source unless a range is set after this call.
+    RangeStart = RangeDuration = SizeLimit = -1;
+    clearInfo();
+    m_openedFile.clear();
+    InputPtr input = openSource(path.toStdString());
+    if (!input)
+        return kErrorOpenSource;
+    SourceInfo info;
+    if (!describeSource(input.get(), &info))
+        return kErrorNoStreams;
+    m_openedFile = path;
+    InfoDurationSeconds = static_cast<long>(std::llround(info.durationSeconds));
+    InfoDuration = durationText(InfoDurationSeconds);
+    InfoBitrate = kbpsText(info.bitRate);
+    if (info.hasVideo()) {
+        InfoVideoCodec = QString::fromStdString(info.videoCodecName);
+        InfoVideoResolution = QStringLiteral("%1x%2").arg(info.width).arg(info.height);
+        InfoVideoFPS = frameRateText(info.frameRate);
+    }
+    if (info.hasAudio()) {
+        InfoAudioCodec = QString::fromStdString(info.audioCodecName);
+        InfoAudioSample = QStringLiteral("%1 Hz").arg(info.sampleRate);
+        InfoAudioBitrate = kbpsText(info.audioBitRate);
+        InfoAudioChannels = info.channels;
+    }
+    return 0;
+}
+
+void FfmpegEngine::PrepareConversion()
+{
+    // Everything a job needs is read from the properties when it starts.
+}
+
+void FfmpegEngine::refuse(long code, const QString &text)
+{
+    const quint64 generation = ++m_generation;
+    m_converting = true;
+    QMetaObject::invokeMethod(this, [this, generation, code, text] {
+        if (generation != m_generation)
+            return;
+        emit ErrorReported(code, text);
+        jobDone(generation, false);
+    }, Qt::QueuedConnection);
+}
+
+void FfmpegEngine::StartConversion()
+{
+    if (m_converting) {
+        QMetaObject::invokeMethod(this, [this] {
+            emit ErrorReported(kErrorBusy, QStringLiteral("A conversion is already running."));
+        }, Qt::QueuedConnection);
+        return;
+    }
+    stopWorker();
+    JobSettings s;
+    s.inputFile = (InputFile.isEmpty() ? m_openedFile : InputFile).toStdString();
+    s.outputFile = OutputFile.toStdString();
+    if (OutputFile.isEmpty())
+        return refuse(kErrorCreateOutput, QStringLiteral("No destination file was given."));
+    const QFileInfo in(QString::fromStdString(s.inputFile)), out(OutputFile);
+    if (out.exists() && in.exists() && in.canonicalFilePath() == out.canonicalFilePath())
+        return refuse(kErrorImpossible, QStringLiteral("The destination file is the source file itself. "
+                                                       "Choose another destination folder or name."));
+    s.rangeStart = RangeStart;
+    s.rangeDuration = RangeDuration;
+    s.sizeLimit = SizeLimit;
+    s.outputFormat = OutputFormat;
+    s.videoCodec = VideoCodec;
+    s.videoResolution = VideoResolution;
+    s.videoAspect = VideoAspect;
+    s.videoFpsPreset = VideoFPSPreset;
+    s.audioCodec = AudioCodec;
+    s.audioChannels = AudioChannels;
+    s.videoRatePreset = m_videoRatePreset;
+    s.videoBitrate = VideoBitrate;
+    s.videoMinRate = VideoMinRate;
+    s.videoMaxRate = VideoMaxRate;
+    s.videoBufferSize = VideoBufferSize;
+    s.videoQMin = VideoQMin;
+    s.videoQMax = VideoQMax;
+    s.audioBitrate = AudioBitrate;
+    s.audioSampleRate = AudioSampleRate;
+    s.videoFps = VideoFPS;
+    s.tagsEnabled = TagsEnabled;
+    s.tagTitle = TagTitle.toStdString();
+    s.tagAuthor = TagAuthor.toStdString();
+    s.tagComment = TagComment.toStdString();
+
+    const quint64 generation = ++m_generation;
+    m_abort = false;
+    m_converting = true;
+    JobCallbacks callbacks;
+    callbacks.progress = [this, generation](long percent, long position, long fps) {
+        QMetaObject::invokeMethod(this, [this, generation, percent, position, fps] {
+            if (generation == m_generation)
+                emit Progress(percent, position, fps);
+        }, Qt::QueuedConnection);
+    };
+    callbacks.error = [this, generation](long code, const std::string &text) {
+        const QString message = QString::fromStdString(text);
+        QMetaObject::invokeMethod(this, [this, generation, code, message] {
+            if (generation == m_generation)
+                emit ErrorReported(code, message);
+        }, Qt::QueuedConnection);
+    };
+    m_worker = std::thread([this, generation, s = std::move(s), callbacks = std::move(callbacks)] {
+        bool ok = false;
+        {
+            ConversionJob job(s, callbacks, &m_abort);
+            ok = job.run();
+        } // the job is gone (partial output removed) before Finished is sent
+        QMetaObject::invokeMethod(this, [this, generation, ok] { jobDone(generation, ok); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+void FfmpegEngine::jobDone(quint64 generation, bool ok)
+{
+    if (generation != m_generation)
+        return;
+    if (m_worker.joinable())
+        m_worker.join();
+    m_converting = false;
+    if (!ok)
+        OutputFile.clear();
+    emit Finished();
+}
+
+void FfmpegEngine::AbortConversion()
+{
+    m_abort = true;
+}
+
+void FfmpegEngine::stopWorker()
+{
+    m_abort = true;
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void FfmpegEngine::Shutdown()
+{
+    stopWorker();
+    ++m_generation; // events still queued for the stopped job are dropped
+    m_converting = false;
+}
+
+bool FfmpegEngine::IsConverting() const
+{
+    return m_converting;
+}
+
+void FfmpegEngine::setVideoRatePreset(long position)
+{
+    const VideoRateChoice *choice = choiceAt(videoRateChoices(), position);
+    if (!choice)
+        return;
+    m_videoRatePreset = position;
+    VideoBitrate = choice->bitrate;
+    VideoMinRate = choice->minRate;
+    VideoMaxRate = choice->maxRate;
+    VideoBufferSize = choice->bufferSize;
+    VideoQMin = choice->qMin;
+    VideoQMax = choice->qMax;
+}
+
+void FfmpegEngine::setAudioRatePreset(long position)
+{
+    const AudioRateChoice *choice = choiceAt(audioRateChoices(), position);
+    if (!choice)
+        return;
+    m_audioRatePreset = position;
+    AudioBitrate = choice->bitrate;
+}
+
+void FfmpegEngine::setAudioSamplePreset(long position)
+{
+    const SampleRateChoice *choice = choiceAt(sampleRateChoices(), position);
+    if (!choice)
+        return;
+    m_audioSamplePreset = position;
+    AudioSampleRate = choice->hz;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// One conversion on the calling (worker) thread: demux, decode, filter,
+// encode and mux. Reports through callbacks; the engine turns them into
+// queued signals. The abort flag is polled between packets and interrupts
+// blocking reads and writes.
+
+#include "platform/ffmpeg/JobPlan.h"
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+namespace ffmpeg {
+
+struct JobCallbacks {
+    std::function<void(long percent, long position, long fps)> progress;
+    std::function<void(long code, const std::string &text)> error;
+};
+
+class ConversionJob
+{
+public:
+    ConversionJob(JobSettings settings, JobCallbacks callbacks, const std::atomic<bool> *abort);
+    ~ConversionJob();
+    ConversionJob(const ConversionJob &) = delete;
+    ConversionJob &operator=(const ConversionJob &) = delete;
+
+    // Runs the whole job; true when the output was written completely (or
+    // up to the size limit). On false no partial output is left behind.
+    bool run();
+
+    // Seconds between two progress reports.
+    static constexpr double kProgressInterval = 0.25;
+
+private:
+    struct State;
+    State *d;
+};
+
+} // namespace ffmpeg

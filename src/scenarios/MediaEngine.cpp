@@ -1,0 +1,24 @@
+#include "scenarios/MediaEngine.h"
+
+#include "platform/FfmpegEngine.h"
+
+namespace {
+
+MediaEngine *createFfmpegEngine(QObject *parent)
+{
+    return new FfmpegEngine(parent);
+}
+
+MediaEngineFactory g_mediaEngineFactory = createFfmpegEngine;
+
+} // namespace
+
+MediaEngine *CreateMediaEngine(QObject *parent)
+{
+    return g_mediaEngineFactory(parent);
+}
+
+void SetMediaEngineFactory(MediaEngineFactory factory)
+{
+    g_mediaEngineFactory = factory ? factory : createFfmpegEngine;
+}

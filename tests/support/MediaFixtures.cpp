@@ -1,0 +1,401 @@
+#include "support/MediaFixtures.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <QFileInfo>
+#include <QtGlobal>
+
+#include <cmath>
+
+namespace MediaFixtures {
+
+namespace {
+
+struct Encoder {
+    AVCodecContext *ctx = nullptr;
+    AVStream *stream = nullptr;
+    int64_t next = 0;
+    ~Encoder() { avcodec_free_context(&ctx); }
+};
+
+QString defaultVideo(const QString &container)
+{
+    if (container == QLatin1String("mp4") || container == QLatin1String("mov"))
+        return QStringLiteral("libx264");
+    if (container == QLatin1String("mpeg"))
+        return QStringLiteral("mpeg2video");
+    if (container == QLatin1String("asf"))
+        return QStringLiteral("wmv2");
+    if (container == QLatin1String("ogg"))
+        return QStringLiteral("libtheora");
+    return QStringLiteral("mpeg4");
+}
+
+QString defaultAudio(const QString &container)
+{
+    if (container == QLatin1String("mp4") || container == QLatin1String("mov"))
+        return QStringLiteral("aac");
+    if (container == QLatin1String("mpeg"))
+        return QStringLiteral("mp2");
+    if (container == QLatin1String("asf"))
+        return QStringLiteral("wmav2");
+    if (container == QLatin1String("ogg"))
+        return QStringLiteral("libvorbis");
+    if (container == QLatin1String("mp3"))
+        return QStringLiteral("libmp3lame");
+    return QStringLiteral("pcm_s16le");
+}
+
+bool writePackets(AVFormatContext *out, Encoder &enc, AVFrame *frame)
+{
+    if (avcodec_send_frame(enc.ctx, frame) < 0)
+        return false;
+    AVPacket *pkt = av_packet_alloc();
+    bool ok = true;
+    while (avcodec_receive_packet(enc.ctx, pkt) == 0) {
+        av_packet_rescale_ts(pkt, enc.ctx->time_base, enc.stream->time_base);
+        pkt->stream_index = enc.stream->index;
+        if (av_interleaved_write_frame(out, pkt) < 0)
+            ok = false;
+    }
+    av_packet_free(&pkt);
+    return ok;
+}
+
+bool openVideo(AVFormatContext *out, Encoder &enc, const QString &name, const ClipSpec &spec)
+{
+    const AVCodec *codec = avcodec_find_encoder_by_name(name.toUtf8().constData());
+    if (!codec)
+        return false;
+    enc.ctx = avcodec_alloc_context3(codec);
+    enc.ctx->width = spec.width;
+    enc.ctx->height = spec.height;
+    enc.ctx->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
+    if (codec->id == AV_CODEC_ID_MJPEG)
+        enc.ctx->pix_fmt = AV_PIX_FMT_YUVJ420P;
+    enc.ctx->time_base = AVRational{1, spec.fps};
+    enc.ctx->framerate = AVRational{spec.fps, 1};
+    enc.ctx->gop_size = spec.gop;
+    enc.ctx->bit_rate = 1000000;
+    enc.ctx->flags |= AV_CODEC_FLAG_QSCALE;
+    enc.ctx->global_quality = FF_QP2LAMBDA * 2;
+    if (out->oformat->flags & AVFMT_GLOBALHEADER)
+        enc.ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(enc.ctx, codec, nullptr) < 0)
+        return false;
+    enc.stream = avformat_new_stream(out, nullptr);
+    avcodec_parameters_from_context(enc.stream->codecpar, enc.ctx);
+    enc.stream->time_base = enc.ctx->time_base;
+    enc.stream->avg_frame_rate = enc.ctx->framerate;
+    return true;
+}
+
+bool openAudio(AVFormatContext *out, Encoder &enc, const QString &name, const ClipSpec &spec)
+{
+    const AVCodec *codec = avcodec_find_encoder_by_name(name.toUtf8().constData());
+    if (!codec)
+        return false;
+    enc.ctx = avcodec_alloc_context3(codec);
+    enc.ctx->sample_rate = spec.sampleRate;
+    enc.ctx->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    for (const AVSampleFormat *f = codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
+        if (*f == AV_SAMPLE_FMT_S16 || *f == AV_SAMPLE_FMT_S16P || *f == AV_SAMPLE_FMT_FLT
+            || *f == AV_SAMPLE_FMT_FLTP) {
+            enc.ctx->sample_fmt = *f;
+            break;
+        }
+    av_channel_layout_default(&enc.ctx->ch_layout, spec.channels);
+    enc.ctx->bit_rate = 128000;
+    enc.ctx->time_base = AVRational{1, spec.sampleRate};
+    if (out->oformat->flags & AVFMT_GLOBALHEADER)
+        enc.ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(enc.ctx, codec, nullptr) < 0)
+        return false;
+    enc.stream = avformat_new_stream(out, nullptr);
+    avcodec_parameters_from_context(enc.stream->codecpar, enc.ctx);
+    enc.stream->time_base = enc.ctx->time_base;
+    return true;
+}
+
+void drawFrame(AVFrame *frame, int index)
+{
+    av_frame_make_writable(frame);
+    const int w = frame->width, h = frame->height;
+    const int luma = brightnessOfFrame(index);
+    for (int y = 0; y < h; ++y) {
+        uint8_t *row = frame->data[0] + y * frame->linesize[0];
+        for (int x = 0; x < w; ++x)
+            row[x] = (x < w / 2 && y < h / 2) ? uint8_t(luma) : uint8_t((x * 2 + y + index * 3) & 0xff);
+    }
+    const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+    const int cw = AV_CEIL_RSHIFT(w, desc->log2_chroma_w), ch = AV_CEIL_RSHIFT(h, desc->log2_chroma_h);
+    for (int plane = 1; plane < 3; ++plane)
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x)
+                frame->data[plane][y * frame->linesize[plane] + x] =
+                    (x < cw / 2 && y < ch / 2) ? 128 : uint8_t(plane == 1 ? 64 + x : 192 - y);
+}
+
+void fillTone(AVFrame *frame, int64_t firstSample)
+{
+    av_frame_make_writable(frame);
+    const int channels = frame->ch_layout.nb_channels;
+    const auto fmt = AVSampleFormat(frame->format);
+    for (int i = 0; i < frame->nb_samples; ++i) {
+        const double v = 0.3 * std::sin(2 * 3.14159265358979323846 * 440.0 * double(firstSample + i) / frame->sample_rate);
+        for (int c = 0; c < channels; ++c) {
+            switch (fmt) {
+            case AV_SAMPLE_FMT_S16:
+                reinterpret_cast<int16_t *>(frame->data[0])[i * channels + c] = int16_t(v * 32767);
+                break;
+            case AV_SAMPLE_FMT_S16P:
+                reinterpret_cast<int16_t *>(frame->data[c])[i] = int16_t(v * 32767);
+                break;
+            case AV_SAMPLE_FMT_FLT:
+                reinterpret_cast<float *>(frame->data[0])[i * channels + c] = float(v);
+                break;
+            case AV_SAMPLE_FMT_FLTP:
+                reinterpret_cast<float *>(frame->data[c])[i] = float(v);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+bool encodeAll(AVFormatContext *out, Encoder *video, Encoder *audio, double seconds)
+{
+    const int64_t frames = video ? std::llround(seconds * av_q2d(video->ctx->framerate)) : 0;
+    const int64_t samples = audio ? std::llround(seconds * audio->ctx->sample_rate) : 0;
+    AVFrame *vf = av_frame_alloc(), *af = av_frame_alloc();
+    bool ok = true;
+    if (video) {
+        vf->format = video->ctx->pix_fmt;
+        vf->width = video->ctx->width;
+        vf->height = video->ctx->height;
+        ok = ok && av_frame_get_buffer(vf, 0) >= 0;
+    }
+    if (audio) {
+        af->format = audio->ctx->sample_fmt;
+        af->sample_rate = audio->ctx->sample_rate;
+        av_channel_layout_copy(&af->ch_layout, &audio->ctx->ch_layout);
+        af->nb_samples = audio->ctx->frame_size > 0 ? audio->ctx->frame_size : 1024;
+        ok = ok && av_frame_get_buffer(af, 0) >= 0;
+    }
+    while (ok && ((video && video->next < frames) || (audio && audio->next < samples))) {
+        const bool videoTurn = video && video->next < frames
+            && (!audio || audio->next >= samples
+                || video->next / av_q2d(video->ctx->framerate) <= double(audio->next) / audio->ctx->sample_rate);
+        if (videoTurn) {
+            drawFrame(vf, int(video->next));
+            vf->pts = video->next++;
+            ok = writePackets(out, *video, vf);
+        } else {
+            fillTone(af, audio->next);
+            af->pts = audio->next;
+            audio->next += af->nb_samples;
+            ok = writePackets(out, *audio, af);
+        }
+    }
+    if (video)
+        ok = writePackets(out, *video, nullptr) && ok;
+    if (audio)
+        ok = writePackets(out, *audio, nullptr) && ok;
+    av_frame_free(&vf);
+    av_frame_free(&af);
+    return ok;
+}
+
+bool writeCover(AVFormatContext *out, AVStream *stream, Encoder &cover)
+{
+    AVFrame *frame = av_frame_alloc();
+    frame->format = cover.ctx->pix_fmt;
+    frame->width = cover.ctx->width;
+    frame->height = cover.ctx->height;
+    bool ok = av_frame_get_buffer(frame, 0) >= 0;
+    if (ok) {
+        drawFrame(frame, 7);
+        frame->pts = 0;
+        ok = avcodec_send_frame(cover.ctx, frame) >= 0 && avcodec_send_frame(cover.ctx, nullptr) >= 0;
+    }
+    AVPacket *pkt = av_packet_alloc();
+    if (ok && avcodec_receive_packet(cover.ctx, pkt) == 0) {
+        pkt->stream_index = stream->index;
+        pkt->flags |= AV_PKT_FLAG_KEY;
+        ok = av_write_frame(out, pkt) >= 0;
+    } else {
+        ok = false;
+    }
+    av_packet_free(&pkt);
+    av_frame_free(&frame);
+    return ok;
+}
+
+} // namespace
+
+int brightnessOfFrame(int frame)
+{
+    return 16 + (frame % 50) * 4;
+}
+
+int frameOfBrightness(int brightness)
+{
+    return int(std::lround((brightness - 16) / 4.0));
+}
+
+bool makeClip(const QString &path, const ClipSpec &spec)
+{
+    AVFormatContext *out = nullptr;
+    const QByteArray file = path.toUtf8();
+    if (avformat_alloc_output_context2(&out, nullptr, spec.container.toUtf8().constData(), file.constData()) < 0)
+        return false;
+    Encoder video, audio;
+    bool ok = true;
+    if (spec.video)
+        ok = openVideo(out, video, spec.videoEncoder.isEmpty() ? defaultVideo(spec.container) : spec.videoEncoder, spec);
+    if (ok && spec.audio)
+        ok = openAudio(out, audio, spec.audioEncoder.isEmpty() ? defaultAudio(spec.container) : spec.audioEncoder, spec);
+    ok = ok && avio_open(&out->pb, file.constData(), AVIO_FLAG_WRITE) >= 0;
+    ok = ok && avformat_write_header(out, nullptr) >= 0;
+    ok = ok && encodeAll(out, spec.video ? &video : nullptr, spec.audio ? &audio : nullptr, spec.seconds);
+    ok = ok && av_write_trailer(out) >= 0;
+    if (out->pb)
+        avio_closep(&out->pb);
+    avformat_free_context(out);
+    if (!ok)
+        qWarning("could not make the clip %s", file.constData());
+    return ok;
+}
+
+bool makeClip(const QString &path, double seconds, int width, int height, bool withVideo,
+              bool withAudio, const QString &container)
+{
+    ClipSpec spec;
+    spec.seconds = seconds;
+    spec.width = width;
+    spec.height = height;
+    spec.video = withVideo;
+    spec.audio = withAudio;
+    spec.container = container;
+    return makeClip(path, spec);
+}
+
+bool makeAudioWithCover(const QString &path, double seconds)
+{
+    AVFormatContext *out = nullptr;
+    const QByteArray file = path.toUtf8();
+    if (avformat_alloc_output_context2(&out, nullptr, "mp3", file.constData()) < 0)
+        return false;
+    ClipSpec spec;
+    spec.width = spec.height = 64;
+    Encoder audio, cover;
+    bool ok = openAudio(out, audio, QStringLiteral("libmp3lame"), spec);
+    ok = ok && openVideo(out, cover, QStringLiteral("mjpeg"), spec);
+    if (ok)
+        cover.stream->disposition |= AV_DISPOSITION_ATTACHED_PIC;
+    ok = ok && avio_open(&out->pb, file.constData(), AVIO_FLAG_WRITE) >= 0;
+    ok = ok && avformat_write_header(out, nullptr) >= 0;
+    ok = ok && writeCover(out, cover.stream, cover);
+    ok = ok && encodeAll(out, nullptr, &audio, seconds);
+    ok = ok && av_write_trailer(out) >= 0;
+    if (out->pb)
+        avio_closep(&out->pb);
+    avformat_free_context(out);
+    return ok;
+}
+
+FileFacts probeFile(const QString &path)
+{
+    FileFacts facts;
+    facts.size = QFileInfo(path).size();
+    AVFormatContext *in = nullptr;
+    if (avformat_open_input(&in, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return facts;
+    if (avformat_find_stream_info(in, nullptr) < 0) {
+        avformat_close_input(&in);
+        return facts;
+    }
+    facts.opened = true;
+    facts.container = QString::fromUtf8(in->iformat->name);
+    facts.duration = in->duration > 0 ? double(in->duration) / AV_TIME_BASE : 0;
+    for (unsigned i = 0; i < in->nb_streams; ++i) {
+        const AVStream *st = in->streams[i];
+        const AVCodecParameters *par = st->codecpar;
+        if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            ++facts.videoStreams;
+            facts.videoCodec = QString::fromUtf8(avcodec_get_name(par->codec_id));
+            facts.width = par->width;
+            facts.height = par->height;
+            facts.fps = av_q2d(st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate);
+            facts.sarNum = par->sample_aspect_ratio.num;
+            facts.sarDen = par->sample_aspect_ratio.den;
+        } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+            ++facts.audioStreams;
+            facts.audioCodec = QString::fromUtf8(avcodec_get_name(par->codec_id));
+            facts.sampleRate = par->sample_rate;
+            facts.channels = par->ch_layout.nb_channels;
+        }
+    }
+    const AVDictionaryEntry *tag = nullptr;
+    while ((tag = av_dict_get(in->metadata, "", tag, AV_DICT_IGNORE_SUFFIX)))
+        facts.tags.insert(QString::fromUtf8(tag->key).toLower(), QString::fromUtf8(tag->value));
+    // Ogg keeps its comments in the streams.
+    for (unsigned i = 0; i < in->nb_streams; ++i)
+        while ((tag = av_dict_get(in->streams[i]->metadata, "", tag, AV_DICT_IGNORE_SUFFIX)))
+            if (!facts.tags.contains(QString::fromUtf8(tag->key).toLower()))
+                facts.tags.insert(QString::fromUtf8(tag->key).toLower(), QString::fromUtf8(tag->value));
+    avformat_close_input(&in);
+    return facts;
+}
+
+FileFacts decodeFacts(const QString &path)
+{
+    FileFacts facts = probeFile(path);
+    if (!facts.opened || facts.videoCodec.isEmpty())
+        return facts;
+    AVFormatContext *in = nullptr;
+    avformat_open_input(&in, path.toUtf8().constData(), nullptr, nullptr);
+    avformat_find_stream_info(in, nullptr);
+    const int index = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const AVCodec *codec = avcodec_find_decoder(in->streams[index]->codecpar->codec_id);
+    AVCodecContext *dec = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(dec, in->streams[index]->codecpar);
+    avcodec_open2(dec, codec, nullptr);
+    AVPacket *pkt = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    facts.decodedVideoFrames = 0;
+    const auto receive = [&] {
+        while (avcodec_receive_frame(dec, frame) == 0) {
+            if (facts.decodedVideoFrames++ == 0) {
+                // Average of a block well inside the top-left quarter.
+                long sum = 0, count = 0;
+                for (int y = frame->height / 8; y < frame->height * 3 / 8; ++y)
+                    for (int x = frame->width / 8; x < frame->width * 3 / 8; ++x, ++count)
+                        sum += frame->data[0][y * frame->linesize[0] + x];
+                facts.firstFrameBrightness = count ? int(sum / count) : -1;
+            }
+            av_frame_unref(frame);
+        }
+    };
+    while (av_read_frame(in, pkt) >= 0) {
+        if (pkt->stream_index == index && avcodec_send_packet(dec, pkt) >= 0)
+            receive();
+        av_packet_unref(pkt);
+    }
+    avcodec_send_packet(dec, nullptr);
+    receive();
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&dec);
+    avformat_close_input(&in);
+    return facts;
+}
+
+} // namespace MediaFixtures

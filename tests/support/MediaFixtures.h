@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+// Small media files made at test time with the FFmpeg libraries: a test
+// pattern (whose top-left block brightness tells the frame number) and a
+// 440 Hz tone. Nothing large is kept in the repository.
+namespace MediaFixtures {
+
+struct ClipSpec {
+    double seconds = 2;
+    int width = 160, height = 120;
+    int fps = 25;
+    bool video = true;
+    bool audio = true;
+    int sampleRate = 44100;
+    int channels = 2;
+    // Muxer short name: "avi" (mpeg4 + pcm_s16le), "mp4"/"mov" (libx264 +
+    // aac), "mpeg" (mpeg2video + mp2), "asf" (wmv2 + wmav2), "ogg" (libtheora
+    // + libvorbis), "mp3", "wav".
+    QString container = QStringLiteral("avi");
+    QString videoEncoder; // empty: the container's choice above
+    QString audioEncoder;
+    int gop = 50;        // frames between key frames
+};
+
+// Writes a clip; false (with a warning) when it could not be made.
+bool makeClip(const QString &path, const ClipSpec &spec);
+bool makeClip(const QString &path, double seconds, int width, int height, bool withVideo,
+              bool withAudio, const QString &container = QStringLiteral("avi"));
+
+// An MP3 with a cover picture (attached picture stream) and a tone.
+bool makeAudioWithCover(const QString &path, double seconds);
+
+// Brightness a frame number is drawn with, and the frame number a measured
+// brightness stands for.
+int brightnessOfFrame(int frame);
+int frameOfBrightness(int brightness);
+
+// What libavformat finds in a file.
+struct FileFacts {
+    bool opened = false;
+    QString container;  // the demuxer's short name(s)
+    QString videoCodec; // empty when no video stream (cover pictures skipped)
+    int width = 0, height = 0;
+    double fps = 0;
+    int sarNum = 0, sarDen = 0;
+    QString audioCodec;
+    int sampleRate = 0, channels = 0;
+    double duration = 0;      // seconds
+    int videoStreams = 0, audioStreams = 0;
+    QMap<QString, QString> tags; // container metadata, keys lower case
+    qint64 size = 0;
+    int decodedVideoFrames = -1; // filled by decodeFacts
+    int firstFrameBrightness = -1;
+};
+
+FileFacts probeFile(const QString &path);
+// probeFile plus decoding every video frame (counts them and measures the
+// first one's top-left block brightness).
+FileFacts decodeFacts(const QString &path);
+
+} // namespace MediaFixtures

@@ -2,6 +2,9 @@
 
 #include "core/NumberKeyFilter.h"
 #include "core/ProductProfile.h"
+#include "options/OptionsRecord.h"
+#include "platform/AppPaths.h"
+#include "platform/Colors.h"
 #include "scenarios/MediaEngine.h"
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioLists.h"
@@ -300,8 +303,28 @@ void frmConvertProperites::buildToolBar()
     }
 }
 
+void frmConvertProperites::ApplyAppearance()
+{
+    setWindowIcon(QIcon(QStringLiteral(":/icons/quorvane.svg")));
+    if (const auto back = ColorFromText(g_sBackColor)) {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, *back);
+        setPalette(p);
+    }
+    setTitleColors(QColorFromColorRef(g_Options.lAppColor), QColorFromColorRef(g_Options.lFontColor));
+    const QPixmap picture = g_sPicTitle.isEmpty()
+                                ? QPixmap()
+                                : QPixmap(AppPaths::inApplicationFolder(QStringLiteral("View/") + g_sPicTitle));
+    if (!picture.isNull()) {
+        QPalette p = picTitle->palette();
+        p.setBrush(QPalette::Window, QBrush(picture));
+        picTitle->setPalette(p);
+    }
+}
+
 void frmConvertProperites::Form_Load()
 {
+    ApplyAppearance();
     gl_bLoad = true;
     for (QComboBox *list : {cboConvertTo, cboVideoCodec, cboVideoResolution, cboVideoAspect, cboVideoFPS, cboVideoRate,
                             cboAudioCodec, cboAudioRate, cboAudioSample, cboAudioChannels, cboPrefix})
@@ -542,6 +565,7 @@ void UnloadScenarioEditor()
 void PrepareScenarioEditor(int position)
 {
     frmConvertProperites &editor = ScenarioEditor();
+    editor.ApplyAppearance();
     editor.gl_bLoad = true;
     FillScenarioList(editor.cboScens, 0);
     if (position >= 0 && position < editor.cboScens->count())

@@ -83,6 +83,9 @@ public:
 
     // Colours of the title strip (application colour, font colour).
     void setTitleColors(const QColor &background, const QColor &text);
+    // Window icon, the profile's background colour, and the title strip's
+    // colours and picture from the appearance options.
+    void ApplyAppearance();
 
     // Reactions, named after their controls.
     void cboScens_Click();

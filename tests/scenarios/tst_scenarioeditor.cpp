@@ -6,6 +6,7 @@
 
 #include "core/NumberKeyFilter.h"
 #include "core/ProductProfile.h"
+#include "options/OptionsRecord.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
@@ -492,6 +493,18 @@ private slots:
         QVERIFY(editor);
         QVERIFY(f.dialogs.asked.isEmpty());
         QCOMPARE(f.editor->txtVideoQMax->text(), QStringLiteral("20")); // edits stay until the next load
+    }
+
+    void titleStripTakesTheAppearanceColours()
+    {
+        Fixture f;
+        const OptionsRecord saved = g_Options;
+        g_Options.lAppColor = 255;           // red in the low byte
+        g_Options.lFontColor = 0xFF0000;     // blue
+        PrepareScenarioEditor(0);
+        g_Options = saved;
+        QCOMPARE(f.editor->picTitle->palette().color(QPalette::Window), QColor(255, 0, 0));
+        QCOMPARE(f.editor->lblTitle->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     }
 
     void editorOpenedFromTheMainWindowIsOwned()

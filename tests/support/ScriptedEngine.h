@@ -67,7 +67,7 @@ public:
     void emitError(long code, const QString &text);
 
     // Installs a factory handing out ScriptedEngines (recorded in created())
-    // while the installer lives; the previous factory is restored after.
+    // while the installer lives; the real factory is restored after.
     class Installer
     {
     public:

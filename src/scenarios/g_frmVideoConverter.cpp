@@ -291,6 +291,12 @@ void g_frmVideoConverter::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
+void g_frmVideoConverter::reject()
+{
+    if (cmdExit->isEnabled())
+        QDialog::reject();
+}
+
 void g_frmVideoConverter::cmdSelectPath_Click()
 {
     QString chosen = dialogs().browseFolder(this, QStringLiteral("Select a new directory"), txtToPath->currentText());

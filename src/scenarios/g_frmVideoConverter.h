@@ -82,6 +82,8 @@ signals:
     void convertEnabledChanged(bool enabled);
 
 protected:
+    // Escape and the window's close are refused while a run goes.
+    void reject() override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

@@ -159,6 +159,10 @@ private slots:
         QCOMPARE(mainWindow->windowTitle(), QStringLiteral("(25 %) ") + ApplicationTitle());
         QCOMPARE(w.lblFPS->text(), QStringLiteral("FPS:30"));
         QVERIFY(!w.close()); // refused while running
+        w.show();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+        w.hide();
         engine->finish();
         engine->finish();
 
@@ -290,6 +294,21 @@ private slots:
         engineOf(*w)->finish();
         QVERIFY(!w->isRunning());
         delete w;
+    }
+
+    void editRefillsTheListAndSetsTheDefault()
+    {
+        QComboBox mainList;
+        FillMainScenarioBox(&mainList);
+        mainList.setCurrentIndex(mainList.findText(QStringLiteral("B Other")));
+        g_frmVideoConverter w(*grid, mainWindow);
+        QVERIFY(ScenarioStore::write(QStringLiteral("C New"), ScenarioSettings()));
+        QTimer::singleShot(50, [] { ScenarioEditor().hide(); });
+        w.cmdEditScen->click();
+        QCOMPARE(w.cboScens->count(), 3);
+        QCOMPARE(w.cboScens->currentText(), QStringLiteral("B Other"));
+        QCOMPARE(ReadMainScen(), QStringLiteral("B Other"));
+        SetMainScenarioList(nullptr);
     }
 
     void selectPath()

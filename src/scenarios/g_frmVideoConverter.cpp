@@ -3,6 +3,8 @@
 #include "core/PathHistory.h"
 #include "core/ProductProfile.h"
 #include "lists/ItemsGrid.h"
+#include "options/OptionsRecord.h"
+#include "platform/Colors.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
@@ -16,6 +18,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFrame>
+#include <QIcon>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -97,10 +101,15 @@ g_frmVideoConverter::~g_frmVideoConverter()
 
 void g_frmVideoConverter::buildControls()
 {
-    auto *title = NewLabel(this, "lblTitle", QStringLiteral("Video Converter"));
-    QFont bold = title->font();
+    picTitle = new QFrame(this);
+    picTitle->setObjectName(QStringLiteral("picTitle"));
+    picTitle->setAutoFillBackground(true);
+    lblTitle = NewLabel(picTitle, "lblTitle", QStringLiteral("Video Converter"));
+    QFont bold = lblTitle->font();
     bold.setBold(true);
-    title->setFont(bold);
+    lblTitle->setFont(bold);
+    auto *titleLayout = new QHBoxLayout(picTitle);
+    titleLayout->addWidget(lblTitle);
 
     cTabControl1 = new QTabWidget(this);
     cTabControl1->setObjectName(QStringLiteral("cTabControl1"));
@@ -112,7 +121,7 @@ void g_frmVideoConverter::buildControls()
     cTabControl1->addTab(txtLog, QStringLiteral("Log"));
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(title);
+    layout->addWidget(picTitle);
     layout->addWidget(cTabControl1);
     layout->addWidget(buildProgressArea());
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -221,8 +230,29 @@ void g_frmVideoConverter::connectControls()
     });
 }
 
+void g_frmVideoConverter::ApplyAppearance()
+{
+    setWindowIcon(QIcon(QStringLiteral(":/icons/quorvane.svg")));
+    if (const auto back = ColorFromText(g_sBackColor)) {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, *back);
+        setPalette(p);
+    }
+    QPalette title = picTitle->palette();
+    title.setColor(QPalette::Window, QColorFromColorRef(g_Options.lAppColor));
+    title.setColor(QPalette::WindowText, QColorFromColorRef(g_Options.lFontColor));
+    const QPixmap picture = g_sPicTitle.isEmpty()
+                                ? QPixmap()
+                                : QPixmap(AppPaths::inApplicationFolder(QStringLiteral("View/") + g_sPicTitle));
+    if (!picture.isNull())
+        title.setBrush(QPalette::Window, QBrush(picture));
+    picTitle->setPalette(title);
+    lblTitle->setPalette(title);
+}
+
 void g_frmVideoConverter::Form_Load()
 {
+    ApplyAppearance();
     AddLogLine(QStringLiteral("Loading properties..."));
     FillCombInLast(txtToPath);
     if (txtToPath->currentText().isEmpty())

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QCheckBox;
+class QFrame;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -54,6 +55,11 @@ public:
     ConversionRun &run() { return *m_run; }
     MediaEngine &engine() { return *m_engine; }
 
+    // Colours, icon and title picture from the product profile and the options.
+    void ApplyAppearance();
+
+    QFrame *picTitle = nullptr;
+    QLabel *lblTitle = nullptr;
     QTabWidget *cTabControl1 = nullptr;
     QComboBox *txtToPath = nullptr;
     QPushButton *cmdSelectPath = nullptr;

@@ -131,6 +131,16 @@ private slots:
         QCOMPARE(w.lblProgressCurrent->text(), QStringLiteral("Ready"));
     }
 
+    void titleStripFollowsTheOptions()
+    {
+        g_Options.lAppColor = 0x0000FF;  // red in the low byte
+        g_Options.lFontColor = 0xFFFFFF;
+        g_frmVideoConverter w(*grid, mainWindow);
+        QCOMPARE(w.lblTitle->text(), QStringLiteral("Video Converter"));
+        QCOMPARE(w.picTitle->palette().color(QPalette::Window), QColor(255, 0, 0));
+        QCOMPARE(w.lblTitle->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+    }
+
     void runConvertsAndEndsWithEvents()
     {
         addItems(2);

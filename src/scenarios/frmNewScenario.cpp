@@ -65,6 +65,14 @@ void frmNewScenario::cmdOK_Click()
         txtScenarioName->setFocus();
         return;
     }
+    // Written first on its own: when that fails the window stays open and the
+    // editor keeps the user's values (refilling the list would load another
+    // scenario over them).
+    if (!ScenarioStore::write(name, CurrentScenarioSettings())) {
+        ReportScenarioNotSaved(this, name);
+        txtScenarioName->setFocus();
+        return;
+    }
     SaveScenarioAs(ScenarioEditor().cboScens, name);
     accept();
 }

@@ -84,9 +84,15 @@ MsgAnswer SaveScenario(QComboBox *list)
                              + blanks(43);
     const MsgAnswer answer = dialogs().messageBox(windowOf(list), question, MsgButtons::YesNoCancel,
                                                   MsgIcon::Information);
-    if (answer == MsgAnswer::Yes)
-        ScenarioStore::write(name, CurrentScenarioSettings());
+    if (answer == MsgAnswer::Yes && !ScenarioStore::write(name, CurrentScenarioSettings()))
+        ReportScenarioNotSaved(windowOf(list), name);
     return answer;
+}
+
+void ReportScenarioNotSaved(QWidget *parent, const QString &name)
+{
+    dialogs().messageBox(parent, QStringLiteral("The scenario '") + name + QStringLiteral("' could not be saved."),
+                         MsgButtons::OK, MsgIcon::Exclamation);
 }
 
 bool SaveScenarioAs(QComboBox *list, const QString &name)

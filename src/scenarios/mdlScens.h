@@ -30,8 +30,11 @@ void FillScenarioList(QComboBox *list, int index = 0);
 void LoadScenario(QComboBox *list);
 
 // Asks "Save current values to the '<name>' scenario?" and writes the
-// current settings on Yes. Returns the answer.
+// current settings on Yes; a failed write is reported. Returns the answer.
 MsgAnswer SaveScenario(QComboBox *list);
+
+// Tells the user that a scenario's file could not be written.
+void ReportScenarioNotSaved(QWidget *parent, const QString &name);
 
 // Writes the current settings as scenario name (replacing any file of that
 // name without a question), refills the list and selects name. Returns

@@ -12,6 +12,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QAction>
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -570,6 +571,34 @@ private slots:
         QCOMPARE(ReadScenarioField(QStringLiteral("AudioBitrate"), QStringLiteral("audio ogg - vorbis")),
                  QStringLiteral("150"));
         QVERIFY(f.editor->cmdEraseScenario->isEnabled());
+    }
+
+    void failedWritesAreReportedAndKeepTheEdits()
+    {
+        Fixture f;
+        f.open(QStringLiteral("Audio OGG - Vorbis"));
+        f.editor->txtAudioBitrate->setText(QStringLiteral("150"));
+        // A folder where the file should be: the write fails.
+        QVERIFY(QDir().mkpath(f.path(QStringLiteral("Blocked"))));
+        frmNewScenario window(f.editor);
+        window.show();
+        window.txtScenarioName->setText(QStringLiteral("Blocked"));
+        QTest::mouseClick(window.cmdOK, Qt::LeftButton);
+        QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("The scenario 'Blocked' could not be saved.")});
+        QVERIFY(window.isVisible());
+        QCOMPARE(f.editor->txtAudioBitrate->text(), QStringLiteral("150"));
+        QCOMPARE(f.editor->cboScens->currentText(), QStringLiteral("Audio OGG - Vorbis"));
+
+        FillScenarioList(f.editor->cboScens, 0);
+        f.editor->gl_bLoad = true;
+        f.editor->cboScens->addItem(QStringLiteral("Blocked"));
+        QVERIFY(choose(f.editor->cboScens, QStringLiteral("Blocked")));
+        f.editor->gl_bLoad = false;
+        f.dialogs.asked.clear();
+        f.dialogs.answers << MsgAnswer::Yes;
+        QCOMPARE(SaveScenario(f.editor->cboScens), MsgAnswer::Yes);
+        QCOMPARE(f.dialogs.count(QStringLiteral("message")), 2);
+        QCOMPARE(f.dialogs.messages().last(), QStringLiteral("The scenario 'Blocked' could not be saved."));
     }
 
     void enterInAnEmptyNameBoxDoesNothing()

@@ -439,6 +439,21 @@ private slots:
         QCOMPARE(f.editor->cboAudioCodec->currentText(), QStringLiteral("MP2"));
     }
 
+    void runsApplyTheEditorsFields()
+    {
+        Fixture f;
+        f.open(QStringLiteral("Video MP4 - Phones and Web (H.264, AAC)"));
+        f.editor->txtVideoBitrate->setText(QStringLiteral("900"));
+        ScriptedEngine engine;
+        ApplyScenarioToEngine(engine);
+        QCOMPARE(engine.OutputFormat, 7L);
+        QCOMPARE(engine.AudioCodec, 9L);
+        QCOMPARE(engine.AudioChannels, 2L);
+        QCOMPARE(engine.AudioSampleRate, 44100L);
+        QCOMPARE(engine.VideoBitrate, 900L);
+        QCOMPARE(engine.VideoRatePreset(), 15L);
+    }
+
     void okClosesWithoutQuestionWhenUnchanged()
     {
         Fixture f;

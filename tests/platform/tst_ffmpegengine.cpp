@@ -133,6 +133,7 @@ private slots:
     void frameRates();
     void soundSettings_data();
     void soundSettings();
+    void ratePresets_changeTheSize();
     void sameCodecs_data();
     void sameCodecs();
     void sourceWithOneKindOfStream_data();
@@ -462,6 +463,7 @@ void TestFfmpegEngine::resolutions_data()
     QTest::newRow("same") << 2L << 1L << 1L << "160x120" << 1 << 1;
     QTest::newRow("128x96") << 3L << 1L << 1L << "128x96" << 1 << 1;
     QTest::newRow("letterbox 176x132") << 5L << 1L << 1L << "176x144" << 1 << 1;
+    QTest::newRow("letterbox 704x528") << 18L << 1L << 1L << "704x576" << 1 << 1;
     QTest::newRow("320x180") << 10L << 1L << 1L << "320x180" << 1 << 1;
     QTest::newRow("720x480") << 20L << 1L << 1L << "720x480" << 1 << 1;
     // H.263's standard sizes cannot signal square pixels.
@@ -484,8 +486,13 @@ void TestFfmpegEngine::resolutions()
     const QString output = path(QStringLiteral("res_%1_%2_%3.avi").arg(resolution).arg(videoCodec).arg(aspect));
     const Outcome outcome = convert(m_clip, output, s);
     QVERIFY2(!outcome.hasFatalError(), qPrintable(outcome.errorText()));
-    const FileFacts facts = MediaFixtures::probeFile(output);
+    const FileFacts facts = MediaFixtures::decodeFacts(output);
     QCOMPARE(QStringLiteral("%1x%2").arg(facts.width).arg(facts.height), size);
+    // Letterbox entries leave black bars above the picture; the pattern's
+    // top edge is bright elsewhere.
+    const bool letterbox = resolution == 5 || resolution == 13 || resolution == 18;
+    QVERIFY2(letterbox ? facts.topEdgeBrightness < 24 : facts.topEdgeBrightness > 60,
+             qPrintable(QString::number(facts.topEdgeBrightness)));
     QFETCH(int, sarNum);
     QFETCH(int, sarDen);
     if (sarNum > 0)
@@ -570,6 +577,40 @@ void TestFfmpegEngine::soundSettings()
     QTEST(facts.sampleRate, "expectedRate");
     QTEST(facts.channels, "expectedChannels");
     QVERIFY2(qAbs(facts.duration - 2.0) < 0.35, qPrintable(QString::number(facts.duration)));
+}
+
+void TestFfmpegEngine::ratePresets_changeTheSize()
+{
+    MediaFixtures::ClipSpec spec;
+    spec.noise = true;
+    const QString grainy = path(QStringLiteral("grainy.avi"));
+    QVERIFY(MediaFixtures::makeClip(grainy, spec));
+    const auto sizeWith = [this, grainy](long format, const QString &name,
+                                 const std::function<void(MediaEngine &)> &presets) {
+        Settings s;
+        s.format = format;
+        const QString output = path(name);
+        const Outcome outcome = convert(grainy, output, s, presets);
+        return outcome.hasFatalError() ? 0 : MediaFixtures::probeFile(output).size;
+    };
+    // Video: the quantiser bounds of "Insane Quality" against a 200 kbit/s cap.
+    const qint64 insane = sizeWith(1, QStringLiteral("insane.avi"),
+                                   [](MediaEngine &e) { e.setVideoRatePreset(17); e.AudioCodec = 2; });
+    const qint64 mobile = sizeWith(1, QStringLiteral("mobile.avi"),
+                                   [](MediaEngine &e) { e.setVideoRatePreset(8); e.AudioCodec = 2; });
+    QVERIFY2(mobile > 0 && insane > 2 * mobile, qPrintable(QStringLiteral("%1 %2").arg(insane).arg(mobile)));
+    // A number set after the preset wins over it.
+    const qint64 overridden = sizeWith(1, QStringLiteral("override.avi"), [](MediaEngine &e) {
+        e.setVideoRatePreset(17);
+        e.VideoQMin = 20;
+        e.VideoQMax = 31;
+        e.AudioCodec = 2;
+    });
+    QVERIFY2(overridden > 0 && overridden * 2 < insane, qPrintable(QString::number(overridden)));
+    // Sound: 192 against 64 kbit/s MP3.
+    const qint64 high = sizeWith(12, QStringLiteral("high.mp3"), [](MediaEngine &e) { e.setAudioRatePreset(6); });
+    const qint64 low = sizeWith(12, QStringLiteral("low.mp3"), [](MediaEngine &e) { e.setAudioRatePreset(2); });
+    QVERIFY2(low > 0 && high > 2 * low, qPrintable(QStringLiteral("%1 %2").arg(high).arg(low)));
 }
 
 void TestFfmpegEngine::sameCodecs_data()

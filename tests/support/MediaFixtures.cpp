@@ -11,6 +11,7 @@ extern "C" {
 #include <QFileInfo>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 
 namespace MediaFixtures {
@@ -123,7 +124,7 @@ bool openAudio(AVFormatContext *out, Encoder &enc, const QString &name, const Cl
     return true;
 }
 
-void drawFrame(AVFrame *frame, int index)
+void drawFrame(AVFrame *frame, int index, bool noise = false)
 {
     av_frame_make_writable(frame);
     const int w = frame->width, h = frame->height;
@@ -133,6 +134,15 @@ void drawFrame(AVFrame *frame, int index)
         for (int x = 0; x < w; ++x)
             row[x] = (x < w / 2 && y < h / 2) ? uint8_t(luma) : uint8_t((x * 2 + y + index * 3) & 0xff);
     }
+    uint32_t seed = 2463534242u + uint32_t(index);
+    for (int y = 0; noise && y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed ^= seed << 13;
+            seed ^= seed >> 17;
+            seed ^= seed << 5;
+            uint8_t &pixel = frame->data[0][y * frame->linesize[0] + x];
+            pixel = uint8_t(std::clamp(int(pixel) + int(seed % 64) - 32, 0, 255));
+        }
     const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
     const int cw = AV_CEIL_RSHIFT(w, desc->log2_chroma_w), ch = AV_CEIL_RSHIFT(h, desc->log2_chroma_h);
     for (int plane = 1; plane < 3; ++plane)
@@ -170,7 +180,7 @@ void fillTone(AVFrame *frame, int64_t firstSample)
     }
 }
 
-bool encodeAll(AVFormatContext *out, Encoder *video, Encoder *audio, double seconds)
+bool encodeAll(AVFormatContext *out, Encoder *video, Encoder *audio, double seconds, bool noise = false)
 {
     const int64_t frames = video ? std::llround(seconds * av_q2d(video->ctx->framerate)) : 0;
     const int64_t samples = audio ? std::llround(seconds * audio->ctx->sample_rate) : 0;
@@ -194,7 +204,7 @@ bool encodeAll(AVFormatContext *out, Encoder *video, Encoder *audio, double seco
             && (!audio || audio->next >= samples
                 || video->next / av_q2d(video->ctx->framerate) <= double(audio->next) / audio->ctx->sample_rate);
         if (videoTurn) {
-            drawFrame(vf, int(video->next));
+            drawFrame(vf, int(video->next), noise);
             vf->pts = video->next++;
             ok = writePackets(out, *video, vf);
         } else {
@@ -264,7 +274,8 @@ bool makeClip(const QString &path, const ClipSpec &spec)
         ok = openAudio(out, audio, spec.audioEncoder.isEmpty() ? defaultAudio(spec.container) : spec.audioEncoder, spec);
     ok = ok && avio_open(&out->pb, file.constData(), AVIO_FLAG_WRITE) >= 0;
     ok = ok && avformat_write_header(out, nullptr) >= 0;
-    ok = ok && encodeAll(out, spec.video ? &video : nullptr, spec.audio ? &audio : nullptr, spec.seconds);
+    ok = ok && encodeAll(out, spec.video ? &video : nullptr, spec.audio ? &audio : nullptr, spec.seconds,
+                         spec.noise);
     ok = ok && av_write_trailer(out) >= 0;
     if (out->pb)
         avio_closep(&out->pb);
@@ -380,6 +391,10 @@ FileFacts decodeFacts(const QString &path)
                     for (int x = frame->width / 8; x < frame->width * 3 / 8; ++x, ++count)
                         sum += frame->data[0][y * frame->linesize[0] + x];
                 facts.firstFrameBrightness = count ? int(sum / count) : -1;
+                long edge = 0;
+                for (int x = frame->width / 2; x < frame->width; ++x)
+                    edge += frame->data[0][x];
+                facts.topEdgeBrightness = int(edge / std::max(1, frame->width - frame->width / 2));
             }
             av_frame_unref(frame);
         }

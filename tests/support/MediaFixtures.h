@@ -23,6 +23,7 @@ struct ClipSpec {
     QString videoEncoder; // empty: the container's choice above
     QString audioEncoder;
     int gop = 50;        // frames between key frames
+    bool noise = false;  // grain over the pattern (hard to compress)
 };
 
 // Writes a clip; false (with a warning) when it could not be made.
@@ -54,6 +55,7 @@ struct FileFacts {
     qint64 size = 0;
     int decodedVideoFrames = -1; // filled by decodeFacts
     int firstFrameBrightness = -1;
+    int topEdgeBrightness = -1; // first row, right half, of the first frame
 };
 
 FileFacts probeFile(const QString &path);

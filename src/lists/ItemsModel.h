@@ -111,6 +111,8 @@ public:
 
     // The whole row (1-based); an empty row outside the list.
     ItemRow Row(int row) const;
+    // The row itself, without a copy; row must be within the list.
+    const ItemRow &RowRef(int row) const { return m_rows[row - 1]; }
 
     // Appends one item and returns its row number.
     int AddRow(const ItemRow &item = ItemRow());

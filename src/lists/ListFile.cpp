@@ -14,11 +14,45 @@ const QString kItemClose = QStringLiteral("</ITEM>");
 const QString kLineEnd = QStringLiteral("\r\n");
 constexpr int kProgressStep = 250;
 
+// The value between "<tag>" and the next "</tag>"; see TagValue.
+QString valueBetween(QStringView record, const QString &open, const QString &close)
+{
+    const qsizetype start = record.indexOf(open);
+    if (start < 0)
+        return QString();
+    const qsizetype valueStart = start + open.size();
+    const qsizetype end = record.indexOf(close, valueStart);
+    if (end < 0)
+        return QString();
+    return record.mid(valueStart, end - valueStart).toString();
+}
+
+struct TagPair
+{
+    QString open;
+    QString close;
+    int column;
+};
+
+const QVector<TagPair> &tagPairs()
+{
+    static const QVector<TagPair> pairs = [] {
+        QVector<TagPair> list;
+        for (const Field &field : Fields()) {
+            const QString tag = QLatin1String(field.tag);
+            list.append({QLatin1Char('<') + tag + QLatin1Char('>'), QStringLiteral("</") + tag + QLatin1Char('>'),
+                         field.column});
+        }
+        return list;
+    }();
+    return pairs;
+}
+
 ItemRow parseRecord(QStringView piece)
 {
     ItemRow item;
-    for (const Field &field : Fields()) {
-        const QString value = TagValue(QLatin1String(field.tag), piece);
+    for (const TagPair &field : tagPairs()) {
+        const QString value = valueBetween(piece, field.open, field.close);
         if (field.column == ItemCol::Inc)
             item.incIcon = value == QLatin1String("1") ? ItemIcon::Marked : ItemIcon::Unmarked;
         else if (field.column == ItemCol::Type) {
@@ -90,40 +124,47 @@ QString TagValue(const QString &sTag, QStringView sRecord)
     if (sRecord.size() <= 4)
         return QString();
     const QString open = QLatin1Char('<') + sTag + QLatin1Char('>');
-    const QString close = QStringLiteral("</") + sTag + QLatin1Char('>');
-    const qsizetype start = sRecord.indexOf(open);
-    if (start < 0)
-        return QString();
-    const qsizetype valueStart = start + open.size();
-    const qsizetype end = sRecord.indexOf(close, valueStart);
-    if (end < 0)
-        return QString();
-    return sRecord.mid(valueStart, end - valueStart).toString();
+    return valueBetween(sRecord, open, QStringLiteral("</") + sTag + QLatin1Char('>'));
 }
+
+namespace {
+
+void appendRecord(QString &out, const ItemRow &item)
+{
+    out += kItemOpen;
+    for (const Field &field : Fields()) {
+        const QLatin1String tag(field.tag);
+        out += QLatin1Char('<');
+        out += tag;
+        out += QLatin1Char('>');
+        if (field.column == ItemCol::Inc)
+            out += QString::number(item.incIcon);
+        else if (field.column == ItemCol::Type)
+            out += QString::number(item.typeIcon);
+        else
+            out += item[field.column];
+        out += QLatin1String("</");
+        out += tag;
+        out += QLatin1Char('>');
+    }
+    out += kItemClose;
+}
+
+} // namespace
 
 QString BuildRecord(const ItemRow &item)
 {
-    QString record = kItemOpen;
-    for (const Field &field : Fields()) {
-        QString value;
-        if (field.column == ItemCol::Inc)
-            value = QString::number(item.incIcon);
-        else if (field.column == ItemCol::Type)
-            value = QString::number(item.typeIcon);
-        else
-            value = item[field.column];
-        const QLatin1String tag(field.tag);
-        record += QLatin1Char('<') + tag + QLatin1Char('>') + value + QStringLiteral("</") + tag + QLatin1Char('>');
-    }
-    record += kItemClose;
+    QString record;
+    appendRecord(record, item);
     return record;
 }
 
 QString BuildListText(const cItemsModel &model)
 {
     QString text;
+    text.reserve(qsizetype(model.Rows()) * 512);
     for (int row = 1; row <= model.Rows(); ++row)
-        text += BuildRecord(model.Row(row));
+        appendRecord(text, model.RowRef(row));
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include "core/ProductProfile.h"
 #include "platform/AppPaths.h"
 #include "platform/RegFile.h"
+#include "scenarios/ScenarioStore.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -79,6 +80,7 @@ QStringList InstallApplicationFolder()
     }
     copyResource(QStringLiteral(":/sound/notify.wav"), home + QStringLiteral("/sound/notify.wav"), created);
     copyResourceFolder(QStringLiteral("help"), home + QStringLiteral("/help"), created);
+    InstallStockScenarios(home + QStringLiteral("/Scens"), &created);
     return created;
 }
 

@@ -155,7 +155,8 @@ private slots:
         }
         for (const char *file : {"Main", "Scens", "View", "sound/notify.wav", "help/index.html",
                                  "help/Audio Recorder.html", "help/Camera Capture.html",
-                                 "help/About Video Effects.html", "help/Video Effects REQ.html"})
+                                 "help/About Video Effects.html", "help/Video Effects REQ.html",
+                                 "Scens/A General.xml"})
             QVERIFY2(QFileInfo::exists(AppPaths::inApplicationFolder(QLatin1String(file))), file);
         QVERIFY(fileBytes(AppPaths::inApplicationFolder(QStringLiteral("sound/notify.wav"))).startsWith("RIFF"));
 

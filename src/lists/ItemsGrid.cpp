@@ -22,10 +22,11 @@ int cItemsGrid::SelectedRow() const
 QList<int> cItemsGrid::SelectedRows() const
 {
     QList<int> rows;
-    for (const QModelIndex &index : m_selection.selectedIndexes())
-        if (!rows.contains(index.row() + 1))
-            rows.append(index.row() + 1);
+    for (const QItemSelectionRange &range : m_selection.selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.append(row + 1);
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 
@@ -125,8 +126,14 @@ void cItemsGrid::RemoveSelectedItems()
     if (current >= 1)
         emit removingSource(m_model.CellText(current, ItemCol::Source));
     const QList<int> rows = SelectedRows();
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        m_model.RemoveRow(*it);
+    // Runs of adjacent rows go at once, the last run first.
+    for (qsizetype end = rows.size(); end > 0;) {
+        qsizetype start = end - 1;
+        while (start > 0 && rows[start - 1] == rows[start] - 1)
+            --start;
+        m_model.RemoveRows(rows[start], int(end - start));
+        end = start;
+    }
     if (Rows() == 0)
         m_model.Clear();
     else if (!rows.isEmpty())

@@ -186,10 +186,15 @@ void cItemsModel::AppendRows(QVector<ItemRow> items)
 
 bool cItemsModel::RemoveRow(int row)
 {
-    if (!validRow(row))
+    return RemoveRows(row, 1);
+}
+
+bool cItemsModel::RemoveRows(int row, int count)
+{
+    if (count < 1 || !validRow(row) || !validRow(row + count - 1))
         return false;
-    beginRemoveRows(QModelIndex(), row - 1, row - 1);
-    m_rows.removeAt(row - 1);
+    beginRemoveRows(QModelIndex(), row - 1, row + count - 2);
+    m_rows.remove(row - 1, count);
     endRemoveRows();
     return true;
 }

@@ -119,6 +119,8 @@ public:
     // Appends many items with a single notification to the views (loading).
     void AppendRows(QVector<ItemRow> items);
     bool RemoveRow(int row);
+    // Removes `count` rows from `row` on with one notification.
+    bool RemoveRows(int row, int count);
     void Clear();
 
     // Exchanges two rows the way the move commands do: the texts of columns

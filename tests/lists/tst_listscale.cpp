@@ -58,6 +58,21 @@ private slots:
         QCOMPARE(a.readAll(), b.readAll());
         qInfo("10000 items: save %lld ms, load %lld ms", saveMs, loadMs);
         QVERIFY2(saveMs + loadMs < 60000, "reading or writing a large list took too long");
+
+        // Removing every other item, then all the rest.
+        timer.restart();
+        QItemSelection alternate;
+        for (int row = 0; row < 10000; row += 2)
+            alternate.select(other.model()->index(row, 0), other.model()->index(row, ItemCol::Count - 1));
+        other.selectionModel()->select(alternate, QItemSelectionModel::ClearAndSelect);
+        other.RemoveSelectedItems();
+        QCOMPARE(other.Rows(), 5000);
+        QCOMPARE(other.model()->CellText(1, ItemCol::File), QStringLiteral("1-3"));
+        other.selectionModel()->select(QItemSelection(other.model()->index(0, 0), other.model()->index(4999, 24)),
+                                       QItemSelectionModel::ClearAndSelect);
+        other.RemoveSelectedItems();
+        QCOMPARE(other.Rows(), 0);
+        QVERIFY2(timer.elapsed() < 30000, "removing from a large list took too long");
     }
 };
 

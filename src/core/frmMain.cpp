@@ -11,6 +11,8 @@
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
 #include "scenarios/MediaEngine.h"
+#include "scenarios/frmConvertProperites.h"
+#include "scenarios/mdlScens.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +22,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QPointer>
 #include <QTableView>
 #include <QToolBar>
@@ -113,7 +117,13 @@ void frmMain::buildShell()
     Line2->setFrameShape(QFrame::HLine);
     bottom->addWidget(txtToPath, 1);
     bottom->addWidget(lblOpenDestinationDestinationFolder);
+    cmdEditScen = named(new QPushButton(QStringLiteral("Edit")), "cmdEditScen");
+    cmdEditScen->setToolTip(QStringLiteral("Converting scenario editor"));
+    connect(cmdEditScen, &QPushButton::clicked, this, &frmMain::cmdEditScen_Click);
+    lblScenInfo->setToolTip(QStringLiteral("Scenario properties"));
+    lblScenInfo->installEventFilter(this);
     bottom->addWidget(cboScens, 1);
+    bottom->addWidget(cmdEditScen);
     bottom->addWidget(lblScenInfo);
     layout->addWidget(Line2);
     layout->addLayout(bottom);
@@ -122,6 +132,7 @@ void frmMain::buildShell()
 
 void frmMain::Form_Load()
 {
+    CheckScens();
     if (frmOptions *options = LoadOptionsWindow())
         options->GetOptions();
     SetWindowIconNamed(this);
@@ -137,7 +148,10 @@ void frmMain::Form_Load()
     SetSplashStatus(QStringLiteral("Loading bars..."));
     SetSplashStatus(QStringLiteral("Loading player..."));
     SetSplashStatus(QStringLiteral("Loading scenarios..."));
+    FillMainScenarioBox(cboScens);
     SetSplashStatus(QStringLiteral("Loading properties..."));
+    LoadScenarioEditor(this);
+    cboScens->setMaxVisibleItems(50);
     if (g_lListsTree != 1)
         picTitleProject->hide();
 }
@@ -201,7 +215,26 @@ bool frmMain::Form_QueryUnload()
         return false;
     }
     g_bExiting = true;
+    UnloadScenarioEditor();
     return true;
+}
+
+void frmMain::cmdEditScen_Click()
+{
+    OpenScenarioEditor(this, cboScens->currentIndex());
+}
+
+void frmMain::lblScenInfo_Click()
+{
+    OpenScenarioEditor(this, cboScens->currentIndex());
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lblScenInfo && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        lblScenInfo_Click();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmMain::Form_Unload()

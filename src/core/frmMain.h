@@ -5,6 +5,7 @@
 class QComboBox;
 class QFrame;
 class QLabel;
+class QPushButton;
 class QTableView;
 class QToolBar;
 class MediaEngine;
@@ -50,9 +51,17 @@ public:
     QComboBox *txtToPath = nullptr;
     QComboBox *cboScens = nullptr;
     QToolBar *tlbrTop = nullptr;
+    QPushButton *cmdEditScen = nullptr;
+
+public slots:
+    // "Edit" and the "Scenario Properties" link open the scenario editor on
+    // the scenario chosen in the box.
+    void cmdEditScen_Click();
+    void lblScenInfo_Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildShell();

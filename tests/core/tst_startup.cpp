@@ -5,6 +5,9 @@
 #include "core/g_frmSplash.h"
 #include "options/OptionsRecord.h"
 #include "options/frmOptions.h"
+#include "scenarios/ScenarioStore.h"
+#include "scenarios/frmConvertProperites.h"
+#include "platform/AppPaths.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 
@@ -12,6 +15,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 class TestStartup : public QObject
@@ -92,7 +96,7 @@ private slots:
         TestEnvironment env;
         QCOMPARE(Startup::start(QString()), -1);
         QPointer<frmMain> main = MainWindow();
-        main->resize(700, 400);
+        main->resize(900, 500);
         main->cboScens->addItem(QStringLiteral("My Scenario"));
         {
             ScriptedDialogs dialogs;
@@ -114,8 +118,8 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(g_bExiting);
         QVERIFY(!main);
-        QCOMPARE(stored("l_Width"), QString::number(700 * 15));
-        QCOMPARE(stored("l_Height"), QString::number(400 * 15));
+        QCOMPARE(stored("l_Width"), QString::number(900 * 15));
+        QCOMPARE(stored("l_Height"), QString::number(500 * 15));
         QCOMPARE(stored("MainScen"), QStringLiteral("My Scenario"));
         QVERIFY(!LoadedOptionsWindow());
         g_bExiting = false;
@@ -135,6 +139,30 @@ private slots:
         }
         QCOMPARE(stored("l_Width"), QStringLiteral("15000"));
         QCOMPARE(stored("l_Height"), QString());
+        g_bExiting = false;
+    }
+
+    void scenarioBoxAndEditor()
+    {
+        TestEnvironment env;
+        QVERIFY(InstallStockScenarios(AppPaths::inApplicationFolder(QStringLiteral("Scens")), nullptr));
+        RegistryRoutines(ProductKeyPath(), QStringLiteral("General"))
+            .SetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("Audio MP3 - 192 kbps"), 1);
+        QCOMPARE(Startup::start(QString()), -1);
+        frmMain *main = MainWindow();
+        QCOMPARE(main->cboScens->currentText(), QStringLiteral("Audio MP3 - 192 kbps"));
+        QCOMPARE(main->cboScens->itemText(0), QStringLiteral("A General"));
+        QVERIFY(ScenarioEditorLoaded());
+        QVERIFY(!ScenarioEditor().isVisible());
+        QTest::mouseClick(main->cmdEditScen, Qt::LeftButton);
+        QVERIFY(ScenarioEditor().isVisible());
+        QCOMPARE(ScenarioEditor().cboScens->currentText(), QStringLiteral("Audio MP3 - 192 kbps"));
+        ScenarioEditor().hide();
+        {
+            ScriptedDialogs dialogs;
+            QVERIFY(main->close());
+        }
+        QVERIFY(!ScenarioEditorLoaded());
         g_bExiting = false;
     }
 

@@ -1,7 +1,10 @@
 #include "lists/ItemsGrid.h"
+#include "lists/ItemsGridView.h"
 #include "lists/ProgressDelegate.h"
 
 #include <QFile>
+#include <QHeaderView>
+#include <QTableView>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -258,6 +261,27 @@ private slots:
         QVERIFY(image.pixelColor(50, 10).blue() > image.pixelColor(50, 10).red() + 100); // blue end
         QCOMPARE(image.pixelColor(80, 10), QColor(Qt::gray));             // right of the bar: untouched
         QCOMPARE(image.pixelColor(1, 10), QColor(Qt::gray));              // outside the frame
+    }
+
+    void gridViewDrawsTheBar()
+    {
+        cItemsGrid grid;
+        fill(grid, {QStringLiteral("a")});
+        grid.DrowProgress(1, QStringLiteral("100"), true);
+        QTableView view;
+        cProgressDelegate *delegate = SetUpItemsGridView(&view, &grid, QColor(255, 0, 0));
+        QCOMPARE(delegate->barColor(), QColor(255, 0, 0));
+        QVERIFY(view.isColumnHidden(0) && view.isColumnHidden(7) && !view.isColumnHidden(2));
+        QCOMPARE(view.columnWidth(2), 120);
+        QCOMPARE(view.verticalHeader()->defaultSectionSize(), 28);
+        view.resize(600, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QRect cell = view.visualRect(grid.model()->index(0, ItemCol::Progress - 1));
+        const QImage image = view.viewport()->grab().toImage();
+        const QColor nearRight = image.pixelColor(cell.right() - 5, cell.center().y());
+        QVERIFY2(nearRight.red() > 200 && nearRight.green() < 80, "the full bar ends in the application colour");
+        QCOMPARE(image.pixelColor(cell.left() + 2, cell.center().y()), QColor(Qt::black)); // frame
     }
 };
 

@@ -11,9 +11,13 @@ extern "C" {
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace ffmpeg {
@@ -42,6 +46,57 @@ struct OutStream {
     bool inputDone = false;
 };
 
+// Work handed from the reading thread (demux, decode, filter) to the
+// writing thread (encode, mux).
+struct WorkItem {
+    enum Kind { Frame, Packet, Flush, Done } kind = Done;
+    OutStream *stream = nullptr;
+    FramePtr frame;
+    PacketPtr packet;
+};
+
+// A bounded queue: the reader waits when the writer falls behind, so memory
+// stays small whatever the length of the source.
+class WorkQueue
+{
+public:
+    static constexpr size_t kCapacity = 16;
+
+    // False when the job is stopping and the item was not queued.
+    bool push(WorkItem item, const std::function<bool()> &stopping)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (m_items.size() >= kCapacity) {
+            if (stopping())
+                return false;
+            m_changed.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        m_items.push_back(std::move(item));
+        m_changed.notify_all();
+        return true;
+    }
+
+    // False when the job is stopping.
+    bool pop(WorkItem *item, const std::function<bool()> &stopping)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (m_items.empty() || stopping()) {
+            if (stopping())
+                return false;
+            m_changed.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        *item = std::move(m_items.front());
+        m_items.pop_front();
+        m_changed.notify_all();
+        return true;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<WorkItem> m_items;
+};
+
 } // namespace
 
 struct ConversionJob::State {
@@ -61,10 +116,11 @@ struct ConversionJob::State {
     FramePtr frame{av_frame_alloc()};
     FramePtr filtered{av_frame_alloc()};
 
-    bool failed = false;
+    std::atomic<bool> failed{false};
     bool warned = false;
-    bool sizeReached = false;
-    int64_t videoFrames = 0;
+    std::atomic<bool> sizeReached{false};
+    std::atomic<int64_t> videoFrames{0};
+    WorkQueue queue;
     Clock::time_point started = Clock::now();
     Clock::time_point lastProgress = Clock::now();
 
@@ -76,9 +132,8 @@ struct ConversionJob::State {
     }
     bool fail(long code, const std::string &text)
     {
-        if (!failed && !aborted())
+        if (!failed.exchange(true) && !aborted())
             report(code, text);
-        failed = true;
         return false;
     }
     void warnDamaged()
@@ -107,6 +162,10 @@ struct ConversionJob::State {
     bool encode(OutStream *os, AVFrame *toEncode);
     bool write(OutStream *os, AVPacket *pkt);
     bool flush();
+    bool stopping() const { return aborted() || failed; }
+    bool enqueue(WorkItem::Kind kind, OutStream *os, AVFrame *f, AVPacket *pkt);
+    void writeQueued();
+    bool convert();
     double packetSeconds(const OutStream *os, const AVPacket *pkt) const;
     void progress(double seconds);
     void removeOutput();
@@ -134,8 +193,7 @@ bool ConversionJob::run()
         s.removeOutput();
         return false;
     }
-    s.seekToStart();
-    const bool ok = s.transcode() && s.flush();
+    const bool ok = s.convert();
     const int trailer = ok ? av_write_trailer(s.output) : 0;
     if (!ok || trailer < 0 || s.aborted()) {
         if (ok && trailer < 0)
@@ -150,9 +208,21 @@ bool ConversionJob::run()
         const double elapsed = std::chrono::duration<double>(Clock::now() - s.started).count();
         const long seconds = static_cast<long>(s.plan.start + std::max(0.0, s.plan.duration > 0
             ? s.plan.duration : s.source.durationSeconds - s.plan.start));
-        s.callbacks.progress(100, seconds, elapsed > 0 ? static_cast<long>(s.videoFrames / elapsed) : 0);
+        s.callbacks.progress(100, seconds, elapsed > 0 ? static_cast<long>(double(s.videoFrames) / elapsed) : 0);
     }
     return true;
+}
+
+// Reads, decodes and filters on this thread while a second thread encodes
+// and writes, the two joined by a bounded queue.
+bool ConversionJob::State::convert()
+{
+    seekToStart();
+    std::thread writer([this] { writeQueued(); });
+    bool ok = transcode() && flush();
+    ok = enqueue(WorkItem::Done, nullptr, nullptr, nullptr) && ok;
+    writer.join();
+    return ok && !stopping();
 }
 
 bool ConversionJob::State::openInput()
@@ -404,12 +474,12 @@ void ConversionJob::State::progress(double seconds)
     percent = std::clamp(percent, 1.0, 99.0);
     const double elapsed = std::chrono::duration<double>(now - started).count();
     callbacks.progress(static_cast<long>(percent), static_cast<long>(seconds),
-                       elapsed > 0 ? static_cast<long>(videoFrames / elapsed) : 0);
+                       elapsed > 0 ? static_cast<long>(double(videoFrames) / elapsed) : 0);
 }
 
 bool ConversionJob::State::transcode()
 {
-    while (!aborted() && !sizeReached) {
+    while (!stopping() && !sizeReached) {
         const int rc = av_read_frame(input.get(), packet.get());
         if (rc == AVERROR(EAGAIN))
             continue;
@@ -453,7 +523,7 @@ bool ConversionJob::State::handlePacket(OutStream *os)
             pkt->dts -= os->startOffset;
         av_packet_rescale_ts(pkt, os->in->time_base, os->out->time_base);
         pkt->pos = -1;
-        return write(os, pkt);
+        return enqueue(WorkItem::Packet, os, nullptr, pkt);
     }
     return decode(os, packet.get());
 }
@@ -527,10 +597,10 @@ bool ConversionJob::State::pullFiltered(OutStream *os)
             f->pict_type = AV_PICTURE_TYPE_NONE;
             f->sample_aspect_ratio = plan.video.sampleAspect;
         }
-        const bool ok = encode(os, f);
-        av_frame_unref(f);
-        if (!ok || sizeReached)
-            return ok;
+        if (!enqueue(WorkItem::Frame, os, f, nullptr))
+            return false;
+        if (sizeReached)
+            return true;
     }
 }
 
@@ -585,10 +655,50 @@ bool ConversionJob::State::flush()
         }
         if (sizeReached)
             return true;
-        if (!encode(os.get(), nullptr))
+        if (!enqueue(WorkItem::Flush, os.get(), nullptr, nullptr))
             return false;
     }
-    return !aborted() && !failed;
+    return !stopping();
+}
+
+} // namespace ffmpeg
+
+namespace ffmpeg {
+
+bool ConversionJob::State::enqueue(WorkItem::Kind kind, OutStream *os, AVFrame *f, AVPacket *pkt)
+{
+    WorkItem item;
+    item.kind = kind;
+    item.stream = os;
+    if (f) {
+        item.frame.reset(av_frame_alloc());
+        av_frame_move_ref(item.frame.get(), f);
+    }
+    if (pkt) {
+        item.packet.reset(av_packet_alloc());
+        av_packet_move_ref(item.packet.get(), pkt);
+    }
+    return queue.push(std::move(item), [this] { return stopping(); });
+}
+
+// The writing thread: encodes frames and writes packets in queue order until
+// the reader says it is done, the job stops or the size limit is reached.
+void ConversionJob::State::writeQueued()
+{
+    WorkItem item;
+    while (queue.pop(&item, [this] { return stopping(); })) {
+        if (item.kind == WorkItem::Done)
+            return;
+        if (sizeReached)
+            continue; // the rest is dropped; the file closes at the limit
+        if (item.kind == WorkItem::Frame)
+            encode(item.stream, item.frame.get());
+        else if (item.kind == WorkItem::Packet)
+            write(item.stream, item.packet.get());
+        else
+            encode(item.stream, nullptr);
+        item = WorkItem{};
+    }
 }
 
 } // namespace ffmpeg

@@ -320,22 +320,25 @@ void TestFfmpegEngine::videoCodecs_data()
     QTest::addColumn<long>("format");
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("tag");
 
-    QTest::newRow("DivX in AVI") << 4L << 1L << "avi" << "mpeg4";
-    QTest::newRow("DivX in MP4") << 4L << 7L << "mp4" << "mpeg4";
-    QTest::newRow("XviD in AVI") << 5L << 1L << "avi" << "mpeg4";
-    QTest::newRow("MPEG-1 in MPEG") << 6L << 2L << "mpg" << "mpeg1video";
-    QTest::newRow("MPEG-2 in MPEG") << 7L << 2L << "mpg" << "mpeg2video";
-    QTest::newRow("H.263 in 3GP") << 8L << 9L << "3gp" << "h263";
-    QTest::newRow("H.263+ in AVI") << 9L << 1L << "avi" << "h263";
-    QTest::newRow("Sorenson in MOV") << 10L << 4L << "mov" << "svq1";
-    QTest::newRow("Flash Video in FLV") << 11L << 5L << "flv" << "flv1";
-    QTest::newRow("MPEG-4 SP in MP4") << 12L << 7L << "mp4" << "mpeg4";
-    QTest::newRow("Theora in OGM") << 13L << 11L << "ogm" << "theora";
-    QTest::newRow("MS MPEG-4 v2 in AVI") << 15L << 1L << "avi" << "msmpeg4v2";
-    QTest::newRow("WMV1 in WMV") << 16L << 3L << "wmv" << "wmv1";
-    QTest::newRow("WMV2 in ASF") << 17L << 8L << "asf" << "wmv2";
-    QTest::newRow("Snow in AVI") << 18L << 1L << "avi" << "snow";
+    QTest::newRow("As Default in AVI") << 1L << 1L << "avi" << "mpeg4" << "DIVX";
+    QTest::newRow("DivX in AVI") << 4L << 1L << "avi" << "mpeg4" << "DIVX";
+    QTest::newRow("DivX in WMV") << 4L << 3L << "wmv" << "mpeg4" << "DIVX";
+    QTest::newRow("DivX in MP4") << 4L << 7L << "mp4" << "mpeg4" << "mp4v";
+    QTest::newRow("XviD in AVI") << 5L << 1L << "avi" << "mpeg4" << "XVID";
+    QTest::newRow("MPEG-1 in MPEG") << 6L << 2L << "mpg" << "mpeg1video" << "";
+    QTest::newRow("MPEG-2 in MPEG") << 7L << 2L << "mpg" << "mpeg2video" << "";
+    QTest::newRow("H.263 in 3GP") << 8L << 9L << "3gp" << "h263" << "";
+    QTest::newRow("H.263+ in AVI") << 9L << 1L << "avi" << "h263" << "";
+    QTest::newRow("Sorenson in MOV") << 10L << 4L << "mov" << "svq1" << "";
+    QTest::newRow("Flash Video in FLV") << 11L << 5L << "flv" << "flv1" << "";
+    QTest::newRow("MPEG-4 SP in MP4") << 12L << 7L << "mp4" << "mpeg4" << "";
+    QTest::newRow("Theora in OGM") << 13L << 11L << "ogm" << "theora" << "";
+    QTest::newRow("MS MPEG-4 v2 in AVI") << 15L << 1L << "avi" << "msmpeg4v2" << "";
+    QTest::newRow("WMV1 in WMV") << 16L << 3L << "wmv" << "wmv1" << "";
+    QTest::newRow("WMV2 in ASF") << 17L << 8L << "asf" << "wmv2" << "";
+    QTest::newRow("Snow in AVI") << 18L << 1L << "avi" << "snow" << "";
 }
 
 void TestFfmpegEngine::videoCodecs()
@@ -354,6 +357,9 @@ void TestFfmpegEngine::videoCodecs()
     const FileFacts facts = MediaFixtures::decodeFacts(output);
     QVERIFY(facts.opened);
     QVERIFY2(facts.videoCodec.startsWith(expected), qPrintable(facts.videoCodec));
+    QFETCH(QString, tag);
+    if (!tag.isEmpty())
+        QCOMPARE(facts.videoTag, tag);
     QVERIFY(facts.audioStreams == 1);
     QVERIFY2(qAbs(facts.decodedVideoFrames - 50) <= 2, qPrintable(QString::number(facts.decodedVideoFrames)));
 }

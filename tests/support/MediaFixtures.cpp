@@ -342,6 +342,8 @@ FileFacts probeFile(const QString &path)
         if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
             ++facts.videoStreams;
             facts.videoCodec = QString::fromUtf8(avcodec_get_name(par->codec_id));
+            for (int shift = 0; shift < 32 && par->codec_tag; shift += 8)
+                facts.videoTag += QLatin1Char(char((par->codec_tag >> shift) & 0xff));
             facts.width = par->width;
             facts.height = par->height;
             facts.fps = av_q2d(st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate);

@@ -44,6 +44,7 @@ struct FileFacts {
     bool opened = false;
     QString container;  // the demuxer's short name(s)
     QString videoCodec; // empty when no video stream (cover pictures skipped)
+    QString videoTag;   // four-character code as stored, e.g. "DIVX"
     int width = 0, height = 0;
     double fps = 0;
     int sarNum = 0, sarDen = 0;

@@ -1,0 +1,21 @@
+// quorvane-convert: the converter without a window, for scripts and
+// machines without a display.
+#include "core/ProductProfile.h"
+#include "scenarios/CommandLineConverter.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const CliParseResult parsed = ParseConverterArguments(QCoreApplication::arguments().mid(1));
+    const std::unique_ptr<CliConsole> console = StandardConsole();
+    if (!parsed.ok) {
+        console->err(QStringLiteral("quorvane-convert: ") + parsed.error + QStringLiteral("\n\n") + ConverterUsage());
+        return CliExit::Usage;
+    }
+    SetProductProfile();
+    InstallInterruptHandlers();
+    CommandLineConverter converter(*console);
+    return converter.run(parsed.options);
+}

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "scenarios/ConversionRun.h"
+#include "scenarios/ScenarioSettings.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class cItemsModel;
+class MediaEngine;
+class QEventLoop;
+class QSocketNotifier;
+
+// What quorvane-convert was asked to do.
+struct CliOptions
+{
+    enum class Existing { Ask, Overwrite, Skip };
+
+    bool help = false;
+    bool listScenarios = false;
+    QString scenario;   // empty: the stored default scenario
+    QString destination; // empty: the first folder of the path history
+    QString list;       // a list name of the items lists folder, or a list file
+    QStringList files;
+    Existing existing = Existing::Ask;
+    bool quiet = false;
+};
+
+// The outcome of reading the arguments (without the program name).
+struct CliParseResult
+{
+    bool ok = false;
+    QString error; // why the arguments are refused
+    CliOptions options;
+};
+CliParseResult ParseConverterArguments(const QStringList &arguments);
+
+// The usage text printed by --help and after a usage error.
+QString ConverterUsage();
+
+// Exit statuses of quorvane-convert.
+namespace CliExit {
+enum : int { Ok = 0, Failed = 1, Usage = 2, Interrupted = 130, Terminated = 143 };
+}
+
+// Where the converter writes and reads: standard output for the log,
+// progress and summary, standard error for messages and questions, standard
+// input for answers.
+class CliConsole
+{
+public:
+    virtual ~CliConsole() = default;
+    virtual void out(const QString &text) = 0;
+    virtual void err(const QString &text) = 0;
+    // One line typed by the user, without its line end; nothing at the end of
+    // input or when a signal interrupted the read.
+    virtual std::optional<QString> readLine() = 0;
+    // True when standard output is a terminal (progress bar instead of lines).
+    virtual bool outIsTerminal() const = 0;
+    // True when a user can be asked (standard input and error are terminals).
+    virtual bool canAsk() const = 0;
+    // Width of the terminal in characters.
+    virtual int columns() const { return 80; }
+};
+
+// The process's own standard streams.
+std::unique_ptr<CliConsole> StandardConsole();
+
+// Ctrl-C (SIGINT) and SIGTERM: installs handlers that only note the signal;
+// the converter aborts its job when it sees it. Returns the signal number
+// noted so far (0 when none).
+void InstallInterruptHandlers();
+int ReceivedInterrupt();
+// For tests and the handlers: notes a signal as if it had arrived.
+void NoteInterrupt(int signalNumber);
+// A file descriptor that becomes readable when a signal was noted (-1 when
+// the handlers are not installed).
+int InterruptNotifyDescriptor();
+
+// The scenario settings stored in a scenario file, read the way the editor
+// loads them: a list field takes a stored text of its list, a number field
+// any stored text, ManualRes a stored 0 or 1; anything missing or not valid
+// keeps its initial value.
+ScenarioSettings ScenarioSettingsFromDocument(const QHash<QString, QString> &fields);
+
+// The command-line converter: the converter window's run without a window.
+// It converts a list or the given files with one scenario into one folder,
+// shows progress, asks (or answers by option) before replacing a file, and
+// ends with a summary. One object converts once.
+class CommandLineConverter : public QObject, private ConversionRunView
+{
+    Q_OBJECT
+
+public:
+    explicit CommandLineConverter(CliConsole &console, QObject *parent = nullptr);
+    ~CommandLineConverter() override;
+
+    // Does what the options ask and returns the exit status (CliExit).
+    int run(const CliOptions &options);
+
+    // Stops the run as Ctrl-C does: the current job is aborted, its partial
+    // output removed, and run() returns Interrupted (or Terminated for
+    // SIGTERM).
+    void interrupt(int signalNumber = 2);
+
+    // The items of the last run and what became of them.
+    struct Summary
+    {
+        QStringList done;    // output paths
+        QStringList skipped; // output paths that existed
+        QStringList failed;  // source paths (or names)
+        QStringList notConverted; // left when the run stopped early
+    };
+    const Summary &summary() const { return m_summary; }
+
+private:
+    int listScenarios();
+    std::optional<QString> chooseScenario(const CliOptions &options, int &status);
+    bool chooseDestination(const CliOptions &options, QString &folder);
+    bool loadItems(const CliOptions &options, int &status);
+    bool loadList(const QString &list, int &status);
+    void addFiles(const QStringList &files);
+    int convert(const QString &scenarioName, const ScenarioSettings &settings, const QString &folder);
+    void checkHalted();
+    void buildSummary();
+    int printSummary();
+    int exitStatus() const;
+
+    // Display of progress.
+    void drawProgress(bool force);
+    void clearProgressLine();
+    void printLine(const QString &text);
+
+    // ConversionRunView
+    void itemState(int row, const QString &text, bool percent) override;
+    void totalLabel(const QString &text) override;
+    void currentLabel(const QString &text) override;
+    void itemBar(int value, const QString &text) override;
+    void runBar(int value, int maximum, const QString &text) override;
+    void fpsText(const QString &text) override;
+    void timeLeftText(const QString &text) override;
+    void logLine(const QString &text) override;
+    void runEnded(bool aborted) override;
+    OverwriteAnswer askOverwrite(const QString &path) override;
+    bool confirmAbort() override;
+    void showMessage(const QString &text) override;
+
+    CliConsole &m_console;
+    CliOptions m_options;
+    MediaEngine *m_engine = nullptr;
+    std::unique_ptr<cItemsModel> m_model;
+    std::unique_ptr<RunItemSource> m_items;
+    QStringList m_unopened; // files given that the engine cannot open
+    ConversionRun *m_run = nullptr;
+    QEventLoop *m_loop = nullptr;
+    QSocketNotifier *m_notifier = nullptr;
+    Summary m_summary;
+    int m_signal = 0;
+    long m_haltedRow = 0; // the row whose source could not be opened
+    bool m_cancelled = false; // Cancel at the overwrite question
+
+    // Progress state shown on the terminal.
+    QString m_current;
+    QString m_total;
+    int m_row = 0;
+    int m_itemPercent = 0;
+    int m_lastPlainStep = -1;
+    QString m_runText = QStringLiteral("0 %");
+    QString m_timeLeft;
+    QString m_fps;
+    bool m_barShown = false;
+    qint64 m_lastDraw = 0;
+};

@@ -138,6 +138,7 @@ private slots:
     void sameCodecs();
     void sourceWithOneKindOfStream_data();
     void sourceWithOneKindOfStream();
+    void range_isFrameAccurate_data();
     void range_isFrameAccurate();
     void sizeLimit_closesValidFile();
     void tags_data();
@@ -683,22 +684,48 @@ void TestFfmpegEngine::sourceWithOneKindOfStream()
     QTEST(facts.audioStreams, "audioStreams");
 }
 
+void TestFfmpegEngine::range_isFrameAccurate_data()
+{
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<long>("format");
+    QTest::addColumn<long>("codecs"); // 1 = as default, 3 = same
+    QTest::addColumn<long>("start");
+    QTest::addColumn<int>("firstFrame");
+    QTest::addColumn<int>("slack"); // frames more or less than 25
+
+    // Key frames at 0 s and 2 s only: starting at 1 s must decode from the
+    // first key frame and drop the 25 frames before 1 s.
+    QTest::newRow("re-encoded AVI") << "avi" << 1L << 1L << 1L << 25 << 0;
+    QTest::newRow("same codecs re-encode from a start") << "mp4" << 7L << 3L << 1L << 25 << 0;
+    QTest::newRow("same codecs copy a length from 0") << "mp4" << 7L << 3L << 0L << 0 << 3;
+}
+
 void TestFfmpegEngine::range_isFrameAccurate()
 {
-    // The source has key frames at 0 s and 2 s only: starting at 1 s must
-    // decode from the first key frame and drop the 25 frames before 1 s.
-    const QString output = path(QStringLiteral("range.avi"));
+    QFETCH(QString, container);
+    QFETCH(long, format);
+    QFETCH(long, codecs);
+    QFETCH(long, start);
+    MediaFixtures::ClipSpec spec;
+    spec.seconds = 3;
+    spec.container = container;
+    const QString source = path(QStringLiteral("range_source.") + container);
+    QVERIFY(MediaFixtures::makeClip(source, spec));
+    const QString output = path(QStringLiteral("range_%1_%2.%3").arg(codecs).arg(start).arg(format == 1 ? "avi" : "mp4"));
     Settings s;
-    s.audioCodec = 15; // PCM keeps the sound length exact
-    const Outcome outcome = convert(m_longClip, output, s, [](MediaEngine &e) {
-        e.RangeStart = 1;
+    s.format = format;
+    s.videoCodec = codecs;
+    s.audioCodec = codecs == 3 ? 3 : 15; // PCM keeps the sound length exact
+    const Outcome outcome = convert(source, output, s, [start](MediaEngine &e) {
+        e.RangeStart = start;
         e.RangeDuration = 1;
     });
     QVERIFY2(!outcome.hasFatalError(), qPrintable(outcome.errorText()));
     const FileFacts facts = MediaFixtures::decodeFacts(output);
-    QCOMPARE(facts.decodedVideoFrames, 25);
-    QCOMPARE(MediaFixtures::frameOfBrightness(facts.firstFrameBrightness), 25);
-    QVERIFY2(qAbs(facts.duration - 1.0) < 0.1, qPrintable(QString::number(facts.duration)));
+    QFETCH(int, slack);
+    QVERIFY2(qAbs(facts.decodedVideoFrames - 25) <= slack, qPrintable(QString::number(facts.decodedVideoFrames)));
+    QTEST(MediaFixtures::frameOfBrightness(facts.firstFrameBrightness), "firstFrame");
+    QVERIFY2(qAbs(facts.duration - 1.0) < 0.1 + slack * 0.04, qPrintable(QString::number(facts.duration)));
 }
 
 void TestFfmpegEngine::sizeLimit_closesValidFile()

@@ -505,11 +505,15 @@ bool ConversionJob::State::transcode()
 bool ConversionJob::State::handlePacket(OutStream *os)
 {
     const double seconds = packetSeconds(os, packet.get());
-    if (plan.duration > 0 && seconds >= 0) {
-        // Decoded streams read a little past the end so reordered frames
-        // still reach the trim filter.
-        const double end = plan.start + plan.duration + (os->mode == StreamMode::Copy ? 0.0 : 1.0);
-        if (seconds >= end) {
+    // A copied stream ends by decoding order, so no frame loses a reference;
+    // decoded streams read a little past the end so reordered frames still
+    // reach the trim filter.
+    const bool copy = os->mode == StreamMode::Copy;
+    const double endCheck = copy && packet->dts != AV_NOPTS_VALUE
+        ? double(packet->dts - os->startOffset) * av_q2d(os->in->time_base) : seconds;
+    if (plan.duration > 0 && endCheck >= 0) {
+        const double end = plan.start + plan.duration + (copy ? 0.0 : 1.0);
+        if (endCheck >= end) {
             os->inputDone = true;
             return true;
         }

@@ -107,24 +107,11 @@ void FfmpegEngine::refuse(long code, const QString &text)
     }, Qt::QueuedConnection);
 }
 
-void FfmpegEngine::StartConversion()
+JobSettings FfmpegEngine::jobSettings() const
 {
-    if (m_converting) {
-        QMetaObject::invokeMethod(this, [this] {
-            emit ErrorReported(kErrorBusy, QStringLiteral("A conversion is already running."));
-        }, Qt::QueuedConnection);
-        return;
-    }
-    stopWorker();
     JobSettings s;
     s.inputFile = (InputFile.isEmpty() ? m_openedFile : InputFile).toStdString();
     s.outputFile = OutputFile.toStdString();
-    if (OutputFile.isEmpty())
-        return refuse(kErrorCreateOutput, QStringLiteral("No destination file was given."));
-    const QFileInfo in(QString::fromStdString(s.inputFile)), out(OutputFile);
-    if (out.exists() && in.exists() && in.canonicalFilePath() == out.canonicalFilePath())
-        return refuse(kErrorImpossible, QStringLiteral("The destination file is the source file itself. "
-                                                       "Choose another destination folder or name."));
     s.rangeStart = RangeStart;
     s.rangeDuration = RangeDuration;
     s.sizeLimit = SizeLimit;
@@ -149,10 +136,44 @@ void FfmpegEngine::StartConversion()
     s.tagTitle = TagTitle.toStdString();
     s.tagAuthor = TagAuthor.toStdString();
     s.tagComment = TagComment.toStdString();
+    return s;
+}
 
+void FfmpegEngine::StartConversion()
+{
+    if (m_converting) {
+        QMetaObject::invokeMethod(this, [this] {
+            emit ErrorReported(kErrorBusy, QStringLiteral("A conversion is already running."));
+        }, Qt::QueuedConnection);
+        return;
+    }
+    stopWorker();
+    JobSettings s = jobSettings();
+    if (OutputFile.isEmpty())
+        return refuse(kErrorCreateOutput, QStringLiteral("No destination file was given."));
+    const QFileInfo in(QString::fromStdString(s.inputFile)), out(OutputFile);
+    if (out.exists() && in.exists() && in.canonicalFilePath() == out.canonicalFilePath())
+        return refuse(kErrorImpossible, QStringLiteral("The destination file is the source file itself. "
+                                                       "Choose another destination folder or name."));
     const quint64 generation = ++m_generation;
     m_abort = false;
     m_converting = true;
+    JobCallbacks callbacks = queuedCallbacks(generation);
+    m_worker = std::thread([this, generation, s = std::move(s), callbacks = std::move(callbacks)] {
+        bool ok = false;
+        {
+            ConversionJob job(s, callbacks, &m_abort);
+            ok = job.run();
+        } // the job is gone (partial output removed) before Finished is sent
+        QMetaObject::invokeMethod(this, [this, generation, ok] { jobDone(generation, ok); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+// Callbacks for the worker thread that hand each event to this object's
+// thread; events of a job that is no longer current are dropped.
+JobCallbacks FfmpegEngine::queuedCallbacks(quint64 generation)
+{
     JobCallbacks callbacks;
     callbacks.progress = [this, generation](long percent, long position, long fps) {
         QMetaObject::invokeMethod(this, [this, generation, percent, position, fps] {
@@ -167,15 +188,7 @@ void FfmpegEngine::StartConversion()
                 emit ErrorReported(code, message);
         }, Qt::QueuedConnection);
     };
-    m_worker = std::thread([this, generation, s = std::move(s), callbacks = std::move(callbacks)] {
-        bool ok = false;
-        {
-            ConversionJob job(s, callbacks, &m_abort);
-            ok = job.run();
-        } // the job is gone (partial output removed) before Finished is sent
-        QMetaObject::invokeMethod(this, [this, generation, ok] { jobDone(generation, ok); },
-                                  Qt::QueuedConnection);
-    });
+    return callbacks;
 }
 
 void FfmpegEngine::jobDone(quint64 generation, bool ok)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ffmpeg/ConversionJob.h"
 #include "scenarios/MediaEngine.h"
 
 #include <atomic>
@@ -31,6 +32,8 @@ public:
 
 private:
     void clearInfo();
+    ffmpeg::JobSettings jobSettings() const;
+    ffmpeg::JobCallbacks queuedCallbacks(quint64 generation);
     void refuse(long code, const QString &text);
     void jobDone(quint64 generation, bool ok);
     void stopWorker();

@@ -127,6 +127,8 @@ private slots:
     void audioCodecs();
     void refused_data();
     void refused();
+    void destinationProblems_areReported_data();
+    void destinationProblems_areReported();
     void resolutions_data();
     void resolutions();
     void frameRates_data();
@@ -456,6 +458,34 @@ void TestFfmpegEngine::refused()
     QFile check(output);
     QVERIFY(check.open(QIODevice::ReadOnly));
     QCOMPARE(check.readAll(), QByteArray("keep me"));
+}
+
+void TestFfmpegEngine::destinationProblems_areReported_data()
+{
+    QTest::addColumn<bool>("sameAsSource");
+    QTest::addColumn<long>("code");
+
+    QTest::newRow("folder missing") << false << long(ffmpeg::kErrorCreateOutput);
+    QTest::newRow("destination is the source") << true << long(ffmpeg::kErrorImpossible);
+}
+
+void TestFfmpegEngine::destinationProblems_areReported()
+{
+    QFETCH(bool, sameAsSource);
+    QFETCH(long, code);
+    const QString source = path(QStringLiteral("self.avi"));
+    QFile::remove(source);
+    QVERIFY(QFile::copy(m_clip, source));
+    const qint64 size = QFileInfo(source).size();
+    const QString output = sameAsSource ? source : path(QStringLiteral("no/such/folder/out.avi"));
+    FfmpegEngine engine;
+    const Outcome outcome = runJob(engine, source, output);
+    QCOMPARE(outcome.finishedCount, 1);
+    QVERIFY(outcome.outputFile.isEmpty());
+    QCOMPARE(outcome.errors.size(), 1);
+    QCOMPARE(outcome.errors.first().first, code);
+    QCOMPARE(QFileInfo(source).size(), size);
+    QCOMPARE(MediaFixtures::probeFile(source).videoCodec, QStringLiteral("mpeg4"));
 }
 
 void TestFfmpegEngine::resolutions_data()

@@ -260,25 +260,9 @@ std::vector<EncoderRules> makeRules()
     return rules;
 }
 
-bool holds(const std::vector<const char *> &encoders, AVCodecID id)
-{
-    for (const char *name : encoders) {
-        const AVCodec *codec = avcodec_find_encoder_by_name(name);
-        if (codec && codec->id == id)
-            return true;
-    }
-    return false;
-}
-
+// The first encoder of the list (the format's preferred one) for the ID.
 const AVCodec *encoderFor(const std::vector<const char *> &encoders, AVCodecID id)
 {
-    // Prefer FFmpeg's own encoder for the ID; fall back to the listed ones.
-    const AVCodec *preferred = avcodec_find_encoder(id);
-    if (preferred && holds(encoders, id)) {
-        for (const char *name : encoders)
-            if (std::strcmp(name, preferred->name) == 0)
-                return preferred;
-    }
     for (const char *name : encoders) {
         const AVCodec *codec = avcodec_find_encoder_by_name(name);
         if (codec && codec->id == id)
@@ -313,12 +297,12 @@ EncoderRules encoderRules(const char *encoderName)
 
 bool formatHoldsVideo(const FormatChoice &format, AVCodecID id)
 {
-    return holds(format.videoEncoders, id);
+    return encoderFor(format.videoEncoders, id) != nullptr;
 }
 
 bool formatHoldsAudio(const FormatChoice &format, AVCodecID id)
 {
-    return holds(format.audioEncoders, id);
+    return encoderFor(format.audioEncoders, id) != nullptr;
 }
 
 const AVCodec *encoderForVideo(const FormatChoice &format, AVCodecID id)

@@ -115,10 +115,12 @@ bool chooseVideo(const JobSettings &s, const SourceInfo &source, const FormatCho
         video->encoder = encoderForVideo(format, source.videoCodec);
         if (!video->encoder)
             video->encoder = avcodec_find_encoder_by_name(format.defaultVideo);
+        if (format.riffTags)
+            video->fourcc = videoCodecChoices()[3].fourcc; // DivX tag for MPEG-4
     } else if (s.videoCodec == kCodecDefault) {
         video->encoder = avcodec_find_encoder_by_name(format.defaultVideo);
         if (format.riffTags)
-            video->fourcc = videoCodecChoices()[3].fourcc; // DivX tag for MPEG-4
+            video->fourcc = videoCodecChoices()[3].fourcc;
     } else {
         video->encoder = avcodec_find_encoder_by_name(choice->encoder);
         if (!video->encoder) {

@@ -136,6 +136,8 @@ private slots:
     void soundSettings_data();
     void soundSettings();
     void ratePresets_changeTheSize();
+    void otherSources_convert_data();
+    void otherSources_convert();
     void sameCodecs_data();
     void sameCodecs();
     void sourceWithOneKindOfStream_data();
@@ -648,6 +650,39 @@ void TestFfmpegEngine::ratePresets_changeTheSize()
     const qint64 high = sizeWith(12, QStringLiteral("high.mp3"), [](MediaEngine &e) { e.setAudioRatePreset(6); });
     const qint64 low = sizeWith(12, QStringLiteral("low.mp3"), [](MediaEngine &e) { e.setAudioRatePreset(2); });
     QVERIFY2(low > 0 && high > 2 * low, qPrintable(QStringLiteral("%1 %2").arg(high).arg(low)));
+}
+
+void TestFfmpegEngine::otherSources_convert_data()
+{
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<long>("format");
+    QTest::addColumn<QString>("audioCodec");
+
+    // ASF reports its channel layout as unspecified.
+    QTest::newRow("ASF to MP3") << "asf" << 12L << "mp3";
+    QTest::newRow("ASF to AVI") << "asf" << 1L << "mp3";
+    QTest::newRow("Ogg Theora to MP4") << "ogg" << 7L << "aac";
+    QTest::newRow("MPEG to WMV") << "mpeg" << 3L << "wmav2";
+    QTest::newRow("MOV to FLV") << "mov" << 5L << "mp3";
+}
+
+void TestFfmpegEngine::otherSources_convert()
+{
+    QFETCH(QString, container);
+    QFETCH(long, format);
+    MediaFixtures::ClipSpec spec;
+    spec.container = container;
+    const QString source = path(QStringLiteral("other_source.") + container);
+    QVERIFY(MediaFixtures::makeClip(source, spec));
+    Settings s;
+    s.format = format;
+    const QString output = path(QStringLiteral("other_%1_%2.out").arg(container).arg(format));
+    const Outcome outcome = convert(source, output, s);
+    QVERIFY2(!outcome.hasFatalError(), qPrintable(outcome.errorText()));
+    const FileFacts facts = MediaFixtures::probeFile(output);
+    QTEST(facts.audioCodec, "audioCodec");
+    QCOMPARE(facts.channels, 2);
+    QVERIFY2(qAbs(facts.duration - 2.0) < 0.35, qPrintable(QString::number(facts.duration)));
 }
 
 void TestFfmpegEngine::sameCodecs_data()

@@ -5,6 +5,10 @@
 
 #include <QCoreApplication>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -14,6 +18,9 @@ int main(int argc, char *argv[])
         console->err(QStringLiteral("quorvane-convert: ") + parsed.error + QStringLiteral("\n\n") + ConverterUsage());
         return CliExit::Usage;
     }
+    // The libraries' own chatter would tear the progress line; the run reports
+    // every failure itself (log, last_error.txt, summary).
+    av_log_set_level(AV_LOG_FATAL);
     SetProductProfile();
     InstallInterruptHandlers();
     CommandLineConverter converter(*console);

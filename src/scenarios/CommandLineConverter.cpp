@@ -584,13 +584,13 @@ void CommandLineConverter::itemState(int row, const QString &text, bool percent)
     }
     if (!percent || m_options.quiet || m_console.outIsTerminal())
         return;
-    // Not a terminal: one plain line every tenth of the item.
+    // Not a terminal: one plain line every tenth of the item, printed once
+    // the run bar that follows has been updated.
     const int step = text.toInt() / kPlainStep;
     if (step <= m_lastPlainStep)
         return;
     m_lastPlainStep = step;
-    m_console.out(m_total + QLatin1Char(' ') + FileNameOfPath(m_items->runItem(row).sourcePath) + QStringLiteral(": ")
-                  + text + QStringLiteral(" % (run ") + m_runText + QStringLiteral(") ") + m_timeLeft + QLatin1Char('\n'));
+    m_plainPending = FileNameOfPath(m_items->runItem(row).sourcePath) + QStringLiteral(": ") + text + QStringLiteral(" %");
 }
 
 void CommandLineConverter::totalLabel(const QString &text)
@@ -613,6 +613,13 @@ void CommandLineConverter::itemBar(int value, const QString &)
 void CommandLineConverter::runBar(int, int, const QString &text)
 {
     m_runText = text;
+    if (m_plainPending.isEmpty())
+        return;
+    QString line = m_total + QLatin1Char(' ') + m_plainPending + QStringLiteral(" (run ") + m_runText + QLatin1Char(')');
+    if (!m_timeLeft.isEmpty())
+        line += QLatin1Char(' ') + m_timeLeft;
+    m_plainPending.clear();
+    m_console.out(line + QLatin1Char('\n'));
 }
 
 void CommandLineConverter::fpsText(const QString &text)

@@ -170,6 +170,7 @@ private:
     int m_row = 0;
     int m_itemPercent = 0;
     int m_lastPlainStep = -1;
+    QString m_plainPending; // a plain progress line waiting for the run bar
     QString m_runText = QStringLiteral("0 %");
     QString m_timeLeft;
     QString m_fps;

@@ -4,6 +4,10 @@
 // the engine's peak memory. Then times probing 1,000 files.
 //
 //   bench_engine [seconds]   (default 30)
+//
+// Build it without sanitizers for meaningful times, for example
+//   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build-release --target bench_engine && build-release/bench/bench_engine
 
 #include "platform/FfmpegEngine.h"
 #include "support/MediaFixtures.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 // The media engine on the FFmpeg libraries. OpenFile probes on the calling
-// thread; a job runs on its own worker thread (see platform/ffmpeg/) and its
+// thread; a job runs on its own worker threads (see platform/ffmpeg/) and its
 // events reach this object's thread as queued signals. What each list
 // position selects is documented in platform/ffmpeg/EngineChoices.h, the
 // error codes in platform/ffmpeg/EngineErrors.h.

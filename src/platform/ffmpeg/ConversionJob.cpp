@@ -481,8 +481,10 @@ bool ConversionJob::State::transcode()
 {
     while (!stopping() && !sizeReached) {
         const int rc = av_read_frame(input.get(), packet.get());
-        if (rc == AVERROR(EAGAIN))
+        if (rc == AVERROR(EAGAIN)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
             continue;
+        }
         if (rc < 0) {
             if (rc != AVERROR_EOF && !aborted())
                 warnDamaged(); // a read error ends the source early

@@ -1,9 +1,10 @@
 #pragma once
 
-// One conversion on the calling (worker) thread: demux, decode, filter,
-// encode and mux. Reports through callbacks; the engine turns them into
-// queued signals. The abort flag is polled between packets and interrupts
-// blocking reads and writes.
+// One conversion: the calling (worker) thread demuxes, decodes and filters;
+// a second thread it starts encodes and muxes, fed through a bounded queue.
+// Reports through callbacks, from either thread; the engine turns them into
+// queued signals. The abort flag is polled between packets and frames and
+// interrupts blocking reads and writes.
 
 #include "platform/ffmpeg/JobPlan.h"
 

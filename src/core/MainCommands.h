@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QHash>
+#include <QMenu>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QWidget;
+class cItemsGrid;
+class cListsTree;
+class MediaEngine;
+
+// The parts of the main window the commands act on.
+struct MainWindowParts
+{
+    QWidget *window = nullptr;
+    cItemsGrid *grid = nullptr;
+    QTableView *gridView = nullptr;
+    cListsTree *tree = nullptr;
+    QComboBox *txtToPath = nullptr;
+    QComboBox *cboScens = nullptr;
+    QWidget *picEmptyMsg = nullptr;
+    QPushButton *cmdConvert = nullptr;
+    MediaEngine *engine = nullptr; // the engine that probes added files
+};
+
+// Every user command of the main window: the popup menus (built once, keyed
+// entries), the dispatcher m_cMenu_Click, the top tool bar's buttons and
+// arrows, the grid's mouse commands and the bottom panel's buttons.
+// Windows built later register their commands with registerCommand.
+class cMainCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit cMainCommands(const MainWindowParts &parts, QObject *parent = nullptr);
+    ~cMainCommands() override;
+
+    // The popup sub-menu of a holder key ("mnuAddMenu", "mnuItemEdit",
+    // "mnuRemoveAll", "mnuTools", "mnuHelpTop", "mnuFilesList",
+    // "mnuProjects"); nullptr for an unknown key.
+    QMenu *SubMenu(const QString &holderKey) const;
+    // The entry of a key, or nullptr.
+    QAction *Entry(const QString &key) const;
+
+    // Runs the command of the key; any other key does nothing.
+    void m_cMenu_Click(const QString &key);
+    // Adds or replaces the action of a key.
+    void registerCommand(const QString &key, std::function<void()> action);
+
+    // Top tool bar: a button pressed (by key) or its arrow (by index).
+    void tlbrTop_ButtonClick(const QString &key, QWidget *button = nullptr);
+    void tlbrTop_ButtonDropDown(int index, QWidget *button = nullptr);
+    // Grid mouse: right button released at a screen position; double-click
+    // on a row (1-based) and column.
+    void cGrid1_RightButtonUp(const QPoint &globalPos);
+    void cGrid1_DblClick(int row, int column);
+
+    // Bottom panel.
+    void cmdConvert_Click();
+    void cmdAbort_Click();
+    void cmdWizard_Click();
+    void cmdSelectPath_Click();
+    void lblOpenDestinationDestinationFolder_Click();
+
+    // The start of the converter, joiner and splitter: the destination
+    // recorded in the path history and the empty-list check with the add
+    // offer. True when the tool may open.
+    bool ToolStart();
+    // Shows the empty-list panel when the list is empty and refreshes the
+    // status bar's count and total time.
+    void RefreshListState();
+
+    // The menu shown last (tests look at it).
+    QMenu *lastPopup() const { return m_lastPopup; }
+
+private:
+    void buildMenus();
+    void buildDispatchTable();
+    QMenu *addHolder(const QString &key);
+    QAction *addEntry(QMenu *holder, const QString &caption, const QString &key, int icon);
+    void popup(const QString &holderKey, QWidget *under, const QPoint &at = QPoint());
+    void showItemProperties(const QString &tab);
+    void removeAll();
+    void addButton(QWidget *button);
+    void editButton(QWidget *button);
+    void openNotes();
+    bool listHasItems() const;
+
+    MainWindowParts m_parts;
+    QMenu *m_cMenu = nullptr;
+    QHash<QString, QMenu *> m_holders;
+    QHash<QString, QAction *> m_entries;
+    QHash<QString, std::function<void()>> m_commands;
+    QPointer<QMenu> m_lastPopup;
+};
+
+// The icon of a menu image number, from the desktop's icon theme.
+QIcon MenuIcon(int number);

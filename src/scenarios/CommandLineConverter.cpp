@@ -606,8 +606,10 @@ void CommandLineConverter::currentLabel(const QString &text)
 
 void CommandLineConverter::itemBar(int value, const QString &)
 {
+    // A new percentage is always shown; repeats wait for the next redraw.
+    const bool changed = value != m_itemPercent;
     m_itemPercent = value;
-    drawProgress(false);
+    drawProgress(changed);
 }
 
 void CommandLineConverter::runBar(int, int, const QString &text)

@@ -380,6 +380,46 @@ private slots:
         QVERIFY(console.errText.contains(QStringLiteral("The file: \n") + out + QStringLiteral("/clip one.avi\nis already exists, overwrite it?")));
     }
 
+    // On a terminal one progress line is redrawn in place; log lines go above it.
+    void drawsAProgressLineOnATerminal()
+    {
+        ScriptedEngine::Installer scripted;
+        const QString out = freshFolder(QStringLiteral("terminal-out"));
+        BufferConsole console;
+        console.terminal = true;
+        CliOptions options;
+        options.scenario = kMp4;
+        options.destination = out;
+        options.files = QStringList{m_clipAvi, m_clipMp4};
+        CommandLineConverter converter(console);
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [] {
+            ScriptedEngine *e = ScriptedEngine::lastCreated();
+            if (!e || !e->IsConverting())
+                return;
+            e->emitProgress(50, 1, 30);
+            e->finish(true);
+        });
+        driver.start(20);
+        QCOMPARE(converter.run(options), int(CliExit::Ok));
+        const QString &text = console.outText;
+        QVERIFY2(text.contains(QStringLiteral("\rTotal (1/2) 25 % [##########----------] 50 %")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("\rTotal (2/2) 75 % [##########----------] 50 %")));
+        QVERIFY(text.contains(QStringLiteral("FPS:30")));
+        QVERIFY(!text.contains(QStringLiteral("% (run ")));
+        QVERIFY(text.endsWith(QStringLiteral("Summary: 2 done, 0 skipped, 0 failed\nConverted:\n  ") + out
+                              + QStringLiteral("/clip one.mp4\n  ") + out + QStringLiteral("/clip2.mp4\n")));
+        // Each log line starts on a cleared line, never behind the progress.
+        int logLines = 0;
+        for (const QString &line : text.split(QLatin1Char('\n'))) {
+            if (!line.contains(QStringLiteral(": - ")))
+                continue;
+            ++logLines;
+            QVERIFY2(!line.section(QStringLiteral("\r\x1b[K"), -1).contains(QStringLiteral("Total (")), qPrintable(line));
+        }
+        QCOMPARE(logLines, 7); // opening, start, success twice, done
+    }
+
     // A source the engine cannot open is left out and the run reports it.
     void unopenableFileFails()
     {

@@ -24,7 +24,6 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -309,13 +308,13 @@ int CommandLineConverter::run(const CliOptions &options)
                       + doc.errorMessage().replace(QStringLiteral("\r\n"), QStringLiteral(" ")) + QLatin1Char('\n'));
         return CliExit::Failed;
     }
-    QString folder;
-    if (!chooseDestination(options, folder))
-        return CliExit::Failed;
     // The engine probes the given files, so it exists before the items do.
     m_engine = CreateMediaEngine(this);
     if (!loadItems(options, status))
         return status;
+    QString folder;
+    if (!chooseDestination(options, folder))
+        return CliExit::Failed;
     return convert(*scenario, ScenarioSettingsFromDocument(doc.fields), folder);
 }
 

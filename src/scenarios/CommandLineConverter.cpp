@@ -211,11 +211,11 @@ QString ConverterUsage()
         "  --overwrite       replace existing output files\n"
         "  --skip-existing   keep existing output files and skip their items\n"
         "                    (without either: asked on a terminal, else skipped)\n"
-        "  --quiet           no progress and no log lines; the summary is printed\n"
+        "  --quiet           no progress and no log lines; only the summary's counts\n"
         "  --list-scenarios  print the installed scenarios, one a line\n"
         "\n"
         "Exit status: 0 every item converted (or skipped), 1 an item failed or was not\n"
-        "converted, 2 usage error, 130 interrupted by Ctrl-C.\n");
+        "converted, 2 usage error, 130 interrupted by Ctrl-C (143 by SIGTERM).\n");
 }
 
 CliParseResult ParseConverterArguments(const QStringList &arguments)

@@ -13,6 +13,8 @@
 #include "scenarios/MediaEngine.h"
 #include "scenarios/frmConvertProperites.h"
 #include "scenarios/mdlScens.h"
+#include "lists/ListsTree.h"
+#include "lists/ProgressDelegate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,18 +95,13 @@ void frmMain::buildShell()
     connect(options, &QAction::triggered, this, [this] { ShowOptions(QStringLiteral("General")); });
 
     auto *central = new QWidget;
-    auto *layout = new QVBoxLayout(central);
     lblListName = named(new QLabel, "lblListName");
     picTitleProject = titleStrip("picTitleProject", lblListName);
     lblTitle = named(new QLabel, "lblTitle");
     picTitle = titleStrip("picTitle", lblTitle);
     cGrid1 = named(new QTableView, "cGrid1");
     cGrid1->verticalHeader()->hide();
-    layout->addWidget(picTitleProject);
-    layout->addWidget(picTitle);
-    layout->addWidget(cGrid1, 1);
 
-    auto *bottom = new QHBoxLayout;
     txtToPath = named(new QComboBox, "txtToPath");
     txtToPath->setEditable(true);
     cboScens = named(new QComboBox, "cboScens");
@@ -115,19 +112,13 @@ void frmMain::buildShell()
     lblMoreFileInfo->hide();
     Line2 = named(new QFrame, "Line2");
     Line2->setFrameShape(QFrame::HLine);
-    bottom->addWidget(txtToPath, 1);
-    bottom->addWidget(lblOpenDestinationDestinationFolder);
     cmdEditScen = named(new QPushButton(QStringLiteral("Edit")), "cmdEditScen");
     cmdEditScen->setToolTip(QStringLiteral("Converting scenario editor"));
     connect(cmdEditScen, &QPushButton::clicked, this, &frmMain::cmdEditScen_Click);
     lblScenInfo->setToolTip(QStringLiteral("Scenario properties"));
     lblScenInfo->installEventFilter(this);
-    bottom->addWidget(cboScens, 1);
-    bottom->addWidget(cmdEditScen);
-    bottom->addWidget(lblScenInfo);
-    layout->addWidget(Line2);
-    layout->addLayout(bottom);
     setCentralWidget(central);
+    buildView(central);
 }
 
 void frmMain::Form_Load()
@@ -154,6 +145,7 @@ void frmMain::Form_Load()
     cboScens->setMaxVisibleItems(50);
     if (g_lListsTree != 1)
         picTitleProject->hide();
+    LoadItemsLists();
 }
 
 void frmMain::SetAppView()
@@ -185,16 +177,16 @@ void frmMain::ApplyOptionsView()
     SetTextColor(lblTitle, QColorFromColorRef(g_Options.lFontColor));
     cGrid1->setShowGrid(g_Options.bDisplayGridLines);
     cGrid1->setMouseTracking(g_Options.bDisplayGridHotTrack);
-}
-
-void frmMain::Form_Resize()
-{
-    // The layouts place the controls; nothing to compute yet.
+    if (m_delegate) {
+        m_delegate->setBarColor(app);
+        cGrid1->viewport()->update();
+    }
 }
 
 void frmMain::ItemsListsFolderChanged()
 {
-    // The tree of lists is rebuilt here once the window holds it.
+    m_lists->Rebuild(ItemsListsFolder());
+    RefreshAfterListChange();
 }
 
 void frmMain::ShowOptions(const QString &page)
@@ -231,6 +223,8 @@ void frmMain::lblScenInfo_Click()
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == picResizer && picResizer_Drop(event))
+        return true;
     if (watched == lblScenInfo && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
         lblScenInfo_Click();

@@ -1,0 +1,184 @@
+#include "core/Startup.h"
+#include "core/frmMain.h"
+#include "lists/GridInfo.h"
+#include "lists/ItemsGrid.h"
+#include "lists/frmNotes.h"
+#include "options/OptionsRecord.h"
+#include "options/frmOptions.h"
+#include "core/ProductProfile.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QAction *action(QToolBar *bar, const char *key)
+{
+    for (QAction *a : bar->actions())
+        if (a->objectName() == QLatin1String(key))
+            return a;
+    return nullptr;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    static frmMain *start()
+    {
+        if (Startup::start(QString()) != -1)
+            return nullptr;
+        return MainWindow();
+    }
+    static void closeAll()
+    {
+        ScriptedDialogs yes;
+        if (frmMain *main = MainWindow())
+            main->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        UnloadOptionsWindow();
+        g_bExiting = false;
+    }
+    // The window position of a child, in twips.
+    static QPoint twipsPos(QWidget *window, QWidget *child)
+    {
+        return child->mapTo(window, QPoint(0, 0)) * 15;
+    }
+
+private slots:
+    void cleanup() { closeAll(); }
+
+    void opensOnFirstListWithItsParts()
+    {
+        TestEnvironment env;
+        frmMain *main = start();
+        QVERIFY(main);
+        const QString list = env.home() + QStringLiteral("/Main/New Items List 1.flst");
+        QVERIFY(QFile::exists(list));
+        QCOMPARE(main->ItemsGrid()->sListFile, list);
+        QCOMPARE(main->cGrid1->model(), main->ItemsGrid()->model());
+        for (const char *name : {"cTreeView1", "picResizer", "picTitle", "picEmptyMsg", "PicControl", "picScreen",
+                                 "cGridInfo", "picButtom", "txtToPath", "cmdSelectPath", "cboScens", "cmdEditScen",
+                                 "cmdConvert", "cmdAbort", "cmdWizard", "cStatusBar1", "prgStatus", "tlbrList",
+                                 "tlbrProjects", "tlbrPlayButtons", "lblAddorDrag"})
+            QVERIFY2(main->findChild<QWidget *>(QLatin1String(name)), name);
+        QVERIFY(main->findChild<QProgressBar *>(QStringLiteral("prgStatus"))->isHidden());
+        QVERIFY(!main->findChild<QWidget *>(QStringLiteral("picEmptyMsg"))->isHidden());
+        QCOMPARE(main->findChild<QLabel *>(QStringLiteral("lblAddorDrag"))->text(),
+                 QStringLiteral("Add or Drag and Drop audio items to here."));
+        // Only the shown columns of the grid are visible.
+        QVERIFY(main->cGrid1->isColumnHidden(0));
+        QVERIFY(!main->cGrid1->isColumnHidden(6));
+        QVERIFY(main->cGrid1->isColumnHidden(7));
+        QCOMPARE(main->cGrid1->columnWidth(6), 120);
+    }
+
+    void topToolbarButtons()
+    {
+        TestEnvironment env;
+        frmMain *main = start();
+        QStringList keys;
+        for (QAction *a : main->tlbrTop->actions())
+            keys << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+        QCOMPARE(keys.join(QLatin1Char(',')), QStringLiteral("Add,Edit,Remove,|,Tools,|,Notes,|,Options,|,Help"));
+        const QString extra = g_lSmallToolbar == 1 ? QString() : QStringLiteral("   ");
+        QCOMPARE(action(main->tlbrTop, "Add")->text(), QStringLiteral("   Add") + extra);
+        QCOMPARE(action(main->tlbrTop, "Add")->toolTip(), QStringLiteral("Add Files"));
+        QCOMPARE(action(main->tlbrTop, "Tools")->toolTip(), QStringLiteral("Additional Tools"));
+        QCOMPARE(action(main->tlbrTop, "Notes")->toolTip(), QStringLiteral("General Notes"));
+        QVERIFY(action(main->tlbrTop, "Help")->menu());
+        QVERIFY(!action(main->tlbrTop, "Notes")->menu());
+
+        action(main->tlbrTop, "Notes")->trigger();
+        auto *notes = qobject_cast<frmNotes *>(QApplication::activeWindow());
+        frmNotes *found = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *n = qobject_cast<frmNotes *>(w))
+                found = n;
+        Q_UNUSED(notes);
+        QVERIFY(found && found->isVisible());
+        found->Text1->setPlainText(QStringLiteral("typed"));
+        closeAll(); // the exit unloads the notes, which store their text
+        QCOMPARE(fileBytes(env.home() + QStringLiteral("/Notes")), QByteArray("typed\r\n"));
+    }
+
+    void listToolbarMovesWriteTheFile()
+    {
+        TestEnvironment env;
+        const QString folder = env.home() + QStringLiteral("/Main/");
+        QDir().mkpath(folder);
+        QByteArray bytes;
+        for (const char *name : {"a", "b", "c"}) {
+            const QString source = env.path(QLatin1String(name) + QStringLiteral(".avi"));
+            QFile f(source);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+            bytes += "<ITEM><Inc>1</Inc><Type>2</Type><Item Name>" + QByteArray(name) + "</Item Name><Time>00:01:00"
+                     "</Time><Source>" + source.toUtf8() + "</Source></ITEM>";
+        }
+        QFile list(folder + QStringLiteral("Main.flst"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write(bytes + "\r\n");
+        list.close();
+        frmMain *main = start();
+        QCOMPARE(main->ItemsGrid()->Rows(), 3);
+        QVERIFY(main->findChild<QWidget *>(QStringLiteral("picEmptyMsg"))->isHidden());
+        QCOMPARE(main->StatusPanel[0]->text(), QStringLiteral("3 Items."));
+        QCOMPARE(main->StatusPanel[1]->text(), QStringLiteral("Total Time Length: 00:03:00"));
+        QCOMPARE(main->GridInfoModel()->Value(1), QStringLiteral("a"));
+        action(main->tlbrList, "Move Down")->trigger();
+        QCOMPARE(main->ItemsGrid()->model()->CellText(2, 3), QStringLiteral("a"));
+        QVERIFY(fileBytes(folder + QStringLiteral("Main.flst")).startsWith("<ITEM><Inc>1</Inc><Type>2</Type><Item Name>b"));
+        QCOMPARE(main->GridInfoModel()->Value(11), QStringLiteral("2"));
+        action(main->tlbrList, "MarkUnmark All")->trigger();
+        QVERIFY(!main->ItemsGrid()->AnyItemMarked());
+        QCOMPARE(fileBytes(folder + QStringLiteral("Main.flst")).count("<Inc>0</Inc>"), 3);
+    }
+
+    void layoutFollowsTheWindow()
+    {
+        TestEnvironment env;
+        frmMain *main = start();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        main->resize(900, 600);
+        QApplication::processEvents();
+        // Without the lists tree the grid starts 20 twips from the left edge.
+        QCOMPARE(twipsPos(main, main->cGrid1).x(), 15); // 20 twips is one pixel
+        QVERIFY(main->findChild<QWidget *>(QStringLiteral("cTreeView1"))->isHidden());
+        QWidget *empty = main->findChild<QWidget *>(QStringLiteral("picEmptyMsg"));
+        main->resize(900, 380); // below 6000 twips
+        QApplication::processEvents();
+        QVERIFY(empty->isHidden());
+        main->resize(900, 600);
+        QApplication::processEvents();
+        QVERIFY(!empty->isHidden()); // the list is empty
+        // The destination box runs almost the whole width.
+        QCOMPARE(main->txtToPath->width(), (main->frameGeometry().width() * 15 - 975 - 900) / 15);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

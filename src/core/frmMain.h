@@ -159,6 +159,7 @@ private:
     void buildJobButtons();
     void buildStatusBar();
     void buildEmptyPanel(QWidget *central);
+    void fitEmptyPanel();
     void connectLists();
     MainLayoutInput layoutInput() const;
     void placeIn(QWidget *widget, const QRect &windowTwips);

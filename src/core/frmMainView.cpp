@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -84,6 +85,15 @@ void setWhite(QWidget *w)
     w->setPalette(p);
 }
 
+// A theme icon, or the style's standard icon when the theme has none.
+QIcon iconNamed(const char *theme, QStyle::StandardPixmap fallback)
+{
+    QIcon icon = QIcon::fromTheme(QLatin1String(theme));
+    if (icon.isNull())
+        icon = QApplication::style()->standardIcon(fallback);
+    return icon;
+}
+
 struct TopButton
 {
     const char *key;
@@ -91,6 +101,7 @@ struct TopButton
     const char *icon;
     bool dropDown;
     const char *tip;
+    QStyle::StandardPixmap fallback;
 };
 
 struct ListButton
@@ -98,6 +109,7 @@ struct ListButton
     const char *key;
     const char *icon;
     const char *tip;
+    QStyle::StandardPixmap fallback = QStyle::SP_FileIcon;
 };
 
 // A tool bar of image buttons; a press reports the button's key.
@@ -112,7 +124,7 @@ QToolBar *iconToolbar(const char *name, QWidget *parent, const ListButton *butto
             bar->addSeparator();
             continue;
         }
-        QAction *action = bar->addAction(QIcon::fromTheme(QLatin1String(buttons[i].icon)), QString());
+        QAction *action = bar->addAction(iconNamed(buttons[i].icon, buttons[i].fallback), QString());
         action->setObjectName(QLatin1String(buttons[i].key));
         action->setToolTip(QLatin1String(buttons[i].tip));
         QObject::connect(action, &QAction::triggered, bar, [pressed, key = QString::fromLatin1(buttons[i].key)] {
@@ -141,21 +153,21 @@ void frmMain::buildTopToolbar()
     tlbrTop->setContentsMargins(px(240), px(120), 0, 0);
     QAction *options = tlbrTop->findChild<QAction *>(QStringLiteral("Options"));
     static const TopButton before[] = {
-        {"Add", "   Add", "list-add", true, "Add Files"},
-        {"Edit", "   Edit", "document-properties", true, "Edit"},
-        {"Remove", "   Remove", "list-remove", true, "Remove"},
-        {nullptr, nullptr, nullptr, false, nullptr},
-        {"Tools", "   Tools", "applications-utilities", true, "Additional Tools"},
-        {nullptr, nullptr, nullptr, false, nullptr},
-        {"Notes", "   Notes", "accessories-text-editor", false, "General Notes"},
-        {nullptr, nullptr, nullptr, false, nullptr},
+        {"Add", "   Add", "list-add", true, "Add Files", QStyle::SP_FileDialogNewFolder},
+        {"Edit", "   Edit", "document-properties", true, "Edit", QStyle::SP_FileDialogDetailedView},
+        {"Remove", "   Remove", "list-remove", true, "Remove", QStyle::SP_TrashIcon},
+        {nullptr, nullptr, nullptr, false, nullptr, QStyle::SP_FileIcon},
+        {"Tools", "   Tools", "applications-utilities", true, "Additional Tools", QStyle::SP_ComputerIcon},
+        {nullptr, nullptr, nullptr, false, nullptr, QStyle::SP_FileIcon},
+        {"Notes", "   Notes", "accessories-text-editor", false, "General Notes", QStyle::SP_FileDialogContentsView},
+        {nullptr, nullptr, nullptr, false, nullptr, QStyle::SP_FileIcon},
     };
     for (const TopButton &b : before) {
         if (!b.key) {
             tlbrTop->insertSeparator(options);
             continue;
         }
-        auto *action = new QAction(QIcon::fromTheme(QLatin1String(b.icon)), QLatin1String(b.caption) + extra, tlbrTop);
+        auto *action = new QAction(iconNamed(b.icon, b.fallback), QLatin1String(b.caption) + extra, tlbrTop);
         action->setObjectName(QLatin1String(b.key));
         action->setToolTip(QLatin1String(b.tip));
         if (b.dropDown)
@@ -164,11 +176,14 @@ void frmMain::buildTopToolbar()
         connect(action, &QAction::triggered, this, [this, key = QString::fromLatin1(b.key)] { tlbrTop_ButtonClick(key); });
     }
     if (options) {
+        if (options->icon().isNull())
+            options->setIcon(iconNamed("preferences-system", QStyle::SP_FileDialogListView));
         options->setText(QStringLiteral("   Options") + extra);
         options->setToolTip(QStringLiteral("Options"));
     }
     tlbrTop->addSeparator();
-    auto *help = tlbrTop->addAction(QIcon::fromTheme(QStringLiteral("help-browser")), QStringLiteral("   Help") + extra);
+    auto *help = tlbrTop->addAction(iconNamed("help-browser", QStyle::SP_DialogHelpButton),
+                                    QStringLiteral("   Help") + extra);
     help->setObjectName(QStringLiteral("Help"));
     help->setToolTip(QStringLiteral("Help"));
     help->setMenu(new QMenu(this));
@@ -183,11 +198,12 @@ void frmMain::buildTreePanel(QWidget *central)
     cTreeView1 = named(new QTreeWidget, "cTreeView1", central);
     froTreeControl = named(new QFrame, "froTreeControl", central);
     static const ListButton projects[] = {
-        {"New Items List", "document-new", "New Items List"},
-        {"Rename Items List", "edit-rename", "Rename Items List"},
-        {"Remove Items List", "edit-delete", "Remove Items List"},
+        {"New Items List", "document-new", "New Items List", QStyle::SP_FileDialogNewFolder},
+        {"Rename Items List", "edit-rename", "Rename Items List", QStyle::SP_FileLinkIcon},
+        {"Remove Items List", "edit-delete", "Remove Items List", QStyle::SP_TrashIcon},
         {nullptr, nullptr, nullptr},
-        {"Items List Properties", "document-properties", "Items List Properties"},
+        {"Items List Properties", "document-properties", "Items List Properties",
+         QStyle::SP_FileDialogInfoView},
     };
     tlbrProjects = iconToolbar("tlbrProjects", froTreeControl, projects, 5,
                                [this](const QString &key) { tlbrProjects_ButtonClick(key); });
@@ -211,29 +227,31 @@ void frmMain::buildPreviewPanel(QWidget *central)
     Slider1 = named(new QSlider(Qt::Horizontal), "Slider1", PicControl);
     Slider1->setGeometry(px(60), px(60 + 2415 + 30), px(3495), px(300));
     cToolbarHostPlayer = named(new QWidget, "cToolbarHostPlayer", PicControl);
-    cToolbarHostPlayer->setGeometry(px(60), px(2805), px(2000), px(500));
+    cToolbarHostPlayer->setGeometry(px(60), px(2805), px(1860), px(500));
     tlbrPlayButtons = named(new QToolBar, "tlbrPlayButtons", cToolbarHostPlayer);
     tlbrPlayButtons->setIconSize(QSize(24, 24));
-    static const char *const play[][2] = {{"Play", "media-playback-start"},
-                                           {"Pause", "media-playback-pause"},
-                                           {"Stop", "media-playback-stop"},
-                                           {nullptr, nullptr},
-                                           {"External Player", "video-display"}};
-    for (const auto &b : play) {
-        if (!b[0]) {
+    static const ListButton play[] = {{"Play", "media-playback-start", "Play", QStyle::SP_MediaPlay},
+                                      {"Pause", "media-playback-pause", "Pause", QStyle::SP_MediaPause},
+                                      {"Stop", "media-playback-stop", "Stop", QStyle::SP_MediaStop},
+                                      {nullptr, nullptr, nullptr},
+                                      {"External Player", "video-display", "External Player",
+                                       QStyle::SP_DesktopIcon}};
+    for (const ListButton &b : play) {
+        if (!b.key) {
             tlbrPlayButtons->addSeparator();
             continue;
         }
-        QAction *a = tlbrPlayButtons->addAction(QIcon::fromTheme(QLatin1String(b[1])), QString());
-        a->setObjectName(QLatin1String(b[0]));
-        a->setToolTip(QLatin1String(b[0]));
+        QAction *a = tlbrPlayButtons->addAction(iconNamed(b.icon, b.fallback), QString());
+        a->setObjectName(QLatin1String(b.key));
+        a->setToolTip(QLatin1String(b.tip));
     }
     lblPos = label("lblPos", QStringLiteral("0:00:00"), PicControl);
     Label1 = label("Label1", QStringLiteral("/"), PicControl);
     lblTotal = label("lblTotal", QStringLiteral("0:00:00"), PicControl);
-    lblPos->setGeometry(px(2160), px(2880), px(600), px(300));
-    Label1->setGeometry(px(2760), px(2880), px(120), px(300));
-    lblTotal->setGeometry(px(2880), px(2880), px(600), px(300));
+    lblPos->setGeometry(px(1920), px(2880), px(780), px(300));
+    lblPos->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label1->setGeometry(px(2730), px(2880), px(90), px(300));
+    lblTotal->setGeometry(px(2850), px(2880), px(765), px(300));
     lblClickOnThePreview = label("lblClickOnThePreview", QString(), PicControl);
     lblClickOnThePreview->hide();
     lblMoreFileInfo->setParent(PicControl);
@@ -247,19 +265,19 @@ void frmMain::buildBottomPanel(QWidget *central)
 {
     picButtom = named(new QFrame, "picButtom", central);
     static const ListButton list[] = {
-        {"AddFromLocal", "list-add", "Add File(s)"},
+        {"AddFromLocal", "list-add", "Add File(s)", QStyle::SP_FileDialogNewFolder},
         {nullptr, nullptr, nullptr},
-        {"MarkUnmark All", "checkbox", "Mark/Unmark All"},
+        {"MarkUnmark All", "checkbox", "Mark/Unmark All", QStyle::SP_DialogApplyButton},
         {nullptr, nullptr, nullptr},
-        {"Move Up", "go-up", "Move Item Up"},
-        {"Move Down", "go-down", "Move Item Down"},
+        {"Move Up", "go-up", "Move Item Up", QStyle::SP_ArrowUp},
+        {"Move Down", "go-down", "Move Item Down", QStyle::SP_ArrowDown},
         {nullptr, nullptr, nullptr},
-        {"Move To First", "go-top", "Move Item To First"},
-        {"Move To Last", "go-bottom", "Move Item To Last"},
+        {"Move To First", "go-top", "Move Item To First", QStyle::SP_MediaSkipBackward},
+        {"Move To Last", "go-bottom", "Move Item To Last", QStyle::SP_MediaSkipForward},
         {nullptr, nullptr, nullptr},
-        {"Rename Item", "document-edit", "Edit Item"},
+        {"Rename Item", "document-edit", "Edit Item", QStyle::SP_FileDialogDetailedView},
         {nullptr, nullptr, nullptr},
-        {"Play", "media-playback-start", "Play Item"},
+        {"Play", "media-playback-start", "Play Item", QStyle::SP_MediaPlay},
     };
     rbrList = named(new QFrame, "rbrList", picButtom);
     tlbrList = iconToolbar("tlbrList", rbrList, list, 13, [this](const QString &key) { tlbrList_ButtonClick(key); });
@@ -270,7 +288,7 @@ void frmMain::buildBottomPanel(QWidget *central)
     cmdSelectPath = button("cmdSelectPath", QStringLiteral("..."), picButtom, QStringLiteral("Select a new directory"));
     lblOpenDestinationDestinationFolder->setParent(picButtom);
     imgOpenDestFolder = label("imgOpenDestFolder", QString(), picButtom);
-    imgOpenDestFolder->setPixmap(QIcon::fromTheme(QStringLiteral("folder-open")).pixmap(16, 16));
+    imgOpenDestFolder->setPixmap(iconNamed("folder-open", QStyle::SP_DirOpenIcon).pixmap(16, 16));
     Label3 = label("Label3", QStringLiteral("Converting Scenario:"), picButtom, true);
     Label3->move(px(120), px(1200));
     cboScens->setParent(picButtom);
@@ -281,7 +299,7 @@ void frmMain::buildBottomPanel(QWidget *central)
     lblScenInfo->setParent(picButtom);
     lblScenInfo->setToolTip(QStringLiteral("Scenario properties"));
     imgOpenProperties = label("imgOpenProperties", QString(), picButtom);
-    imgOpenProperties->setPixmap(QIcon::fromTheme(QStringLiteral("document-properties")).pixmap(16, 16));
+    imgOpenProperties->setPixmap(iconNamed("document-properties", QStyle::SP_FileDialogInfoView).pixmap(16, 16));
     Line2->setParent(picButtom);
     Line3 = named(new QFrame, "Line3", picButtom);
     Line3->setFrameShape(QFrame::HLine);
@@ -300,11 +318,13 @@ void frmMain::buildJobButtons()
     const int lefts[] = {600, 2880, 5280};
     QPushButton *buttons[] = {cmdConvert, cmdAbort, cmdWizard};
     const char *icons[] = {"media-playback-start", "process-stop", "tools-wizard"};
+    const QStyle::StandardPixmap fallbacks[] = {QStyle::SP_MediaPlay, QStyle::SP_BrowserStop,
+                                                 QStyle::SP_FileDialogDetailedView};
     for (int i = 0; i < 3; ++i) {
         buttons[i]->setGeometry(px(lefts[i]), px(1920), px(1695), px(375));
         cmdToolsIcon[i] = named(new QToolButton, "cmdToolsIcon", picButtom);
         cmdToolsIcon[i]->setProperty("Index", i + 1);
-        cmdToolsIcon[i]->setIcon(QIcon::fromTheme(QLatin1String(icons[i])));
+        cmdToolsIcon[i]->setIcon(iconNamed(icons[i], fallbacks[i]));
         cmdToolsIcon[i]->setEnabled(false);
         cmdToolsIcon[i]->setGeometry(px(lefts[i] - 480), px(1920), px(435), px(375));
         setWhite(cmdToolsIcon[i]);
@@ -351,8 +371,16 @@ void frmMain::buildEmptyPanel(QWidget *central)
     QPalette grey = lblAddorDrag->palette();
     grey.setColor(QPalette::WindowText, Qt::gray);
     lblAddorDrag->setPalette(grey);
-    lblEmptylist->setGeometry(px(120), px(90), px(3400), px(280));
-    lblAddorDrag->setGeometry(px(120), px(390), px(3400), px(280));
+    fitEmptyPanel();
+}
+
+void frmMain::fitEmptyPanel()
+{
+    // The panel keeps its designed size unless the hint needs more room.
+    const int width = std::max(px(3615), lblAddorDrag->sizeHint().width() + px(240));
+    picEmptyMsg->resize(width, px(735));
+    lblEmptylist->setGeometry(px(120), px(90), width - px(240), px(280));
+    lblAddorDrag->setGeometry(px(120), px(390), width - px(240), px(280));
 }
 
 void frmMain::buildView(QWidget *central)
@@ -387,6 +415,7 @@ void frmMain::connectLists()
             [this] { GetFileInfoToGridInfo(false); });
     connect(m_lists, &cListsTree::emptyListPanel, this, [this](bool show, const QString &hint) {
         lblAddorDrag->setText(hint);
+        fitEmptyPanel();
         picEmptyMsg->setVisible(show && frameGeometry().height() * kTwips >= 6000);
     });
 }
@@ -494,6 +523,7 @@ MainLayoutInput frmMain::layoutInput() const
     in.editScenWidth = cmdEditScen->width() * kTwips;
     in.selectPathWidth = cmdSelectPath->width() * kTwips;
     in.linkWidth = lblOpenDestinationDestinationFolder->sizeHint().width() * kTwips;
+    in.emptyMsgWidth = picEmptyMsg->width() * kTwips;
     return in;
 }
 

@@ -470,6 +470,10 @@ void frmMain::tlbrTop_ButtonClick(const QString &key)
 {
     if (key == QLatin1String("Notes"))
         ShowNotes();
+    else if (key == QLatin1String("Remove")) {
+        m_items->RemoveSelectedItems();
+        RefreshAfterListChange();
+    }
     else if (key == QLatin1String("Add")) {
         m_lists->EnsureListSelected();
         AddFromLocalFiles(m_items, this);

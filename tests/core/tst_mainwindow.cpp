@@ -156,6 +156,18 @@ private slots:
         action(main->tlbrList, "MarkUnmark All")->trigger();
         QVERIFY(!main->ItemsGrid()->AnyItemMarked());
         QCOMPARE(fileBytes(folder + QStringLiteral("Main.flst")).count("<Inc>0</Inc>"), 3);
+
+        // "Remove" takes the selected rows out of the grid and the file.
+        main->cGrid1->selectRow(0);
+        main->cGrid1->selectionModel()->select(main->ItemsGrid()->model()->index(2, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        action(main->tlbrTop, "Remove")->trigger();
+        QCOMPARE(main->ItemsGrid()->Rows(), 1);
+        QCOMPARE(main->ItemsGrid()->model()->CellText(1, 3), QStringLiteral("a"));
+        QCOMPARE(fileBytes(folder + QStringLiteral("Main.flst")).count("<ITEM>"), 1);
+        QCOMPARE(main->StatusPanel[0]->text(), QStringLiteral("1 Items."));
+        QCOMPARE(main->StatusPanel[1]->text(), QStringLiteral("Total Time Length: 00:01:00"));
+        QCOMPARE(main->GridInfoModel()->Value(1), QStringLiteral("a"));
     }
 
     void layoutFollowsTheWindow()

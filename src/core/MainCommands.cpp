@@ -250,7 +250,10 @@ void cMainCommands::showItemProperties(const QString &tab)
 {
     if (!listHasItems())
         return;
-    ShowItemProperties(m_parts.grid, m_parts.grid->SelectedRow(), m_parts.window, tab);
+    // A range or tags the user confirmed are written to the list file at
+    // once, so closing the program cannot lose them.
+    if (ShowItemProperties(m_parts.grid, m_parts.grid->SelectedRow(), m_parts.window, tab))
+        m_parts.grid->SaveGridToFile();
 }
 
 void cMainCommands::removeAll()
@@ -310,7 +313,7 @@ void cMainCommands::tlbrTop_ButtonClick(const QString &key, QWidget *button)
     } else if (key == QLatin1String("Options")) {
         m_cMenu_Click(QStringLiteral("Options"));
     } else if (key == QLatin1String("Notes")) {
-        openNotes();
+        m_cMenu_Click(QStringLiteral("Notes"));
     } else if (key == QLatin1String("Help")) {
         popup(QStringLiteral("mnuHelpTop"), button);
     }
@@ -351,8 +354,13 @@ void cMainCommands::cGrid1_DblClick(int row, int column)
 {
     if (!m_parts.grid || row < 1 || row > m_parts.grid->Rows())
         return;
-    BusyCursor busy;
-    ShowItemProperties(m_parts.grid, row, m_parts.window, column == 6 ? QStringLiteral("Range") : QString());
+    bool saved = false;
+    {
+        BusyCursor busy;
+        saved = ShowItemProperties(m_parts.grid, row, m_parts.window, column == 6 ? QStringLiteral("Range") : QString());
+    }
+    if (saved)
+        m_parts.grid->SaveGridToFile();
 }
 
 bool cMainCommands::ToolStart()
@@ -369,8 +377,11 @@ void cMainCommands::cmdConvert_Click()
 {
     const QString scenario = m_parts.cboScens ? m_parts.cboScens->currentText() : QString();
     const QString destination = m_parts.txtToPath ? m_parts.txtToPath->currentText() : QString();
-    ConvertCommand(*m_parts.grid, m_parts.window, scenario, destination,
-                   [this] { tlbrTop_ButtonClick(QStringLiteral("Add")); });
+    g_frmVideoConverter *converter = ConvertCommand(*m_parts.grid, m_parts.window, scenario, destination,
+                                                    [this] { tlbrTop_ButtonClick(QStringLiteral("Add")); });
+    if (converter && m_parts.cmdConvert)
+        connect(converter, &g_frmVideoConverter::convertEnabledChanged, m_parts.cmdConvert, &QPushButton::setEnabled,
+                Qt::UniqueConnection);
 }
 
 void cMainCommands::cmdAbort_Click()

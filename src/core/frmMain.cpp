@@ -225,9 +225,12 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == picResizer && picResizer_Drop(event))
         return true;
-    if (watched == lblScenInfo && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-        lblScenInfo_Click();
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (watched == lblScenInfo)
+            lblScenInfo_Click();
+        else if (watched == lblOpenDestinationDestinationFolder)
+            lblOpenDestinationDestinationFolder_Click();
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

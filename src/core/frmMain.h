@@ -19,6 +19,7 @@ class RegistryRoutines;
 class cGridInfoModel;
 class cItemsGrid;
 class cListsTree;
+class cMainCommands;
 class cProgressDelegate;
 class frmNotes;
 struct MainLayout;
@@ -56,6 +57,8 @@ public:
     // (SaveGridToFile) through it.
     cItemsGrid *ItemsGrid() const { return m_items; }
     cListsTree *ListsTree() const { return m_lists; }
+    // Every user command of the window, by key.
+    cMainCommands *Commands() const { return m_commands; }
     cGridInfoModel *GridInfoModel() const { return m_gridInfo; }
     // The items lists folder of the options ("<application folder>/Main/"
     // when none is set).
@@ -138,6 +141,9 @@ public slots:
     // the scenario chosen in the box.
     void cmdEditScen_Click();
     void lblScenInfo_Click();
+    void lblOpenDestinationDestinationFolder_Click();
+    // Files dropped on the grid or the empty-list panel join the open list.
+    void AddDroppedFiles(const QStringList &paths);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -161,6 +167,7 @@ private:
     void buildEmptyPanel(QWidget *central);
     void fitEmptyPanel();
     void connectLists();
+    void connectCommands();
     MainLayoutInput layoutInput() const;
     void placeIn(QWidget *widget, const QRect &windowTwips);
     void placeBottom(const MainLayout &layout);
@@ -173,6 +180,8 @@ private:
     cGridInfoModel *m_gridInfo = nullptr;
     cProgressDelegate *m_delegate = nullptr;
     QPointer<frmNotes> m_notes;
+    cMainCommands *m_commands = nullptr;
+    MediaEngine *cVideo1 = nullptr;
 };
 
 // The main window of the running program, or nullptr before it is loaded.

@@ -402,6 +402,7 @@ void frmMain::buildView(QWidget *central)
     buildStatusBar();
     m_lists->prgStatus = prgStatus;
     connectLists();
+    connectCommands();
 }
 
 void frmMain::connectLists()
@@ -464,51 +465,6 @@ void frmMain::ShowNotes()
     m_notes->show();
     m_notes->raise();
     m_notes->activateWindow();
-}
-
-void frmMain::tlbrTop_ButtonClick(const QString &key)
-{
-    if (key == QLatin1String("Notes"))
-        ShowNotes();
-    else if (key == QLatin1String("Remove")) {
-        m_items->RemoveSelectedItems();
-        RefreshAfterListChange();
-    }
-    else if (key == QLatin1String("Add")) {
-        m_lists->EnsureListSelected();
-        AddFromLocalFiles(m_items, this);
-        RefreshAfterListChange();
-    }
-}
-
-void frmMain::tlbrList_ButtonClick(const QString &key)
-{
-    if (key == QLatin1String("AddFromLocal")) {
-        m_lists->EnsureListSelected();
-        AddFromLocalFiles(m_items, this);
-    } else if (key == QLatin1String("MarkUnmark All"))
-        m_items->MarkUnmarkAll();
-    else if (key == QLatin1String("Move Up"))
-        m_items->MoveUp();
-    else if (key == QLatin1String("Move Down"))
-        m_items->MoveDown();
-    else if (key == QLatin1String("Move To First"))
-        m_items->MoveToFirst();
-    else if (key == QLatin1String("Move To Last"))
-        m_items->MoveToLast();
-    else
-        return; // commands of other windows are wired with them
-    RefreshAfterListChange();
-}
-
-void frmMain::tlbrProjects_ButtonClick(const QString &key)
-{
-    if (key == QLatin1String("New Items List"))
-        m_lists->NewItemsList();
-    else if (key == QLatin1String("Remove Items List"))
-        m_lists->RemoveItemsList(this);
-    else if (key == QLatin1String("Items List Properties") || key == QLatin1String("Rename Items List"))
-        m_lists->ItemsListProperties(this);
 }
 
 MainLayoutInput frmMain::layoutInput() const

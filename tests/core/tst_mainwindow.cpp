@@ -6,7 +6,9 @@
 #include "options/OptionsRecord.h"
 #include "options/frmOptions.h"
 #include "core/ProductProfile.h"
+#include "core/MainCommands.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -16,6 +18,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -70,6 +75,45 @@ private:
 
 private slots:
     void cleanup() { closeAll(); }
+
+    void commandsReachTheListAndMenus()
+    {
+        TestEnvironment env;
+        ScriptedEngine::Installer engines;
+        ScriptedDialogs dialogs;
+        frmMain *main = start();
+        QVERIFY(main);
+        // The arrows of the top tool bar open the keyed popup menus.
+        QCOMPARE(action(main->tlbrTop, "Tools")->menu(), main->Commands()->SubMenu(QStringLiteral("mnuTools")));
+        QCOMPARE(action(main->tlbrTop, "Add")->menu(), main->Commands()->SubMenu(QStringLiteral("mnuAddMenu")));
+
+        // Files dropped on the grid join the open list, folders do not.
+        QFile clip(env.path(QStringLiteral("clip.avi")));
+        QVERIFY(clip.open(QIODevice::WriteOnly));
+        clip.write("data");
+        clip.close();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(clip.fileName()), QUrl::fromLocalFile(env.root())});
+        QWidget *viewport = main->cGrid1->viewport();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &drop);
+        QCOMPARE(main->ItemsGrid()->Rows(), 1);
+        QVERIFY(fileBytes(main->ItemsGrid()->sListFile).contains(clip.fileName().toUtf8()));
+        QCOMPARE(main->StatusPanel[0]->text(), QStringLiteral("1 Items."));
+
+        // "Remove All" from the Remove arrow's menu, answered Yes.
+        dialogs.answers << MsgAnswer::Yes;
+        main->Commands()->Entry(QStringLiteral("Remove All"))->trigger();
+        QCOMPARE(main->ItemsGrid()->Rows(), 0);
+        QCOMPARE(fileBytes(main->ItemsGrid()->sListFile), QByteArray("\r\n"));
+
+        // "Abort" with no run going asks nothing.
+        const int asked = int(dialogs.asked.size());
+        QTest::mouseClick(main->cmdAbort, Qt::LeftButton);
+        QCOMPARE(int(dialogs.asked.size()), asked);
+    }
 
     void opensOnFirstListWithItsParts()
     {

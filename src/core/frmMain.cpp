@@ -152,10 +152,16 @@ void frmMain::SetAppView()
 {
     if (const auto back = ColorFromText(g_sBackColor)) {
         SetBackground(this, *back);
+        // The boxes take the application and font colours; while both are
+        // the same (black on black with no colours stored) the text would be
+        // unreadable, so the boxes keep their usual look.
+        const bool readable = g_Options.lAppColor != g_Options.lFontColor;
         for (QComboBox *box : {txtToPath, cboScens}) {
-            QPalette palette = box->palette();
-            palette.setColor(QPalette::Base, QColorFromColorRef(g_Options.lAppColor));
-            palette.setColor(QPalette::Text, QColorFromColorRef(g_Options.lFontColor));
+            QPalette palette = QApplication::palette(box);
+            if (readable) {
+                palette.setColor(QPalette::Base, QColorFromColorRef(g_Options.lAppColor));
+                palette.setColor(QPalette::Text, QColorFromColorRef(g_Options.lFontColor));
+            }
             box->setPalette(palette);
         }
     }

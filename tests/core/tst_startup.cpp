@@ -166,6 +166,21 @@ private slots:
         g_bExiting = false;
     }
 
+    void destinationBoxStaysReadable()
+    {
+        TestEnvironment env;
+        QCOMPARE(Startup::start(QString()), -1);
+        frmMain *main = MainWindow();
+        // No colours stored: both read as black, and the box keeps its look.
+        QVERIFY(main->txtToPath->palette().color(QPalette::Base) != main->txtToPath->palette().color(QPalette::Text));
+        g_Options.lAppColor = 255;       // red
+        g_Options.lFontColor = 16777215; // white
+        main->SetAppView();
+        QCOMPARE(main->txtToPath->palette().color(QPalette::Base), QColor(Qt::red));
+        QCOMPARE(main->txtToPath->palette().color(QPalette::Text), QColor(Qt::white));
+        g_Options = OptionsRecord();
+    }
+
     void splashStatusFollowsOption()
     {
         SetProductProfile();

@@ -1,11 +1,11 @@
 #include "platform/RegFile.h"
+#include "platform/TextFiles.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -196,18 +196,6 @@ QStringList logicalLines(const QString &text)
     return out;
 }
 
-bool lockedWrite(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 void backupDamaged(const QString &path)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
@@ -363,7 +351,7 @@ bool update(const QString &path, const std::function<bool(RegDocument &)> &chang
         return false;
     if (doc->damaged())
         backupDamaged(path);
-    return lockedWrite(path, doc->serialize());
+    return TextFiles::writeAtomic(path, doc->serialize());
 }
 
 bool create(const QString &path, const RegDocument &doc)
@@ -373,7 +361,7 @@ bool create(const QString &path, const RegDocument &doc)
     lock.setStaleLockTime(10000);
     if (!lock.tryLock(5000))
         return false;
-    return lockedWrite(path, doc.serialize());
+    return TextFiles::writeAtomic(path, doc.serialize());
 }
 
 } // namespace SettingsFile

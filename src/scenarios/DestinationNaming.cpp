@@ -133,14 +133,16 @@ FolderOpenResult OpenDestinationFolder(QString &folder, QWidget *parent)
     FolderOpenResult result = FolderOpenResult::Opened;
     if (!FolderExists(folder)) {
         const QString question = QStringLiteral("The folder ") + folder + QStringLiteral(" does not exist.")
-            + QString(44, QLatin1Char(' ')) + QStringLiteral("\n\nWould you like to create it?");
+            + QString(44, QLatin1Char(' ')) + QStringLiteral("\r\n\r\nWould you like to create it?");
         if (dialogs().messageBox(parent, question, MsgButtons::YesNo, MsgIcon::Information) != MsgAnswer::Yes)
             return FolderOpenResult::Declined;
         if (MakeFolderPath(folder) != 0) {
+            // The file browser still gets the folder and shows its own error.
             ShowNotCreated(folder, parent);
-            return FolderOpenResult::NotCreated;
+            result = FolderOpenResult::NotCreated;
+        } else {
+            result = FolderOpenResult::CreatedAndOpened;
         }
-        result = FolderOpenResult::CreatedAndOpened;
     }
     shell().openPath(folder);
     return result;

@@ -56,8 +56,9 @@ int MakeFolderPath(const QString &path);
 bool CheckDestinationFolder(QString &folder, QWidget *parent = nullptr);
 
 // The "Open destination folder" link: adds the trailing "/", offers to create
-// a missing folder, then opens it in the file browser. A folder created here
-// is to be recorded in the path history by the caller.
+// a missing folder, then opens it in the file browser (also when it could not
+// be created, so the browser reports why). A folder created here is to be
+// recorded in the path history by the caller (OpenDestinationFolderLink does).
 enum class FolderOpenResult { Declined, NotCreated, Opened, CreatedAndOpened };
 FolderOpenResult OpenDestinationFolder(QString &folder, QWidget *parent = nullptr);
 

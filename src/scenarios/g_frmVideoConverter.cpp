@@ -1,5 +1,6 @@
 #include "scenarios/g_frmVideoConverter.h"
 
+#include "core/FolderLink.h"
 #include "core/PathHistory.h"
 #include "core/ProductProfile.h"
 #include "lists/ItemsGrid.h"
@@ -340,13 +341,7 @@ void g_frmVideoConverter::cmdSelectPath_Click()
 
 void g_frmVideoConverter::lblOpenDestinationDestinationFolder_Click()
 {
-    QString folder = txtToPath->currentText();
-    const FolderOpenResult result = OpenDestinationFolder(folder, this);
-    txtToPath->setEditText(folder);
-    if (result == FolderOpenResult::CreatedAndOpened) {
-        RangeComboLast(txtToPath);
-        FillCombInLast(txtToPath);
-    }
+    OpenDestinationFolderLink(this, txtToPath);
 }
 
 QString g_frmVideoConverter::mainScenarioName() const

@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(OpenDestinationFolder(folder), FolderOpenResult::Declined);
         QVERIFY(sh.opened.isEmpty());
         QVERIFY(dlg.asked[0].text.startsWith(QStringLiteral("The folder ") + folder + QStringLiteral(" does not exist.")
-                                             + QString(44, QLatin1Char(' ')) + QStringLiteral("\n\n")));
+                                             + QString(44, QLatin1Char(' ')) + QStringLiteral("\r\n\r\n")));
 
         QCOMPARE(OpenDestinationFolder(folder), FolderOpenResult::CreatedAndOpened);
         QCOMPARE(OpenDestinationFolder(folder), FolderOpenResult::Opened);

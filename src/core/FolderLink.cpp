@@ -1,6 +1,8 @@
 #include "core/FolderLink.h"
 
 #include "core/PathHistory.h"
+#include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
 #include "scenarios/DestinationNaming.h"
 
 #include <QComboBox>
@@ -17,4 +19,18 @@ void OpenDestinationFolderLink(QWidget *parent, QComboBox *box)
         FillCombInLast(box);
         box->setEditText(folder);
     }
+}
+
+void ChooseDestinationFolder(QWidget *parent, QComboBox *box)
+{
+    if (!box)
+        return;
+    QString folder = dialogs().browseFolder(parent, QStringLiteral("Select a new directory"), box->currentText());
+    if (folder.isEmpty())
+        return;
+    folder = AppPaths::withTrailingSeparator(folder);
+    box->setEditText(folder);
+    RangeComboLast(box);
+    FillCombInLast(box);
+    box->setEditText(folder);
 }

@@ -9,3 +9,9 @@ class QWidget;
 // then opens the folder in the desktop's file browser, also when it could
 // not be created, so the browser shows its own error.
 void OpenDestinationFolderLink(QWidget *parent, QComboBox *box);
+
+// The "..." button beside a destination box: the folder browser titled
+// "Select a new directory" from the box's folder; a chosen folder gets a
+// trailing separator, becomes the box's text and is recorded in the path
+// history (the box's list refilled). Cancel changes nothing.
+void ChooseDestinationFolder(QWidget *parent, QComboBox *box);

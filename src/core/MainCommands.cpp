@@ -397,16 +397,7 @@ void cMainCommands::cmdWizard_Click()
 
 void cMainCommands::cmdSelectPath_Click()
 {
-    if (!m_parts.txtToPath)
-        return;
-    QString folder = dialogs().browseFolder(m_parts.window, QStringLiteral("Select a new directory"),
-                                            m_parts.txtToPath->currentText());
-    if (folder.isEmpty())
-        return;
-    folder = AppPaths::withTrailingSeparator(folder);
-    m_parts.txtToPath->setEditText(folder);
-    RangeComboLast(m_parts.txtToPath);
-    FillCombInLast(m_parts.txtToPath);
+    ChooseDestinationFolder(m_parts.window, m_parts.txtToPath);
 }
 
 void cMainCommands::lblOpenDestinationDestinationFolder_Click()

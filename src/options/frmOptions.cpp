@@ -499,14 +499,7 @@ void frmOptions::closeEvent(QCloseEvent *event)
 
 void frmOptions::cmdSelectPath_Click()
 {
-    QString folder = dialogs().browseFolder(this, QStringLiteral("Select a new directory"), txtToPath->currentText());
-    if (folder.isEmpty())
-        return;
-    folder = AppPaths::withTrailingSeparator(folder);
-    txtToPath->setEditText(folder);
-    RangeComboLast(txtToPath);
-    FillCombInLast(txtToPath);
-    txtToPath->setEditText(folder);
+    ChooseDestinationFolder(this, txtToPath);
 }
 
 void frmOptions::lblOpenDestinationDestinationFolder_Click()

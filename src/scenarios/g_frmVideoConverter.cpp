@@ -330,13 +330,7 @@ void g_frmVideoConverter::reject()
 
 void g_frmVideoConverter::cmdSelectPath_Click()
 {
-    QString chosen = dialogs().browseFolder(this, QStringLiteral("Select a new directory"), txtToPath->currentText());
-    if (chosen.isEmpty())
-        return;
-    chosen = AppPaths::withTrailingSeparator(chosen);
-    txtToPath->setEditText(chosen);
-    RangeComboLast(txtToPath);
-    FillCombInLast(txtToPath);
+    ChooseDestinationFolder(this, txtToPath);
 }
 
 void g_frmVideoConverter::lblOpenDestinationDestinationFolder_Click()

@@ -194,6 +194,21 @@ private slots:
         QCOMPARE(PathHistory::read().value(0), folder + QLatin1Char('/'));
     }
 
+    void selectFolderButton()
+    {
+        TestEnvironment env;
+        ScriptedDialogs dialogs;
+        frmOptions w;
+        const QString before = w.txtToPath->currentText();
+        click(w.cmdSelectPath); // cancelled: nothing changes
+        QCOMPARE(w.txtToPath->currentText(), before);
+        QCOMPARE(dialogs.asked.value(0).text, QStringLiteral("Select a new directory"));
+        dialogs.folderAnswers << env.path(QStringLiteral("chosen"));
+        click(w.cmdSelectPath);
+        QCOMPARE(w.txtToPath->currentText(), env.path(QStringLiteral("chosen/")));
+        QCOMPARE(PathHistory::read().value(0), env.path(QStringLiteral("chosen/")));
+    }
+
     void soundAndNoticeButtons()
     {
         TestEnvironment env;

@@ -9,6 +9,12 @@
 #include "core/MainCommands.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
+#include "support/MediaFixtures.h"
+#include "support/RecordingPower.h"
+#include "support/RecordingShell.h"
+#include "scenarios/ScenarioStore.h"
+#include "scenarios/g_frmVideoConverter.h"
+#include "platform/AppPaths.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -113,6 +119,37 @@ private slots:
         const int asked = int(dialogs.asked.size());
         QTest::mouseClick(main->cmdAbort, Qt::LeftButton);
         QCOMPARE(int(dialogs.asked.size()), asked);
+    }
+
+    // A real clip dropped on the list and converted with a stock scenario by
+    // the Convert button, through the real engine.
+    void dropAndConvertEndToEnd()
+    {
+        TestEnvironment env;
+        ScriptedDialogs dialogs;
+        RecordingShell shell;
+        RecordingPower power;
+        QVERIFY(InstallStockScenarios(AppPaths::inApplicationFolder(QStringLiteral("Scens")), nullptr));
+        const QString clip = env.path(QStringLiteral("Holiday Clip.avi"));
+        QVERIFY(MediaFixtures::makeClip(clip, 2, 160, 120, true, true));
+        frmMain *main = start();
+        QVERIFY(main);
+        main->AddDroppedFiles({clip});
+        QCOMPARE(main->ItemsGrid()->Rows(), 1);
+        QCOMPARE(main->ItemsGrid()->model()->CellText(1, ItemCol::Time), QStringLiteral("00:00:02"));
+
+        const QString out = env.path(QStringLiteral("out/"));
+        main->txtToPath->setEditText(out);
+        main->cboScens->setCurrentIndex(main->cboScens->findText(QStringLiteral("Audio MP3 - 192 kbps")));
+        QVERIFY(main->cboScens->currentIndex() >= 0);
+        QTest::mouseClick(main->cmdConvert, Qt::LeftButton); // the missing folder is created on Yes
+        QVERIFY(LoadedConverter());
+        QTRY_VERIFY_WITH_TIMEOUT(!LoadedConverter()->isRunning(), 30000);
+        QCOMPARE(main->ItemsGrid()->model()->CellText(1, ItemCol::Progress), QStringLiteral("Done."));
+        const QStringList outputs = QDir(out).entryList(QDir::Files);
+        QCOMPARE(outputs.size(), 1);
+        QVERIFY(outputs.first().endsWith(QStringLiteral(".mp3")));
+        QVERIFY(QFileInfo(out + outputs.first()).size() > 0);
     }
 
     void opensOnFirstListWithItsParts()

@@ -3,6 +3,7 @@
 #include "core/FolderLink.h"
 #include "core/PathHistory.h"
 #include "core/ProductProfile.h"
+#include "core/WindowLook.h"
 #include "core/frmAbout.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ListsTree.h"
@@ -40,15 +41,39 @@ public:
 
 QIcon MenuIcon(int number)
 {
-    static const QMap<int, const char *> names = {
-        {0, "go-up"}, {1, "go-down"}, {4, "document-open"}, {7, "media-record"}, {8, "accessories-text-editor"},
-        {12, "help-contents"}, {14, "text-x-generic"}, {19, "applications-graphics"},
-        {20, "audio-input-microphone"}, {21, "camera-web"}, {22, "help-about"}, {23, "media-playlist-repeat"},
-        {24, "dialog-information"}, {27, "edit-clear-all"}, {32, "edit-rename"}, {38, "media-playback-start"},
-        {48, "document-new"}, {49, "edit-rename"}, {50, "edit-delete"}, {51, "document-properties"},
-        {64, "insert-link"}, {66, "media-optical"}, {74, "checkbox"}, {80, "go-top"}, {81, "go-bottom"}};
-    const char *name = names.value(number, nullptr);
-    return name ? QIcon::fromTheme(QLatin1String(name)) : QIcon();
+    struct Icon
+    {
+        const char *theme;
+        QStyle::StandardPixmap fallback;
+    };
+    static const QMap<int, Icon> icons = {
+        {0, {"go-up", QStyle::SP_ArrowUp}},
+        {1, {"go-down", QStyle::SP_ArrowDown}},
+        {4, {"document-open", QStyle::SP_DialogOpenButton}},
+        {7, {"media-record", QStyle::SP_MediaPlay}},
+        {8, {"accessories-text-editor", QStyle::SP_FileDialogContentsView}},
+        {12, {"help-contents", QStyle::SP_DialogHelpButton}},
+        {14, {"text-x-generic", QStyle::SP_FileIcon}},
+        {19, {"applications-graphics", QStyle::SP_DesktopIcon}},
+        {20, {"audio-input-microphone", QStyle::SP_MediaVolume}},
+        {21, {"camera-web", QStyle::SP_ComputerIcon}},
+        {22, {"help-about", QStyle::SP_MessageBoxInformation}},
+        {23, {"media-playlist-repeat", QStyle::SP_BrowserReload}},
+        {24, {"dialog-information", QStyle::SP_MessageBoxInformation}},
+        {27, {"edit-clear-all", QStyle::SP_DialogResetButton}},
+        {32, {"edit-rename", QStyle::SP_FileDialogDetailedView}},
+        {38, {"media-playback-start", QStyle::SP_MediaPlay}},
+        {48, {"document-new", QStyle::SP_FileDialogNewFolder}},
+        {49, {"edit-rename", QStyle::SP_FileDialogDetailedView}},
+        {50, {"edit-delete", QStyle::SP_TrashIcon}},
+        {51, {"document-properties", QStyle::SP_FileDialogInfoView}},
+        {64, {"insert-link", QStyle::SP_ArrowRight}},
+        {66, {"media-optical", QStyle::SP_DriveCDIcon}},
+        {74, {"checkbox", QStyle::SP_DialogApplyButton}},
+        {80, {"go-top", QStyle::SP_MediaSkipBackward}},
+        {81, {"go-bottom", QStyle::SP_MediaSkipForward}}};
+    const auto icon = icons.constFind(number);
+    return icon == icons.constEnd() ? QIcon() : ThemeIcon(icon->theme, icon->fallback);
 }
 
 cMainCommands::cMainCommands(const MainWindowParts &parts, QObject *parent)

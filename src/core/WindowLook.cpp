@@ -3,6 +3,7 @@
 #include "core/ProductProfile.h"
 #include "platform/Colors.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPalette>
@@ -55,4 +56,12 @@ void SetWindowIconNamed(QWidget *window, const QString &themeName)
         return;
     const QIcon fallback(QStringLiteral(":/icons/quorvane.svg"));
     window->setWindowIcon(themeName.isEmpty() ? fallback : QIcon::fromTheme(themeName, fallback));
+}
+
+QIcon ThemeIcon(const char *themeName, QStyle::StandardPixmap fallback)
+{
+    QIcon icon = QIcon::fromTheme(QLatin1String(themeName));
+    if (icon.isNull() && QApplication::instance())
+        icon = QApplication::style()->standardIcon(fallback);
+    return icon;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
+#include <QStyle>
 #include <QString>
 
 class QLabel;
@@ -20,3 +22,7 @@ QLabel *MakeLinkLabel(const QString &text);
 // Sets the program's icon on a window, from the theme name with the bundled
 // icon as fallback.
 void SetWindowIconNamed(QWidget *window, const QString &themeName = QString());
+
+// An icon of the desktop's icon theme, or the style's own picture when the
+// theme has none.
+QIcon ThemeIcon(const char *themeName, QStyle::StandardPixmap fallback);

@@ -5,6 +5,7 @@
 
 #include "core/MainLayout.h"
 #include "core/ProductProfile.h"
+#include "core/WindowLook.h"
 #include "lists/GridInfo.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ItemsGridView.h"
@@ -86,13 +87,6 @@ void setWhite(QWidget *w)
 }
 
 // A theme icon, or the style's standard icon when the theme has none.
-QIcon iconNamed(const char *theme, QStyle::StandardPixmap fallback)
-{
-    QIcon icon = QIcon::fromTheme(QLatin1String(theme));
-    if (icon.isNull())
-        icon = QApplication::style()->standardIcon(fallback);
-    return icon;
-}
 
 struct TopButton
 {
@@ -124,7 +118,7 @@ QToolBar *iconToolbar(const char *name, QWidget *parent, const ListButton *butto
             bar->addSeparator();
             continue;
         }
-        QAction *action = bar->addAction(iconNamed(buttons[i].icon, buttons[i].fallback), QString());
+        QAction *action = bar->addAction(ThemeIcon(buttons[i].icon, buttons[i].fallback), QString());
         action->setObjectName(QLatin1String(buttons[i].key));
         action->setToolTip(QLatin1String(buttons[i].tip));
         QObject::connect(action, &QAction::triggered, bar, [pressed, key = QString::fromLatin1(buttons[i].key)] {
@@ -167,7 +161,7 @@ void frmMain::buildTopToolbar()
             tlbrTop->insertSeparator(options);
             continue;
         }
-        auto *action = new QAction(iconNamed(b.icon, b.fallback), QLatin1String(b.caption) + extra, tlbrTop);
+        auto *action = new QAction(ThemeIcon(b.icon, b.fallback), QLatin1String(b.caption) + extra, tlbrTop);
         action->setObjectName(QLatin1String(b.key));
         action->setToolTip(QLatin1String(b.tip));
         if (b.dropDown)
@@ -177,12 +171,12 @@ void frmMain::buildTopToolbar()
     }
     if (options) {
         if (options->icon().isNull())
-            options->setIcon(iconNamed("preferences-system", QStyle::SP_FileDialogListView));
+            options->setIcon(ThemeIcon("preferences-system", QStyle::SP_FileDialogListView));
         options->setText(QStringLiteral("   Options") + extra);
         options->setToolTip(QStringLiteral("Options"));
     }
     tlbrTop->addSeparator();
-    auto *help = tlbrTop->addAction(iconNamed("help-browser", QStyle::SP_DialogHelpButton),
+    auto *help = tlbrTop->addAction(ThemeIcon("help-browser", QStyle::SP_DialogHelpButton),
                                     QStringLiteral("   Help") + extra);
     help->setObjectName(QStringLiteral("Help"));
     help->setToolTip(QStringLiteral("Help"));
@@ -241,7 +235,7 @@ void frmMain::buildPreviewPanel(QWidget *central)
             tlbrPlayButtons->addSeparator();
             continue;
         }
-        QAction *a = tlbrPlayButtons->addAction(iconNamed(b.icon, b.fallback), QString());
+        QAction *a = tlbrPlayButtons->addAction(ThemeIcon(b.icon, b.fallback), QString());
         a->setObjectName(QLatin1String(b.key));
         a->setToolTip(QLatin1String(b.tip));
     }
@@ -288,7 +282,7 @@ void frmMain::buildBottomPanel(QWidget *central)
     cmdSelectPath = button("cmdSelectPath", QStringLiteral("..."), picButtom, QStringLiteral("Select a new directory"));
     lblOpenDestinationDestinationFolder->setParent(picButtom);
     imgOpenDestFolder = label("imgOpenDestFolder", QString(), picButtom);
-    imgOpenDestFolder->setPixmap(iconNamed("folder-open", QStyle::SP_DirOpenIcon).pixmap(16, 16));
+    imgOpenDestFolder->setPixmap(ThemeIcon("folder-open", QStyle::SP_DirOpenIcon).pixmap(16, 16));
     Label3 = label("Label3", QStringLiteral("Converting Scenario:"), picButtom, true);
     Label3->move(px(120), px(1200));
     cboScens->setParent(picButtom);
@@ -299,7 +293,7 @@ void frmMain::buildBottomPanel(QWidget *central)
     lblScenInfo->setParent(picButtom);
     lblScenInfo->setToolTip(QStringLiteral("Scenario properties"));
     imgOpenProperties = label("imgOpenProperties", QString(), picButtom);
-    imgOpenProperties->setPixmap(iconNamed("document-properties", QStyle::SP_FileDialogInfoView).pixmap(16, 16));
+    imgOpenProperties->setPixmap(ThemeIcon("document-properties", QStyle::SP_FileDialogInfoView).pixmap(16, 16));
     Line2->setParent(picButtom);
     Line3 = named(new QFrame, "Line3", picButtom);
     Line3->setFrameShape(QFrame::HLine);
@@ -324,7 +318,7 @@ void frmMain::buildJobButtons()
         buttons[i]->setGeometry(px(lefts[i]), px(1920), px(1695), px(375));
         cmdToolsIcon[i] = named(new QToolButton, "cmdToolsIcon", picButtom);
         cmdToolsIcon[i]->setProperty("Index", i + 1);
-        cmdToolsIcon[i]->setIcon(iconNamed(icons[i], fallbacks[i]));
+        cmdToolsIcon[i]->setIcon(ThemeIcon(icons[i], fallbacks[i]));
         cmdToolsIcon[i]->setEnabled(false);
         cmdToolsIcon[i]->setGeometry(px(lefts[i] - 480), px(1920), px(435), px(375));
         setWhite(cmdToolsIcon[i]);

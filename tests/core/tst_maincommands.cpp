@@ -100,6 +100,9 @@ private slots:
                  (QStringList{"Converter", "Audio Recorder", "Video Effects (VOZ Uvoviza)", "Notes"}));
         QCOMPARE(entryKeys(f.commands->SubMenu(QStringLiteral("mnuAddMenu"))),
                  (QStringList{"AddFromLocal", "AddFromMic", "AddWithEffects"}));
+        // Every entry with an icon number has a picture, from the theme or the style.
+        for (const char *key : {"AddFromLocal", "Information", "Remove All", "Converter", "Notes", "Move Up"})
+            QVERIFY2(!f.commands->Entry(QLatin1String(key))->icon().isNull(), key);
         g_lJoiner = 2;
         g_lSplitter = 1;
         g_lAudioBurner = 1;

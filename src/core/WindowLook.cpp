@@ -1,6 +1,7 @@
 #include "core/WindowLook.h"
 
 #include "core/ProductProfile.h"
+#include "options/OptionsRecord.h"
 #include "platform/Colors.h"
 
 #include <QApplication>
@@ -64,4 +65,13 @@ QIcon ThemeIcon(const char *themeName, QStyle::StandardPixmap fallback)
     if (icon.isNull() && QApplication::instance())
         icon = QApplication::style()->standardIcon(fallback);
     return icon;
+}
+
+QColor TitleTextColor()
+{
+    const QColor band = QColorFromColorRef(g_Options.lAppColor);
+    const QColor text = QColorFromColorRef(g_Options.lFontColor);
+    if (text != band)
+        return text;
+    return band.lightness() > 128 ? QColor(Qt::black) : QColor(Qt::white);
 }

@@ -26,3 +26,8 @@ void SetWindowIconNamed(QWidget *window, const QString &themeName = QString());
 // An icon of the desktop's icon theme, or the style's own picture when the
 // theme has none.
 QIcon ThemeIcon(const char *themeName, QStyle::StandardPixmap fallback);
+
+// The text colour of title bands: the options' font colour, or white or
+// black against the application colour when the two are the same (as with
+// no colours stored), so the title never vanishes.
+QColor TitleTextColor();

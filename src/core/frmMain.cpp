@@ -180,7 +180,7 @@ void frmMain::ApplyOptionsView()
     QPalette linePalette = Line2->palette();
     linePalette.setColor(QPalette::WindowText, app);
     Line2->setPalette(linePalette);
-    SetTextColor(lblTitle, QColorFromColorRef(g_Options.lFontColor));
+    SetTextColor(lblTitle, TitleTextColor());
     cGrid1->setShowGrid(g_Options.bDisplayGridLines);
     cGrid1->setMouseTracking(g_Options.bDisplayGridHotTrack);
     if (m_delegate) {

@@ -1,5 +1,6 @@
 #include "lists/ListsTree.h"
 
+#include "core/WindowLook.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ListsFolder.h"
 #include "lists/g_frmDirProperties.h"
@@ -210,7 +211,7 @@ g_frmDirProperties *cListsTree::ItemsListProperties(QWidget *owner)
         return nullptr;
     auto *window = new g_frmDirProperties(owner);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->SetTitleColors(QColorFromColorRef(g_Options.lAppColor), QColorFromColorRef(g_Options.lFontColor));
+    window->SetTitleColors(QColorFromColorRef(g_Options.lAppColor), TitleTextColor());
     window->LoadList(NodeKey(node), node->data(0, kCommittedTextRole).toString());
     connect(window, &g_frmDirProperties::listRenamed, this, &cListsTree::RenameNode);
     window->show();

@@ -297,7 +297,7 @@ void frmOptions::buildIDvTagsPage()
 void frmOptions::applyTitleColors()
 {
     SetBackground(picTitle, QColorFromColorRef(g_Options.lAppColor));
-    SetTextColor(lblTitle, QColorFromColorRef(g_Options.lFontColor));
+    SetTextColor(lblTitle, TitleTextColor());
 }
 
 void frmOptions::SelectPage(const QString &page)

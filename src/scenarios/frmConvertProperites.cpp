@@ -2,6 +2,7 @@
 
 #include "core/NumberKeyFilter.h"
 #include "core/ProductProfile.h"
+#include "core/WindowLook.h"
 #include "options/OptionsRecord.h"
 #include "platform/AppPaths.h"
 #include "platform/Colors.h"
@@ -311,7 +312,7 @@ void frmConvertProperites::ApplyAppearance()
         p.setColor(QPalette::Window, *back);
         setPalette(p);
     }
-    setTitleColors(QColorFromColorRef(g_Options.lAppColor), QColorFromColorRef(g_Options.lFontColor));
+    setTitleColors(QColorFromColorRef(g_Options.lAppColor), TitleTextColor());
     const QPixmap picture = g_sPicTitle.isEmpty()
                                 ? QPixmap()
                                 : QPixmap(AppPaths::inApplicationFolder(QStringLiteral("View/") + g_sPicTitle));

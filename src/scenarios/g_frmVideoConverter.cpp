@@ -3,10 +3,11 @@
 #include "core/FolderLink.h"
 #include "core/PathHistory.h"
 #include "core/ProductProfile.h"
+#include "core/WindowLook.h"
 #include "lists/ItemsGrid.h"
 #include "options/OptionsRecord.h"
-#include "platform/Colors.h"
 #include "platform/AppPaths.h"
+#include "platform/Colors.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 #include "scenarios/DestinationNaming.h"
@@ -241,7 +242,7 @@ void g_frmVideoConverter::ApplyAppearance()
     }
     QPalette title = picTitle->palette();
     title.setColor(QPalette::Window, QColorFromColorRef(g_Options.lAppColor));
-    title.setColor(QPalette::WindowText, QColorFromColorRef(g_Options.lFontColor));
+    title.setColor(QPalette::WindowText, TitleTextColor());
     const QPixmap picture = g_sPicTitle.isEmpty()
                                 ? QPixmap()
                                 : QPixmap(AppPaths::inApplicationFolder(QStringLiteral("View/") + g_sPicTitle));

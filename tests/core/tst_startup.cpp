@@ -178,6 +178,14 @@ private slots:
         main->SetAppView();
         QCOMPARE(main->txtToPath->palette().color(QPalette::Base), QColor(Qt::red));
         QCOMPARE(main->txtToPath->palette().color(QPalette::Text), QColor(Qt::white));
+        // Title text stays readable when both colours are the same.
+        g_Options.lAppColor = 0;
+        g_Options.lFontColor = 0;
+        main->ApplyOptionsView();
+        QCOMPARE(main->lblTitle->palette().color(QPalette::WindowText), QColor(Qt::white));
+        g_Options.lFontColor = 65280; // green
+        main->ApplyOptionsView();
+        QCOMPARE(main->lblTitle->palette().color(QPalette::WindowText), QColor(Qt::green));
         g_Options = OptionsRecord();
     }
 

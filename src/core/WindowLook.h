@@ -3,12 +3,24 @@
 #include <QColor>
 #include <QIcon>
 #include <QStyle>
+#include <QWidget>
 #include <QString>
 
 class QLabel;
 class QWidget;
 
 // Shared looks of the program's windows.
+
+// Gives a new control its name (the object name tests and other windows
+// find it by) and, when given, its parent; returns the control.
+template <typename T>
+T *named(T *widget, const char *name, QWidget *parent = nullptr)
+{
+    widget->setObjectName(QLatin1String(name));
+    if (parent)
+        widget->setParent(parent);
+    return widget;
+}
 
 // Fills the widget's background with the colour.
 void SetBackground(QWidget *widget, const QColor &color);

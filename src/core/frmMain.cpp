@@ -36,13 +36,6 @@ namespace {
 QPointer<frmMain> g_mainWindow;
 constexpr int kTwips = 15;
 
-template <typename T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QFrame *titleStrip(const char *name, QLabel *label)
 {
     auto *strip = named(new QFrame, name);

@@ -52,14 +52,6 @@ QRect pxRect(const QRect &twips)
     return QRect(px(twips.left()), px(twips.top()), px(twips.width()), px(twips.height()));
 }
 
-template <typename T>
-T *named(T *widget, const char *name, QWidget *parent)
-{
-    widget->setObjectName(QLatin1String(name));
-    widget->setParent(parent);
-    return widget;
-}
-
 QLabel *label(const char *name, const QString &text, QWidget *parent, bool bold = false)
 {
     auto *l = named(new QLabel(text), name, parent);

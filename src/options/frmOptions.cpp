@@ -36,13 +36,6 @@ QPointer<frmOptions> g_frmOptions;
 
 constexpr int kTwips = 15;
 
-template <typename T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QFrame *separator()
 {
     auto *line = new QFrame;

@@ -1,4 +1,4 @@
-#include "core/Startup.h"
+#include "core/ui/Startup.h"
 
 #include <QApplication>
 #include <QCoreApplication>

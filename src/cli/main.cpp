@@ -1,7 +1,7 @@
 // quorvane-convert: the converter without a window, for scripts and
 // machines without a display.
 #include "core/ProductProfile.h"
-#include "scenarios/CommandLineConverter.h"
+#include "cli/CommandLineConverter.h"
 
 #include <QCoreApplication>
 

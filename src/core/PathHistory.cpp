@@ -3,7 +3,6 @@
 #include "platform/AppPaths.h"
 #include "platform/TextFiles.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,20 +54,3 @@ void record(const QString &folder)
 }
 
 } // namespace PathHistory
-
-void FillCombInLast(QComboBox *cmbX)
-{
-    if (!cmbX)
-        return;
-    cmbX->clear();
-    cmbX->addItems(PathHistory::read());
-    if (cmbX->count() > 0)
-        cmbX->setCurrentIndex(0);
-}
-
-void RangeComboLast(QComboBox *cmbX)
-{
-    if (!cmbX)
-        return;
-    PathHistory::record(cmbX->currentText());
-}

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-class QComboBox;
-
 // The history of destination folders shared by every destination box:
 // "PathHistory" in the application folder, most recent first, no exact
 // duplicates, at most 16 lines.
@@ -22,9 +20,3 @@ QStringList read();
 void record(const QString &folder);
 
 } // namespace PathHistory
-
-// Fills the box's list with the history and selects its first entry.
-void FillCombInLast(QComboBox *cmbX);
-
-// Records the box's current text as the most recent folder.
-void RangeComboLast(QComboBox *cmbX);

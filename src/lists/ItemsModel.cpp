@@ -2,8 +2,9 @@
 
 #include "lists/ItemFormats.h"
 
-#include <QApplication>
-#include <QStyle>
+namespace {
+cItemsModel::IconProvider g_iconProvider = nullptr;
+}
 
 namespace {
 
@@ -79,7 +80,7 @@ QVariant cItemsModel::data(const QModelIndex &index, int role) const
         return item[column];
     case Qt::DecorationRole:
         if (column == ItemCol::Type)
-            return IconForNumber(item.typeIcon);
+            return g_iconProvider ? g_iconProvider(item.typeIcon) : QVariant();
         return {};
     case Qt::TextAlignmentRole:
         if (column == ItemCol::Progress)
@@ -230,31 +231,7 @@ void cItemsModel::rowChanged(int row)
     emit dataChanged(index(row - 1, 0), index(row - 1, ItemCol::Count - 1));
 }
 
-QIcon cItemsModel::IconForNumber(int number)
+void cItemsModel::SetIconProvider(IconProvider provider)
 {
-    const char *theme = nullptr;
-    QStyle::StandardPixmap fallback = QStyle::SP_FileIcon;
-    switch (number) {
-    case ItemIcon::Video:
-        theme = "video-x-generic";
-        fallback = QStyle::SP_MediaPlay;
-        break;
-    case ItemIcon::Audio:
-        theme = "audio-x-generic";
-        fallback = QStyle::SP_MediaVolume;
-        break;
-    case ItemIcon::Marked:
-        theme = "emblem-default";
-        fallback = QStyle::SP_DialogApplyButton;
-        break;
-    default:
-        return QIcon();
-    }
-    static QIcon cache[4];
-    QIcon &icon = cache[number];
-    if (icon.isNull())
-        icon = QIcon::fromTheme(QLatin1String(theme));
-    if (icon.isNull() && qobject_cast<QApplication *>(QCoreApplication::instance()))
-        icon = QApplication::style()->standardIcon(fallback);
-    return icon;
+    g_iconProvider = provider;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QIcon>
 #include <QString>
 #include <QVector>
 
@@ -127,8 +126,11 @@ public:
     // 2 to 25 and the icon numbers of columns 1 and 2.
     bool ExchangeRows(int a, int b);
 
-    // The icon shown for an icon number (theme icons with a style fallback).
-    static QIcon IconForNumber(int number);
+    // What the views show for an icon number (the decoration of the "Type"
+    // cell). The window side installs its icons; without them the cell has
+    // no decoration.
+    using IconProvider = QVariant (*)(int number);
+    static void SetIconProvider(IconProvider provider);
 
 private:
     bool validRow(int row) const { return row >= 1 && row <= Rows(); }

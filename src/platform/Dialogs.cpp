@@ -1,73 +1,71 @@
 #include "platform/Dialogs.h"
 
-#include "core/ProductProfile.h"
-#include "platform/Colors.h"
-
-#include <QColorDialog>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QVector>
+#include <cstdio>
 
 namespace {
 
 Dialogs *g_installed = nullptr;
+Dialogs *g_desktop = nullptr;
 
-QMessageBox::StandardButtons standardButtons(MsgButtons buttons)
+MsgAnswer refusingAnswer(MsgButtons buttons)
 {
     switch (buttons) {
-    case MsgButtons::OK: return QMessageBox::Ok;
-    case MsgButtons::OKCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case MsgButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
-    case MsgButtons::AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    case MsgButtons::OK: return MsgAnswer::OK;
+    case MsgButtons::YesNo: return MsgAnswer::No;
+    case MsgButtons::AbortRetryIgnore: return MsgAnswer::Abort;
+    case MsgButtons::OKCancel:
+    case MsgButtons::YesNoCancel:
+    case MsgButtons::RetryCancel: return MsgAnswer::Cancel;
     }
-    return QMessageBox::Ok;
-}
-
-QMessageBox::Icon messageIcon(MsgIcon icon)
-{
-    switch (icon) {
-    case MsgIcon::None: return QMessageBox::NoIcon;
-    case MsgIcon::Information: return QMessageBox::Information;
-    case MsgIcon::Question: return QMessageBox::Question;
-    case MsgIcon::Exclamation: return QMessageBox::Warning;
-    case MsgIcon::Critical: return QMessageBox::Critical;
-    }
-    return QMessageBox::NoIcon;
-}
-
-MsgAnswer answerOf(int button, MsgButtons buttons)
-{
-    switch (button) {
-    case QMessageBox::Ok: return MsgAnswer::OK;
-    case QMessageBox::Yes: return MsgAnswer::Yes;
-    case QMessageBox::No: return MsgAnswer::No;
-    case QMessageBox::Retry: return MsgAnswer::Retry;
-    case QMessageBox::Abort: return MsgAnswer::Abort;
-    case QMessageBox::Ignore: return MsgAnswer::Ignore;
-    case QMessageBox::Cancel: return MsgAnswer::Cancel;
-    default:
-        // Closed with Escape or the close box.
-        if (buttons == MsgButtons::OK)
-            return MsgAnswer::OK;
-        if (buttons == MsgButtons::YesNo)
-            return MsgAnswer::No;
-        return MsgAnswer::Cancel;
-    }
+    return MsgAnswer::Cancel;
 }
 
 } // namespace
 
+MsgAnswer HeadlessDialogs::messageBox(QWidget *, const QString &text, MsgButtons buttons, MsgIcon,
+                                      const QString &title)
+{
+    const QString heading = title.isEmpty() ? QString() : title + QStringLiteral(": ");
+    std::fprintf(stderr, "%s\n", qPrintable(heading + text.simplified()));
+    return refusingAnswer(buttons);
+}
+
+QStringList HeadlessDialogs::openFiles(QWidget *, const QString &, const QString &, const QString &, bool)
+{
+    return {};
+}
+
+QString HeadlessDialogs::saveFile(QWidget *, const QString &, const QString &, const QString &)
+{
+    return {};
+}
+
+QString HeadlessDialogs::browseFolder(QWidget *, const QString &, const QString &)
+{
+    return {};
+}
+
+qint64 HeadlessDialogs::chooseColor(QWidget *)
+{
+    return -1;
+}
+
 Dialogs &dialogs()
 {
-    static QtDialogs real;
-    return g_installed ? *g_installed : real;
+    static HeadlessDialogs headless;
+    if (g_installed)
+        return *g_installed;
+    return g_desktop ? *g_desktop : headless;
 }
 
 void setDialogs(Dialogs *service)
 {
     g_installed = service;
+}
+
+void setDesktopDialogs(Dialogs *service)
+{
+    g_desktop = service;
 }
 
 QVector<quint32> DefaultCustomColorsRgb()
@@ -76,50 +74,4 @@ QVector<quint32> DefaultCustomColorsRgb()
     for (int i = 0; i < 8; ++i)
         colors << 0xA0A0A0;
     return colors;
-}
-
-MsgAnswer QtDialogs::messageBox(QWidget *parent, const QString &text, MsgButtons buttons, MsgIcon icon,
-                                const QString &title)
-{
-    QMessageBox box(messageIcon(icon), title.isEmpty() ? ApplicationTitle() : title, text,
-                    standardButtons(buttons), parent);
-    return answerOf(box.exec(), buttons);
-}
-
-QStringList QtDialogs::openFiles(QWidget *parent, const QString &title, const QString &directory,
-                                 const QString &filter, bool multiple)
-{
-    if (multiple)
-        return QFileDialog::getOpenFileNames(parent, title, directory, filter);
-    const QString file = QFileDialog::getOpenFileName(parent, title, directory, filter);
-    return file.isEmpty() ? QStringList() : QStringList{file};
-}
-
-QString QtDialogs::saveFile(QWidget *parent, const QString &title, const QString &initialPath,
-                            const QString &filter)
-{
-    // The program asks its own overwrite question where it needs one.
-    return QFileDialog::getSaveFileName(parent, title, initialPath, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
-}
-
-QString QtDialogs::browseFolder(QWidget *parent, const QString &title, const QString &startFolder)
-{
-    return QFileDialog::getExistingDirectory(parent, title, startFolder);
-}
-
-qint64 QtDialogs::chooseColor(QWidget *parent)
-{
-    static bool customSet = false;
-    if (!customSet) {
-        const QVector<quint32> custom = DefaultCustomColorsRgb();
-        for (int i = 0; i < custom.size() && i < QColorDialog::customCount(); ++i)
-            QColorDialog::setCustomColor(i, QColor::fromRgb(custom[i]));
-        customSet = true;
-    }
-    QColorDialog dialog(Qt::white, parent);
-    dialog.setOption(QColorDialog::DontUseNativeDialog, false);
-    if (dialog.exec() != QDialog::Accepted)
-        return -1;
-    return ColorRefFromQColor(dialog.selectedColor());
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class QWidget;
 
@@ -38,13 +39,20 @@ public:
     virtual qint64 chooseColor(QWidget *parent) = 0;
 };
 
-// The service in use; the real dialogs unless a test installed another.
+// The service in use: the one a test installed, else the desktop's dialogs
+// the window program installed at start, else HeadlessDialogs.
 Dialogs &dialogs();
-// Installs a service (nullptr restores the real one). Not owned.
+// Installs a service (nullptr restores the one in use before). Not owned.
 void setDialogs(Dialogs *service);
+// The window program's real dialogs (QtDialogs), installed once at start.
+// Not owned.
+void setDesktopDialogs(Dialogs *service);
 
-// The real service on Qt's dialogs.
-class QtDialogs : public Dialogs
+// Without a window (quorvane-convert, tools run from a script): nobody can
+// answer, so a message goes to the standard error stream and every
+// question takes the answer that changes nothing (No, Cancel, Abort;
+// OK for a plain message); file and colour choices come back empty.
+class HeadlessDialogs : public Dialogs
 {
 public:
     MsgAnswer messageBox(QWidget *parent, const QString &text, MsgButtons buttons, MsgIcon icon,

@@ -2,25 +2,30 @@
 
 #include "platform/AppPaths.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSoundEffect>
-#include <QUrl>
 
 namespace {
 Shell *g_installed = nullptr;
+Shell *g_desktop = nullptr;
 }
 
 Shell &shell()
 {
-    static DesktopShell real;
-    return g_installed ? *g_installed : real;
+    static ProcessShell plain;
+    if (g_installed)
+        return *g_installed;
+    return g_desktop ? *g_desktop : plain;
 }
 
 void setShell(Shell *service)
 {
     g_installed = service;
+}
+
+void setDesktopShell(Shell *service)
+{
+    g_desktop = service;
 }
 
 QString HelpPagePath(const QString &page)
@@ -29,19 +34,14 @@ QString HelpPagePath(const QString &page)
     return AppPaths::inApplicationFolder(QStringLiteral("help/") + name + QStringLiteral(".html"));
 }
 
-DesktopShell::~DesktopShell()
-{
-    delete m_sound;
-}
-
-bool DesktopShell::openPath(const QString &path)
+bool ProcessShell::openPath(const QString &path)
 {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
 }
 
-bool DesktopShell::startCommand(const QString &commandLine, const QString &workingFolder)
+bool ProcessShell::startCommand(const QString &commandLine, const QString &workingFolder)
 {
     QStringList args = QProcess::splitCommand(commandLine);
     if (args.isEmpty())
@@ -50,25 +50,16 @@ bool DesktopShell::startCommand(const QString &commandLine, const QString &worki
     return QProcess::startDetached(program, args, workingFolder);
 }
 
-bool DesktopShell::playSound(const QString &wavFile)
+bool ProcessShell::playSound(const QString &)
 {
-    if (!QFileInfo(wavFile).isFile())
-        return false;
-    if (!m_sound)
-        m_sound = new QSoundEffect;
-    m_sound->stop();
-    m_sound->setSource(QUrl::fromLocalFile(wavFile));
-    m_sound->play();
-    return true;
+    return false;
 }
 
-void DesktopShell::stopSound()
+void ProcessShell::stopSound()
 {
-    if (m_sound)
-        m_sound->stop();
 }
 
-bool DesktopShell::openHelp(const QString &page)
+bool ProcessShell::openHelp(const QString &page)
 {
     return openPath(HelpPagePath(page));
 }

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class QSoundEffect;
-
 // The desktop services windows use: open a folder or document with the
 // desktop's default program, start a program from a command line (no shell
 // between), play a WAV file without waiting, open a help page.
@@ -19,23 +17,25 @@ public:
     virtual bool openHelp(const QString &page) = 0;
 };
 
+// The service in use: the one a test installed, else the desktop's the
+// window program installed at start, else ProcessShell.
 Shell &shell();
-void setShell(Shell *service); // nullptr restores the real one; not owned
+void setShell(Shell *service); // nullptr restores the one in use before; not owned
+// The window program's desktop service (DesktopShell), installed once at start.
+void setDesktopShell(Shell *service);
 
 // The help page file of a page name: <application folder>/help/<page>.html,
 // "index.html" for an empty name.
 QString HelpPagePath(const QString &page);
 
-class DesktopShell : public Shell
+// The service without desktop libraries: commands start through QProcess,
+// folders and documents open through xdg-open; sound is not played.
+class ProcessShell : public Shell
 {
 public:
-    ~DesktopShell() override;
     bool openPath(const QString &path) override;
     bool startCommand(const QString &commandLine, const QString &workingFolder) override;
     bool playSound(const QString &wavFile) override;
     void stopSound() override;
     bool openHelp(const QString &page) override;
-
-private:
-    QSoundEffect *m_sound = nullptr;
 };

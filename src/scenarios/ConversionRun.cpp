@@ -9,6 +9,7 @@
 #include "tools/EndEvents.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cmath>
 #include <limits>
@@ -76,6 +77,11 @@ bool ConversionRunView::confirmAbort()
 void ConversionRunView::showMessage(const QString &text)
 {
     dialogs().messageBox(dialogParent(), text, MsgButtons::OK, MsgIcon::Information);
+}
+
+QString LogLineText(const QDateTime &when, const QString &text)
+{
+    return QLocale::system().toString(when, QLocale::ShortFormat) + QLatin1Char(':') + text;
 }
 
 QString RunTimeText(long seconds)

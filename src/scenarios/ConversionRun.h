@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "scenarios/DestinationNaming.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -75,6 +76,9 @@ public:
     virtual bool confirmAbort();
     virtual void showMessage(const QString &text);
 };
+
+// The log line form: the date and time in the locale's short form, ":", the text.
+QString LogLineText(const QDateTime &when, const QString &text);
 
 // The text a time-left label shows: whole seconds as H:MM:SS.
 QString RunTimeText(long seconds);

@@ -1,20 +1,23 @@
 #include "tools/mdlShutDown.h"
 
 #include "platform/PowerManager.h"
-#include "tools/frmTurnOff.h"
 
 namespace {
 std::function<void()> g_unloadMainWindow;
+TurnOffCountdown *g_countdown = nullptr;
+}
+
+void SetTurnOffCountdown(TurnOffCountdown *countdown)
+{
+    g_countdown = countdown;
 }
 
 void StartTurnOffCountdown(int lNumOfSec, QWidget *owner)
 {
-    frmTurnOff countdown(owner);
-    countdown.StartShutDown(lNumOfSec);
-    if (!countdown.shutDownCalled())
-        countdown.exec();
+    if (!g_countdown)
+        return;
     // The countdown window is gone before the main window is asked to go.
-    if (countdown.shutDownCalled())
+    if (g_countdown->run(lNumOfSec, owner))
         UnloadMainWindow();
 }
 

@@ -4,6 +4,21 @@
 
 class QWidget;
 
+// The countdown before the power-off, shown by the window side: runs the
+// countdown modally and returns true when it ended or "Shutdown Now" was
+// pressed (the power-off was then requested), false when cancelled.
+class TurnOffCountdown
+{
+public:
+    virtual ~TurnOffCountdown() = default;
+    virtual bool run(int lNumOfSec, QWidget *owner) = 0;
+};
+
+// Installs the countdown (the window program installs its countdown
+// window at start; not owned). Without one nothing can show the countdown,
+// so nothing is turned off.
+void SetTurnOffCountdown(TurnOffCountdown *countdown);
+
 // Shows the turn-off countdown modally with the given number of seconds.
 // When the countdown ends or "Shutdown Now" is pressed, the machine is asked
 // to power off and then the main window is asked to unload (its exit

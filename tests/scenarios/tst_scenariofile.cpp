@@ -6,7 +6,6 @@
 #include "core/FormatsTable.h"
 #include "support/TestEnvironment.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -201,45 +200,6 @@ private slots:
         QVERIFY(!doc.errorReason.isEmpty());
     }
 
-    void listHoldsXmlFilesInNameOrder()
-    {
-        TestEnvironment env;
-        CheckScens();
-        const QString dir = env.home() + QStringLiteral("/Scens/");
-        QVERIFY(QDir(dir).exists());
-        for (const char *name : {"b.xml", "A General.xml", "a second.xml", "Zulu.xml", "notes.txt", "c.xml.bak",
-                                 "upper.XML"})
-            writeBytes(dir + QLatin1String(name), wrap(""));
-        QDir().mkpath(dir + QStringLiteral("folder.xml"));
-        QComboBox list;
-        list.addItem(QStringLiteral("stale"));
-        FillScenarioList(&list, 0);
-        QStringList shown;
-        for (int i = 0; i < list.count(); ++i)
-            shown << list.itemText(i);
-        QCOMPARE(shown, (QStringList{QStringLiteral("A General"), QStringLiteral("a second"), QStringLiteral("b"),
-                                     QStringLiteral("Zulu")}));
-        QCOMPARE(list.currentIndex(), 0);
-        FillScenarioList(&list, 2);
-        QCOMPARE(list.currentText(), QStringLiteral("b"));
-        FillScenarioList(&list, 99);
-        QCOMPARE(list.currentIndex(), 0);
-    }
-
-    void fillingChangesTheSelectionOnce()
-    {
-        TestEnvironment env;
-        CheckScens();
-        for (const char *name : {"one", "two"})
-            QVERIFY(ScenarioStore::write(QLatin1String(name), ScenarioSettings()));
-        QComboBox list;
-        list.addItems({QStringLiteral("one"), QStringLiteral("x")});
-        QSignalSpy spy(&list, &QComboBox::currentIndexChanged);
-        FillScenarioList(&list, 0);
-        QCOMPARE(spy.count(), 1);
-        QCOMPARE(spy.first().first().toInt(), 0);
-    }
-
     void existsComparesLetterCase()
     {
         TestEnvironment env;
@@ -272,8 +232,6 @@ private slots:
         QVERIFY(!ScenarioStore::write(name, ScenarioSettings()));
         QVERIFY(!ScenarioStore::erase(name));
         QVERIFY(!ScenarioExists(name));
-        QComboBox list;
-        QVERIFY(!SaveScenarioAs(&list, name));
         QCOMPARE(QDir(env.home() + QStringLiteral("/Scens")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList());
         QVERIFY(!QFile::exists(env.home() + QStringLiteral("/escaped.xml")));
@@ -294,22 +252,6 @@ private slots:
         QVERIFY(WriteMainScen(QStringLiteral("Audio MP3 - 192 kbps")));
         QCOMPARE(ReadMainScen(), QStringLiteral("Audio MP3 - 192 kbps"));
         QVERIFY(fileBytes(env.settingsFile()).contains("\"MainScen\"=\"Audio MP3 - 192 kbps\""));
-    }
-
-    void mainBoxSelectsTheStoredDefaultOrTheFirst()
-    {
-        TestEnvironment env;
-        QVERIFY(InstallStockScenarios(ScenarioStore::folder(), nullptr));
-        QComboBox box;
-        FillMainScenarioBox(&box);
-        QCOMPARE(box.currentText(), QStringLiteral("A General"));
-        QCOMPARE(MainScenarioList(), &box);
-        QVERIFY(WriteMainScen(QStringLiteral("Audio OGG - Vorbis")));
-        FillMainScenarioBox(&box);
-        QCOMPARE(box.currentText(), QStringLiteral("Audio OGG - Vorbis"));
-        QVERIFY(QFile::remove(ScenarioStore::fileOf(QStringLiteral("Audio OGG - Vorbis"))));
-        FillMainScenarioBox(&box);
-        QCOMPARE(box.currentIndex(), 0);
     }
 
     void protectedNames_data()

@@ -1,0 +1,689 @@
+#include "cli/CommandLineConverter.h"
+
+#include "core/PathHistory.h"
+#include "core/ProductProfile.h"
+#include "core/RegistryRoutines.h"
+#include "lists/ItemsModel.h"
+#include "lists/ListFile.h"
+#include "lists/AddingFiles.h"
+#include "platform/AppPaths.h"
+#include "platform/PowerManager.h"
+#include "scenarios/DestinationNaming.h"
+#include "scenarios/ItemsRunSource.h"
+#include "scenarios/MediaEngine.h"
+#include "scenarios/ScenarioEngine.h"
+#include "scenarios/ScenarioLists.h"
+#include "scenarios/ScenarioStore.h"
+#include "scenarios/mdlScens.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kProgram = QStringLiteral("quorvane-convert");
+const QString kOpenError = QStringLiteral("Error opening the source file.");
+constexpr qint64 kRedrawMs = 200;
+constexpr int kPlainStep = 10; // percent between plain progress lines
+
+volatile std::sig_atomic_t g_signal = 0;
+int g_pipe[2] = {-1, -1};
+
+extern "C" void OnInterruptSignal(int signalNumber)
+{
+    NoteInterrupt(signalNumber);
+}
+
+class StdConsole : public CliConsole
+{
+public:
+    void out(const QString &text) override { write(stdout, text); }
+    void err(const QString &text) override { write(stderr, text); }
+
+    std::optional<QString> readLine() override
+    {
+        char buffer[4096];
+        clearerr(stdin);
+        if (!std::fgets(buffer, sizeof buffer, stdin))
+            return std::nullopt; // end of input, or a signal interrupted the read
+        QString line = QString::fromLocal8Bit(buffer);
+        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        return line;
+    }
+
+    bool outIsTerminal() const override { return isatty(STDOUT_FILENO) == 1; }
+    bool canAsk() const override { return isatty(STDIN_FILENO) == 1 && isatty(STDERR_FILENO) == 1; }
+
+    int columns() const override
+    {
+        winsize size{};
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+            return size.ws_col;
+        return 80;
+    }
+
+private:
+    static void write(FILE *stream, const QString &text)
+    {
+        const QByteArray bytes = text.toUtf8();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+        std::fflush(stream);
+    }
+};
+
+// Takes the value of an option given as "--name value" or "--name=value".
+bool TakeValue(const QStringList &args, int &i, const QString &name, QString &value, QString &error)
+{
+    const QString arg = args.at(i);
+    if (arg.startsWith(name + QLatin1Char('='))) {
+        value = arg.mid(name.size() + 1);
+    } else if (i + 1 < args.size()) {
+        value = args.at(++i);
+    } else {
+        error = name + QStringLiteral(" needs a value");
+        return false;
+    }
+    if (value.isEmpty()) {
+        error = name + QStringLiteral(" needs a value");
+        return false;
+    }
+    return true;
+}
+
+bool IsOption(const QString &arg, const QString &name)
+{
+    return arg == name || arg.startsWith(name + QLatin1Char('='));
+}
+
+// Reads one option; false with an error for an unknown one.
+bool ReadOption(const QStringList &args, int &i, CliOptions &o, QString &error)
+{
+    const QString arg = args.at(i);
+    if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
+        o.help = true;
+    else if (arg == QLatin1String("--list-scenarios"))
+        o.listScenarios = true;
+    else if (arg == QLatin1String("--overwrite") || arg == QLatin1String("--skip-existing")) {
+        const auto wanted = arg == QLatin1String("--overwrite") ? CliOptions::Existing::Overwrite
+                                                                : CliOptions::Existing::Skip;
+        if (o.existing != CliOptions::Existing::Ask && o.existing != wanted)
+            error = QStringLiteral("--overwrite and --skip-existing exclude each other");
+        o.existing = wanted;
+    }
+    else if (arg == QLatin1String("--quiet") || arg == QLatin1String("-q"))
+        o.quiet = true;
+    else if (IsOption(arg, QStringLiteral("--scenario")))
+        return TakeValue(args, i, QStringLiteral("--scenario"), o.scenario, error);
+    else if (IsOption(arg, QStringLiteral("--dest")))
+        return TakeValue(args, i, QStringLiteral("--dest"), o.destination, error);
+    else if (IsOption(arg, QStringLiteral("--list")))
+        return TakeValue(args, i, QStringLiteral("--list"), o.list, error);
+    else
+        error = QStringLiteral("unknown option ") + arg;
+    return error.isEmpty();
+}
+
+QString ItemsListsFolder()
+{
+    RegistryRoutines reg;
+    reg.Subkey = QStringLiteral("General");
+    QString folder = reg.GetText(QStringLiteral("txtToPath"));
+    if (folder.isEmpty())
+        folder = AppPaths::applicationFolder() + QStringLiteral("/Main/");
+    return AppPaths::withTrailingSeparator(folder);
+}
+
+QString Indented(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += QStringLiteral("  ") + line + QLatin1Char('\n');
+    return text;
+}
+
+} // namespace
+
+void NoteInterrupt(int signalNumber)
+{
+    g_signal = signalNumber;
+    if (g_pipe[1] >= 0) {
+        const char byte = 'x';
+        [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
+    }
+}
+
+int ReceivedInterrupt()
+{
+    return int(g_signal);
+}
+
+int InterruptNotifyDescriptor()
+{
+    return g_pipe[0];
+}
+
+void InstallInterruptHandlers()
+{
+    if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        g_pipe[0] = g_pipe[1] = -1;
+    struct sigaction action {};
+    action.sa_handler = OnInterruptSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a question waiting for input returns at once. A second
+    // signal gets the default action, so a stuck abort can still be ended.
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+std::unique_ptr<CliConsole> StandardConsole()
+{
+    return std::make_unique<StdConsole>();
+}
+
+QString ConverterUsage()
+{
+    return QStringLiteral(
+        "Usage: quorvane-convert [--scenario NAME] [--dest DIR] [--list NAME | FILE...]\n"
+        "                        [--overwrite | --skip-existing] [--quiet]\n"
+        "       quorvane-convert --list-scenarios\n"
+        "       quorvane-convert --help\n"
+        "\n"
+        "Converts the items of a list, or the given files, with one converting scenario\n"
+        "into one destination folder.\n"
+        "\n"
+        "  --scenario NAME   converting scenario (default: the stored default scenario)\n"
+        "  --dest DIR        destination folder (default: the most recent destination)\n"
+        "  --list NAME       an items list of the items lists folder, or a list file\n"
+        "  FILE...           media files; every file the engine can open is converted\n"
+        "  --overwrite       replace existing output files\n"
+        "  --skip-existing   keep existing output files and skip their items\n"
+        "                    (without either: asked on a terminal, else skipped)\n"
+        "  --quiet           no progress and no log lines; only the summary's counts\n"
+        "  --list-scenarios  print the installed scenarios, one a line\n"
+        "\n"
+        "Exit status: 0 every item converted (or skipped), 1 an item failed or was not\n"
+        "converted, 2 usage error, 130 interrupted by Ctrl-C (143 by SIGTERM).\n");
+}
+
+CliParseResult ParseConverterArguments(const QStringList &arguments)
+{
+    CliParseResult result;
+    CliOptions &o = result.options;
+    bool filesOnly = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &arg = arguments.at(i);
+        if (!filesOnly && arg == QLatin1String("--")) {
+            filesOnly = true;
+        } else if (!filesOnly && arg.size() > 1 && arg.startsWith(QLatin1Char('-'))) {
+            if (!ReadOption(arguments, i, o, result.error))
+                return result;
+        } else if (!arg.isEmpty()) {
+            o.files << arg;
+        } else {
+            result.error = QStringLiteral("an empty file name");
+            return result;
+        }
+    }
+    if (!o.list.isEmpty() && !o.files.isEmpty())
+        result.error = QStringLiteral("give either --list or files, not both");
+    else if (!o.help && !o.listScenarios && o.list.isEmpty() && o.files.isEmpty())
+        result.error = QStringLiteral("nothing to convert: give --list NAME or files");
+    result.ok = result.error.isEmpty();
+    return result;
+}
+
+ScenarioSettings ScenarioSettingsFromDocument(const QHash<QString, QString> &fields)
+{
+    ScenarioSettings settings;
+    for (const ScenarioFieldInfo &field : ScenarioFields()) {
+        const auto found = fields.constFind(field.tag);
+        if (found == fields.constEnd())
+            continue;
+        const QString &text = found.value();
+        switch (field.kind) {
+        case ScenarioFieldInfo::List:
+            if (ScenarioLists::PositionOf(ScenarioLists::ForTag(field.tag), text) > 0)
+                settings.setValue(field.tag, text);
+            break;
+        case ScenarioFieldInfo::Number:
+            settings.setValue(field.tag, text);
+            break;
+        case ScenarioFieldInfo::Check:
+            if (const auto state = ScenarioNumbers::StrictInt32(text); state && (*state == 0 || *state == 1))
+                settings.setValue(field.tag, QString::number(*state));
+            break;
+        }
+    }
+    return settings;
+}
+
+CommandLineConverter::CommandLineConverter(CliConsole &console, QObject *parent)
+    : QObject(parent)
+    , m_console(console)
+{
+}
+
+CommandLineConverter::~CommandLineConverter()
+{
+    if (m_run && m_run->isRunning())
+        m_run->AbortNow();
+}
+
+int CommandLineConverter::run(const CliOptions &options)
+{
+    m_options = options;
+    if (options.help) {
+        m_console.out(ConverterUsage());
+        return CliExit::Ok;
+    }
+    if (g_sAppName.isEmpty())
+        SetProductProfile();
+    if (!RegistryRoutines(ProductKeyPath(), QStringLiteral("General")).KeyExists()) {
+        m_console.err(QStringLiteral("This program cannot run, please reinstall the software or connect to the "
+                                     "sofrware aurhor.\n\nThe main reistry key doesn't existed.\n"));
+        return CliExit::Failed;
+    }
+    if (options.listScenarios)
+        return listScenarios();
+    int status = CliExit::Ok;
+    const std::optional<QString> scenario = chooseScenario(options, status);
+    if (!scenario)
+        return status;
+    const ScenarioDocument doc = ScenarioStore::read(*scenario);
+    if (!doc.parsed) {
+        m_console.err(kProgram + QStringLiteral(": the scenario '") + *scenario + QStringLiteral("' cannot be read: ")
+                      + doc.errorMessage().replace(QStringLiteral("\r\n"), QStringLiteral(" ")) + QLatin1Char('\n'));
+        return CliExit::Failed;
+    }
+    // The engine probes the given files, so it exists before the items do.
+    m_engine = CreateMediaEngine(this);
+    if (!loadItems(options, status))
+        return status;
+    QString folder;
+    if (!chooseDestination(options, folder))
+        return CliExit::Failed;
+    return convert(*scenario, ScenarioSettingsFromDocument(doc.fields), folder);
+}
+
+int CommandLineConverter::listScenarios()
+{
+    for (const QString &name : ScenarioStore::names())
+        m_console.out(name + QLatin1Char('\n'));
+    return CliExit::Ok;
+}
+
+std::optional<QString> CommandLineConverter::chooseScenario(const CliOptions &options, int &status)
+{
+    if (!options.scenario.isEmpty()) {
+        if (ScenarioStore::isSafeName(options.scenario) && ScenarioStore::exists(options.scenario))
+            return options.scenario;
+        m_console.err(kProgram + QStringLiteral(": no scenario named '") + options.scenario
+                      + QStringLiteral("' (--list-scenarios shows them)\n"));
+        status = CliExit::Usage;
+        return std::nullopt;
+    }
+    const QString stored = ReadMainScen();
+    if (ScenarioStore::isSafeName(stored) && ScenarioStore::exists(stored))
+        return stored;
+    // Like the scenario box: a stored name that is gone leaves the first one.
+    const QStringList names = ScenarioStore::names();
+    if (!names.isEmpty())
+        return names.first();
+    m_console.err(kProgram + QStringLiteral(": no scenario is installed in ") + ScenarioStore::folder() + QLatin1Char('\n'));
+    status = CliExit::Failed;
+    return std::nullopt;
+}
+
+bool CommandLineConverter::chooseDestination(const CliOptions &options, QString &folder)
+{
+    folder = options.destination;
+    if (folder.isEmpty())
+        folder = PathHistory::read().value(0);
+    if (folder.isEmpty())
+        folder = AppPaths::applicationFolder();
+    folder = AppPaths::withTrailingSeparator(QFileInfo(folder).absoluteFilePath());
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
+    if (info.exists()) {
+        m_console.err(kProgram + QStringLiteral(": ") + folder + QStringLiteral(" is not a folder\n"));
+        return false;
+    }
+    if (m_console.canAsk() && m_options.existing == CliOptions::Existing::Ask) {
+        m_console.err(QStringLiteral("The folder ") + folder + QStringLiteral(" not exist.\nWould you like to create it? [y/n] "));
+        const QString answer = m_console.readLine().value_or(QString()).trimmed().toLower();
+        if (answer != QLatin1String("y") && answer != QLatin1String("yes"))
+            return false;
+    }
+    if (MakeFolderPath(folder) != 0) {
+        m_console.err(QStringLiteral("The path: ") + folder + QStringLiteral(" cannot be created.\n"));
+        return false;
+    }
+    return true;
+}
+
+bool CommandLineConverter::loadItems(const CliOptions &options, int &status)
+{
+    if (!options.list.isEmpty())
+        return loadList(options.list, status);
+    addFiles(options.files);
+    return true;
+}
+
+bool CommandLineConverter::loadList(const QString &list, int &status)
+{
+    QString path;
+    if (!list.contains(QLatin1Char('/'))) {
+        const QString name = list.endsWith(QLatin1String(".flst")) ? list : list + QStringLiteral(".flst");
+        path = ItemsListsFolder() + name;
+    }
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        path = QFileInfo(list).absoluteFilePath(); // a list file given by its path
+    if (!QFileInfo(path).isFile()) {
+        m_console.err(kProgram + QStringLiteral(": no items list '") + list + QStringLiteral("' in ")
+                      + ItemsListsFolder() + QLatin1Char('\n'));
+        status = CliExit::Usage;
+        return false;
+    }
+    m_model = std::make_unique<cItemsModel>();
+    ListFile::LoadListFile(*m_model, path);
+    m_items = std::make_unique<ItemsRunSource>(*m_model);
+    return true;
+}
+
+// Every file the engine can open becomes an item, as the window adds it.
+void CommandLineConverter::addFiles(const QStringList &files)
+{
+    RegistryRoutines reg;
+    reg.Subkey = QStringLiteral("IDv Tags");
+    const QString title = reg.GetText(QStringLiteral("txtIDvTitle"));
+    const QString author = reg.GetText(QStringLiteral("txtIDvAuthor"));
+    const QString comment = reg.GetText(QStringLiteral("txtIDvComment"));
+    auto list = std::make_unique<RunItemList>();
+    for (const QString &file : files) {
+        const QFileInfo info(file);
+        const QString path = info.absoluteFilePath();
+        if (!info.isFile() || m_engine->OpenFile(path) != 0) {
+            m_console.err(QStringLiteral("Cannot add: ") + path
+                          + (info.isFile() ? QStringLiteral(": Format is not supported.\n")
+                                           : QStringLiteral(": No such file.\n")));
+            m_unopened << path;
+            continue;
+        }
+        list->items << RunItem{getLegaName(info.fileName()), path, QStringLiteral("1"), {}, {}, {}, title, author, comment};
+    }
+    m_items = std::move(list);
+}
+
+int CommandLineConverter::convert(const QString &scenarioName, const ScenarioSettings &settings, const QString &folder)
+{
+    const int n = m_items->itemCount();
+    if (!m_options.quiet)
+        m_console.out(QStringLiteral("Scenario: ") + scenarioName + QStringLiteral("\nDestination: ") + folder
+                      + QLatin1Char('\n'));
+    logLine(QStringLiteral("Loading properties..."));
+    logLine(QStringLiteral("Ready."));
+    logLine(QString::number(n) + QStringLiteral(" items to convert."));
+    m_signal = ReceivedInterrupt();
+    m_run = new ConversionRun(*m_engine, *m_items, *this, this);
+    if (n > 0 && m_signal == 0) {
+        // Power-service failures (no system bus on a server) are no concern here.
+        setPowerLog([](const QString &) {});
+        if (InterruptNotifyDescriptor() >= 0) {
+            m_notifier = new QSocketNotifier(InterruptNotifyDescriptor(), QSocketNotifier::Read, this);
+            connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+                char buffer[16];
+                while (::read(InterruptNotifyDescriptor(), buffer, sizeof buffer) > 0) {
+                }
+                interrupt(ReceivedInterrupt());
+            });
+        }
+        QEventLoop loop;
+        m_loop = &loop;
+        m_run->Start({folder, settings.value(QStringLiteral("Prefix")), settings.value(QStringLiteral("ConvertTo")),
+                      [settings](MediaEngine &engine) { ApplyScenarioToEngine(settings, engine); }});
+        if (m_run->isRunning())
+            loop.exec();
+        m_loop = nullptr;
+        setPowerLog({});
+    }
+    clearProgressLine();
+    buildSummary();
+    return printSummary();
+}
+
+void CommandLineConverter::interrupt(int signalNumber)
+{
+    if (m_signal == 0)
+        m_signal = signalNumber > 0 ? signalNumber : SIGINT;
+    if (m_run && m_run->isRunning())
+        m_run->AbortNow();
+}
+
+// A source that cannot be opened halts the run until Abort; nobody is there
+// to press it, so the run ends here with that item failed.
+void CommandLineConverter::checkHalted()
+{
+    if (!m_run || !m_run->isRunning() || m_engine->IsConverting())
+        return;
+    m_haltedRow = m_run->lCurrentItem;
+    m_run->AbortNow();
+}
+
+void CommandLineConverter::buildSummary()
+{
+    m_summary = Summary();
+    m_summary.failed = m_unopened;
+    const QList<ConversionRun::ItemResult> results = m_run ? m_run->results() : QList<ConversionRun::ItemResult>();
+    for (int row = 1; row <= m_items->itemCount(); ++row) {
+        const ConversionRun::ItemResult r = results.value(row - 1);
+        const QString source = m_items->runItem(row).sourcePath;
+        if (row == m_haltedRow || r.outcome == ConversionRun::Outcome::Failed)
+            m_summary.failed << source;
+        else if (r.outcome == ConversionRun::Outcome::Done)
+            m_summary.done << r.outputPath;
+        else if (r.outcome == ConversionRun::Outcome::Skipped)
+            m_summary.skipped << r.outputPath;
+        else
+            m_summary.notConverted << source;
+    }
+}
+
+int CommandLineConverter::printSummary()
+{
+    const Summary &s = m_summary;
+    QString text = QStringLiteral("Summary: %1 done, %2 skipped, %3 failed")
+                       .arg(s.done.size())
+                       .arg(s.skipped.size())
+                       .arg(s.failed.size());
+    if (!s.notConverted.isEmpty())
+        text += QStringLiteral(", %1 not converted").arg(s.notConverted.size());
+    text += QLatin1Char('\n');
+    if (!m_options.quiet) {
+        if (!s.done.isEmpty())
+            text += QStringLiteral("Converted:\n") + Indented(s.done);
+        if (!s.skipped.isEmpty())
+            text += QStringLiteral("Skipped (output exists):\n") + Indented(s.skipped);
+        if (!s.failed.isEmpty())
+            text += QStringLiteral("Failed:\n") + Indented(s.failed);
+        if (!s.notConverted.isEmpty())
+            text += QStringLiteral("Not converted:\n") + Indented(s.notConverted);
+    }
+    m_console.out(text);
+    return exitStatus();
+}
+
+int CommandLineConverter::exitStatus() const
+{
+    if (m_signal == SIGTERM)
+        return CliExit::Terminated;
+    if (m_signal != 0)
+        return CliExit::Interrupted;
+    if (!m_summary.failed.isEmpty() || !m_summary.notConverted.isEmpty())
+        return CliExit::Failed;
+    return CliExit::Ok;
+}
+
+// ---- display --------------------------------------------------------------
+
+void CommandLineConverter::printLine(const QString &text)
+{
+    const bool redraw = m_barShown;
+    clearProgressLine();
+    m_console.out(text + QLatin1Char('\n'));
+    if (redraw)
+        drawProgress(true);
+}
+
+void CommandLineConverter::clearProgressLine()
+{
+    if (!m_barShown)
+        return;
+    m_console.out(QStringLiteral("\r\x1b[K"));
+    m_barShown = false;
+}
+
+void CommandLineConverter::drawProgress(bool force)
+{
+    if (m_options.quiet || !m_console.outIsTerminal() || !m_run || !m_run->isRunning())
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!force && m_barShown && now - m_lastDraw < kRedrawMs)
+        return;
+    m_lastDraw = now;
+    constexpr int kBarWidth = 20;
+    const int filled = qBound(0, m_itemPercent, 100) * kBarWidth / 100;
+    QString line = m_total + QLatin1Char(' ') + m_runText + QStringLiteral(" [") + QString(filled, QLatin1Char('#'))
+                   + QString(kBarWidth - filled, QLatin1Char('-')) + QStringLiteral("] ")
+                   + QString::number(m_itemPercent) + QStringLiteral(" %  ") + m_timeLeft + QStringLiteral("  ") + m_fps
+                   + QStringLiteral("  ") + m_current;
+    line.truncate(qMax(10, m_console.columns() - 1));
+    m_console.out(QStringLiteral("\r") + line + QStringLiteral("\x1b[K"));
+    m_barShown = true;
+}
+
+void CommandLineConverter::itemState(int row, const QString &text, bool percent)
+{
+    if (row != m_row) {
+        m_row = row;
+        m_lastPlainStep = -1;
+    }
+    if (!percent || m_options.quiet || m_console.outIsTerminal())
+        return;
+    // Not a terminal: one plain line every tenth of the item, printed once
+    // the run bar that follows has been updated.
+    const int step = text.toInt() / kPlainStep;
+    if (step <= m_lastPlainStep)
+        return;
+    m_lastPlainStep = step;
+    m_plainPending = FileNameOfPath(m_items->runItem(row).sourcePath) + QStringLiteral(": ") + text + QStringLiteral(" %");
+}
+
+void CommandLineConverter::totalLabel(const QString &text)
+{
+    m_total = text;
+}
+
+void CommandLineConverter::currentLabel(const QString &text)
+{
+    m_current = text;
+    drawProgress(false);
+}
+
+void CommandLineConverter::itemBar(int value, const QString &)
+{
+    // A new percentage is always shown; repeats wait for the next redraw.
+    const bool changed = value != m_itemPercent;
+    m_itemPercent = value;
+    drawProgress(changed);
+}
+
+void CommandLineConverter::runBar(int, int, const QString &text)
+{
+    m_runText = text;
+    if (m_plainPending.isEmpty())
+        return;
+    QString line = m_total + QLatin1Char(' ') + m_plainPending + QStringLiteral(" (run ") + m_runText + QLatin1Char(')');
+    if (!m_timeLeft.isEmpty())
+        line += QLatin1Char(' ') + m_timeLeft;
+    m_plainPending.clear();
+    m_console.out(line + QLatin1Char('\n'));
+}
+
+void CommandLineConverter::fpsText(const QString &text)
+{
+    m_fps = text;
+}
+
+void CommandLineConverter::timeLeftText(const QString &text)
+{
+    m_timeLeft = text;
+    drawProgress(true);
+}
+
+void CommandLineConverter::logLine(const QString &text)
+{
+    if (!m_options.quiet)
+        printLine(LogLineText(QDateTime::currentDateTime(), text));
+}
+
+void CommandLineConverter::runEnded(bool)
+{
+    if (m_loop)
+        m_loop->quit();
+}
+
+OverwriteAnswer CommandLineConverter::askOverwrite(const QString &path)
+{
+    if (m_options.existing == CliOptions::Existing::Overwrite)
+        return OverwriteAnswer::Overwrite;
+    if (m_options.existing == CliOptions::Existing::Skip || !m_console.canAsk())
+        return OverwriteAnswer::Skip;
+    clearProgressLine();
+    for (;;) {
+        m_console.err(OverwriteQuestionText(path) + QStringLiteral(" [y]es / [n]o / [c]ancel: "));
+        const std::optional<QString> line = m_console.readLine();
+        if (!line || ReceivedInterrupt() != 0) {
+            m_console.err(QStringLiteral("\n"));
+            if (ReceivedInterrupt() != 0 && m_signal == 0)
+                m_signal = ReceivedInterrupt();
+            return OverwriteAnswer::Cancel;
+        }
+        const QString answer = line->trimmed().toLower();
+        if (answer == QLatin1String("y") || answer == QLatin1String("yes"))
+            return OverwriteAnswer::Overwrite;
+        if (answer == QLatin1String("n") || answer == QLatin1String("no"))
+            return OverwriteAnswer::Skip;
+        if (answer == QLatin1String("c") || answer == QLatin1String("cancel")) {
+            m_cancelled = true;
+            return OverwriteAnswer::Cancel;
+        }
+    }
+}
+
+bool CommandLineConverter::confirmAbort()
+{
+    return true; // only Ctrl-C aborts, and it means it
+}
+
+void CommandLineConverter::showMessage(const QString &text)
+{
+    clearProgressLine();
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_console.err(shown.trimmed() + QLatin1Char('\n'));
+    if (text == kOpenError)
+        QTimer::singleShot(0, this, &CommandLineConverter::checkHalted);
+}

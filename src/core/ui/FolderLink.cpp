@@ -1,0 +1,53 @@
+#include "core/ui/FolderLink.h"
+
+#include "core/PathHistory.h"
+#include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
+#include "scenarios/DestinationNaming.h"
+
+#include <QComboBox>
+
+void OpenDestinationFolderLink(QWidget *parent, QComboBox *box)
+{
+    if (!box)
+        return;
+    QString folder = box->currentText();
+    const FolderOpenResult result = OpenDestinationFolder(folder, parent);
+    box->setEditText(folder);
+    if (result == FolderOpenResult::CreatedAndOpened) {
+        RangeComboLast(box);
+        FillCombInLast(box);
+        box->setEditText(folder);
+    }
+}
+
+void ChooseDestinationFolder(QWidget *parent, QComboBox *box)
+{
+    if (!box)
+        return;
+    QString folder = dialogs().browseFolder(parent, QStringLiteral("Select a new directory"), box->currentText());
+    if (folder.isEmpty())
+        return;
+    folder = AppPaths::withTrailingSeparator(folder);
+    box->setEditText(folder);
+    RangeComboLast(box);
+    FillCombInLast(box);
+    box->setEditText(folder);
+}
+
+void FillCombInLast(QComboBox *cmbX)
+{
+    if (!cmbX)
+        return;
+    cmbX->clear();
+    cmbX->addItems(PathHistory::read());
+    if (cmbX->count() > 0)
+        cmbX->setCurrentIndex(0);
+}
+
+void RangeComboLast(QComboBox *cmbX)
+{
+    if (!cmbX)
+        return;
+    PathHistory::record(cmbX->currentText());
+}

@@ -1,0 +1,118 @@
+#include "core/ui/Startup.h"
+
+#include "core/Installer.h"
+#include "core/ProductProfile.h"
+#include "core/RegistryRoutines.h"
+#include "core/ui/frmMain.h"
+#include "core/ui/g_frmSplash.h"
+#include "options/OptionsRecord.h"
+#include "options/ui/frmOptions.h"
+#include "platform/Dialogs.h"
+#include "platform/ui/DesktopShell.h"
+#include "platform/ui/QtDialogs.h"
+#include "tools/ui/frmTurnOff.h"
+
+#include <QApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace Startup {
+
+QString ArgumentText(const QStringList &arguments)
+{
+    return arguments.mid(1).join(QLatin1Char(' '));
+}
+
+namespace {
+
+bool settingsRootExists()
+{
+    RegistryRoutines reg(ProductKeyPath(), QStringLiteral("General"));
+    return reg.KeyExists();
+}
+
+void showSplash()
+{
+    auto *splash = new g_frmSplash;
+    SetSplashWindow(splash);
+    splash->setWindowOpacity(0.0);
+    splash->show();
+    splash->repaint();
+    splash->FadeIn();
+}
+
+void closeSplash()
+{
+    if (g_frmSplash *splash = SplashWindow()) {
+        splash->hide();
+        splash->close();
+    }
+    SetSplashWindow(nullptr);
+}
+
+} // namespace
+
+void InstallDesktopServices()
+{
+    static QtDialogs desktopDialogs;
+    static DesktopShell desktopShell;
+    setDesktopDialogs(&desktopDialogs);
+    setDesktopShell(&desktopShell);
+    InstallTurnOffCountdown();
+}
+
+int start(const QString &argumentText)
+{
+    InstallDesktopServices();
+    SetProductProfile();
+    if (!settingsRootExists()) {
+        dialogs().messageBox(nullptr,
+                             QStringLiteral("This program cannot run, please reinstall the software or connect to "
+                                            "the sofrware aurhor.\r\n\r\nThe main reistry key doesn't existed."),
+                             MsgButtons::OK, MsgIcon::Information, g_sAppName);
+        return 1;
+    }
+    g_Options.bDisplaySplash = true;
+    showSplash();
+    SetSplashStatus(QStringLiteral("Loading options..."));
+    LoadOptionsWindow();
+    SetSplashStatus(QStringLiteral("Loading audio properties..."));
+    SetSplashStatus(QStringLiteral("Loading GUI..."));
+    auto *main = new frmMain;
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    SetMainWindow(main);
+    main->Form_Load();
+    closeSplash();
+    main->show();
+    if (argumentText == QLatin1String("-st")) {
+        main->setWindowState(Qt::WindowMinimized);
+        main->hide();
+    }
+    return -1;
+}
+
+int install()
+{
+    SetProductProfile();
+    const QStringList created = Installer::Install();
+    for (const QString &line : created)
+        std::printf("created %s\n", qPrintable(line));
+    if (created.isEmpty())
+        std::printf("nothing to create: settings and application folder are in place\n");
+    return 0;
+}
+
+int run(QApplication &app)
+{
+    const int status = start(ArgumentText(QApplication::arguments()));
+    if (status >= 0)
+        return status;
+    // The program lives on in its windows; with "-st" no window is visible,
+    // so it must not quit when the last visible window goes.
+    app.setQuitOnLastWindowClosed(false);
+    QObject::connect(MainWindow(), &QObject::destroyed, &app, &QCoreApplication::quit);
+    return app.exec();
+}
+
+} // namespace Startup

@@ -1,0 +1,77 @@
+#include "core/ui/WindowLook.h"
+
+#include "core/ProductProfile.h"
+#include "options/OptionsRecord.h"
+#include "platform/ui/Colors.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QPalette>
+#include <QWidget>
+
+void SetBackground(QWidget *widget, const QColor &color)
+{
+    if (!widget)
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void SetTextColor(QWidget *widget, const QColor &color)
+{
+    if (!widget)
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::ButtonText, color);
+    widget->setPalette(palette);
+}
+
+void ApplyProfileBackground(QWidget *window)
+{
+    if (!window)
+        return;
+    const auto color = ColorFromText(g_sBackColor);
+    if (color)
+        SetBackground(window, *color);
+}
+
+QLabel *MakeLinkLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    QFont font = label->font();
+    font.setUnderline(true);
+    label->setFont(font);
+    label->setCursor(Qt::PointingHandCursor);
+    SetTextColor(label, QColor(Qt::blue));
+    return label;
+}
+
+void SetWindowIconNamed(QWidget *window, const QString &themeName)
+{
+    if (!window)
+        return;
+    const QIcon fallback(QStringLiteral(":/icons/quorvane.svg"));
+    window->setWindowIcon(themeName.isEmpty() ? fallback : QIcon::fromTheme(themeName, fallback));
+}
+
+QIcon ThemeIcon(const char *themeName, QStyle::StandardPixmap fallback)
+{
+    QIcon icon = QIcon::fromTheme(QLatin1String(themeName));
+    if (icon.isNull() && QApplication::instance())
+        icon = QApplication::style()->standardIcon(fallback);
+    return icon;
+}
+
+QColor TitleTextColor()
+{
+    const QColor band = QColorFromColorRef(g_Options.lAppColor);
+    const QColor text = QColorFromColorRef(g_Options.lFontColor);
+    if (text != band)
+        return text;
+    return band.lightness() > 128 ? QColor(Qt::black) : QColor(Qt::white);
+}

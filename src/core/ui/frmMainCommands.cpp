@@ -1,0 +1,121 @@
+// The main window's side of its commands: tool bars, grid mouse, drops and
+// the bottom panel all end in the command dispatcher (cMainCommands).
+
+#include "core/ui/MainCommands.h"
+#include "core/ui/frmMain.h"
+#include "lists/ItemsGrid.h"
+#include "lists/ui/ListsTree.h"
+#include "lists/ui/frmStat.h"
+#include "scenarios/MediaEngine.h"
+#include "tools/mdlShutDown.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+
+// The top tool bar's buttons whose arrow opens a popup sub-menu.
+const struct
+{
+    const char *button;
+    const char *holder;
+} kTopMenus[] = {{"Add", "mnuAddMenu"},
+                 {"Edit", "mnuItemEdit"},
+                 {"Remove", "mnuRemoveAll"},
+                 {"Tools", "mnuTools"},
+                 {"Help", "mnuHelpTop"}};
+
+} // namespace
+
+void frmMain::connectCommands()
+{
+    cVideo1 = CreateMediaEngine(this);
+    MainWindowParts parts;
+    parts.window = this;
+    parts.grid = m_items;
+    parts.gridView = cGrid1;
+    parts.tree = m_lists;
+    parts.txtToPath = txtToPath;
+    parts.cboScens = cboScens;
+    parts.picEmptyMsg = picEmptyMsg;
+    parts.cmdConvert = cmdConvert;
+    parts.engine = cVideo1;
+    m_commands = new cMainCommands(parts, this);
+    m_commands->registerCommand(QStringLiteral("Options"), [this] { ShowOptions(QStringLiteral("General")); });
+    m_commands->registerCommand(QStringLiteral("Notes"), [this] { ShowNotes(); });
+    m_commands->registerCommand(QStringLiteral("Rename Items List"), [this] {
+        if (QTreeWidgetItem *node = cTreeView1->currentItem(); node && node != m_lists->Root())
+            cTreeView1->editItem(node);
+    });
+
+    for (const auto &menu : kTopMenus)
+        if (QAction *action = tlbrTop->findChild<QAction *>(QLatin1String(menu.button))) {
+            delete action->menu();
+            action->setMenu(m_commands->SubMenu(QLatin1String(menu.holder)));
+        }
+    // The item menu of the arrow is offered only while the list has items.
+    connect(m_commands->SubMenu(QStringLiteral("mnuItemEdit")), &QMenu::aboutToShow, this, [this] {
+        if (m_items->Rows() == 0)
+            QMetaObject::invokeMethod(m_commands->SubMenu(QStringLiteral("mnuItemEdit")), &QMenu::close,
+                                      Qt::QueuedConnection);
+    });
+
+    cGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { m_commands->cGrid1_RightButtonUp(cGrid1->viewport()->mapToGlobal(at)); });
+    connect(cGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        m_commands->cGrid1_DblClick(index.row() + 1, index.column() + 1);
+    });
+
+    auto *drops = new FileDropFilter([this](const QStringList &paths) { AddDroppedFiles(paths); }, this);
+    for (QWidget *target : {cGrid1->viewport(), static_cast<QWidget *>(picEmptyMsg),
+                            static_cast<QWidget *>(lblEmptylist), static_cast<QWidget *>(lblAddorDrag)})
+        drops->watch(target);
+
+    connect(cmdConvert, &QPushButton::clicked, m_commands, &cMainCommands::cmdConvert_Click);
+    connect(cmdAbort, &QPushButton::clicked, m_commands, &cMainCommands::cmdAbort_Click);
+    connect(cmdWizard, &QPushButton::clicked, m_commands, &cMainCommands::cmdWizard_Click);
+    connect(cmdSelectPath, &QPushButton::clicked, m_commands, &cMainCommands::cmdSelectPath_Click);
+    lblOpenDestinationDestinationFolder->installEventFilter(this);
+    SetMainWindowUnloader([this] { close(); });
+}
+
+void frmMain::tlbrTop_ButtonClick(const QString &key)
+{
+    QAction *action = tlbrTop->findChild<QAction *>(key);
+    m_commands->tlbrTop_ButtonClick(key, action ? tlbrTop->widgetForAction(action) : nullptr);
+    RefreshAfterListChange();
+}
+
+void frmMain::tlbrList_ButtonClick(const QString &key)
+{
+    if (key == QLatin1String("AddFromLocal"))
+        m_lists->EnsureListSelected();
+    m_commands->m_cMenu_Click(key);
+    RefreshAfterListChange();
+}
+
+void frmMain::tlbrProjects_ButtonClick(const QString &key)
+{
+    m_commands->m_cMenu_Click(key);
+}
+
+void frmMain::lblOpenDestinationDestinationFolder_Click()
+{
+    m_commands->lblOpenDestinationDestinationFolder_Click();
+}
+
+void frmMain::AddDroppedFiles(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    m_lists->EnsureListSelected();
+    AddVideoFilesToList(paths, m_items, this, cVideo1);
+    RefreshAfterListChange();
+}

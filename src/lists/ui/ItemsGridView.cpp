@@ -1,0 +1,87 @@
+#include "lists/ui/ItemsGridView.h"
+
+#include "lists/ui/GridInfo.h"
+#include "lists/ItemsGrid.h"
+#include "lists/ui/ProgressDelegate.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QIcon>
+#include <QStyle>
+#include <QTableView>
+
+namespace {
+
+// The icon of an icon number: theme icons with a style fallback.
+QIcon IconForNumber(int number)
+{
+    const char *theme = nullptr;
+    QStyle::StandardPixmap fallback = QStyle::SP_FileIcon;
+    switch (number) {
+    case ItemIcon::Video:
+        theme = "video-x-generic";
+        fallback = QStyle::SP_MediaPlay;
+        break;
+    case ItemIcon::Audio:
+        theme = "audio-x-generic";
+        fallback = QStyle::SP_MediaVolume;
+        break;
+    case ItemIcon::Marked:
+        theme = "emblem-default";
+        fallback = QStyle::SP_DialogApplyButton;
+        break;
+    default:
+        return QIcon();
+    }
+    static QIcon cache[4];
+    QIcon &icon = cache[number];
+    if (icon.isNull())
+        icon = QIcon::fromTheme(QLatin1String(theme));
+    if (icon.isNull() && qobject_cast<QApplication *>(QCoreApplication::instance()))
+        icon = QApplication::style()->standardIcon(fallback);
+    return icon;
+}
+
+QVariant ItemIconData(int number)
+{
+    const QIcon icon = IconForNumber(number);
+    return icon.isNull() ? QVariant() : QVariant(icon);
+}
+
+} // namespace
+
+cProgressDelegate *SetUpItemsGridView(QTableView *view, cItemsGrid *grid, const QColor &applicationColor)
+{
+    cItemsModel::SetIconProvider(&ItemIconData);
+    view->setModel(grid->model());
+    view->setSelectionModel(grid->selectionModel());
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setWordWrap(false);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(28);
+    for (int number = 1; number <= ItemCol::Count; ++number) {
+        const ItemColumnDef *def = ItemColumn(number);
+        view->setColumnHidden(number - 1, !def->shown);
+        if (def->width > 0)
+            view->setColumnWidth(number - 1, def->width);
+    }
+    auto *delegate = new cProgressDelegate(view);
+    delegate->setBarColor(applicationColor);
+    view->setItemDelegate(delegate);
+    return delegate;
+}
+
+void SetUpGridInfoView(QTableView *view, cGridInfoModel *model)
+{
+    view->setModel(model);
+    view->setShowGrid(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(20);
+    view->horizontalHeader()->setSectionsClickable(false);
+    view->setColumnWidth(0, 100);
+    view->setColumnWidth(1, 100);
+}

@@ -1,0 +1,73 @@
+#include "lists/ui/ProgressDelegate.h"
+
+#include "lists/ItemsModel.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
+
+cProgressDelegate::cProgressDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+QRect cProgressDelegate::FrameRect(const QRect &cell)
+{
+    return cell.adjusted(2, 2, -2, -1);
+}
+
+QRect cProgressDelegate::BarRect(const QRect &cell, double fraction)
+{
+    const QRect r = FrameRect(cell);
+    if (!std::isfinite(fraction))
+        fraction = 0;
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    QRect bar = r;
+    bar.setWidth(int(std::lround(fraction * r.width())));
+    return bar;
+}
+
+void cProgressDelegate::DrawProgressCell(QPainter *painter, const QRect &cell, double fraction, const QString &text,
+                                         const QColor &barColor, const QFont &font, const QColor &textColor)
+{
+    const QRect r = FrameRect(cell);
+    const QRect bar = BarRect(cell, fraction);
+    painter->save();
+    if (bar.width() > 0) {
+        QLinearGradient gradient(bar.topLeft(), bar.topRight());
+        gradient.setColorAt(0, Qt::white);
+        gradient.setColorAt(1, barColor);
+        painter->fillRect(bar, gradient);
+    }
+    painter->setFont(font);
+    painter->setPen(textColor);
+    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, r.width());
+    painter->drawText(r, Qt::AlignCenter | Qt::TextSingleLine, shown);
+    painter->setPen(QPen(Qt::black, 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(r.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
+
+void cProgressDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (index.column() != ItemCol::Progress - 1) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // The row's selection background first, then the bar over it.
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+    const double fraction = index.data(cItemsModel::PercentRole).toDouble();
+    const QColor textColor = option.palette.color(QPalette::Text);
+    DrawProgressCell(painter, option.rect, fraction, index.data(Qt::DisplayRole).toString(), m_barColor,
+                     option.font, textColor);
+}

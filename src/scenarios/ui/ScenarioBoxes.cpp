@@ -1,0 +1,164 @@
+#include "scenarios/ui/ScenarioBoxes.h"
+
+#include "scenarios/ScenarioEngine.h"
+#include "scenarios/ScenarioStore.h"
+#include "scenarios/ui/frmConvertProperties.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QSignalBlocker>
+
+namespace {
+
+QPointer<QComboBox> g_mainList;
+
+QString blanks(int count)
+{
+    return QString(count, QLatin1Char(' '));
+}
+
+void reportUnreadable(QWidget *parent, const ScenarioDocument &doc)
+{
+    dialogs().messageBox(parent, doc.errorMessage(), MsgButtons::OK, MsgIcon::Information);
+}
+
+QWidget *windowOf(QComboBox *list)
+{
+    return list ? list->window() : nullptr;
+}
+
+QString currentName(QComboBox *list)
+{
+    return list ? list->currentText() : QString();
+}
+
+bool sameField(const ScenarioFieldInfo &field, const QString &stored, const QString &current)
+{
+    if (field.kind == ScenarioFieldInfo::Check)
+        return ScenarioNumbers::LeadingNumber(stored) == ScenarioNumbers::LeadingNumber(current);
+    return stored.trimmed() == current.trimmed();
+}
+
+} // namespace
+
+void FillScenarioList(QComboBox *list, int index)
+{
+    if (!list)
+        return;
+    {
+        const QSignalBlocker blocker(list);
+        list->clear();
+        list->addItems(ScenarioStore::names());
+        list->setCurrentIndex(-1);
+    }
+    if (list->count() == 0)
+        return;
+    list->setCurrentIndex(index > 0 && index < list->count() ? index : 0);
+}
+
+void LoadScenario(QComboBox *list)
+{
+    const ScenarioDocument doc = ScenarioStore::read(currentName(list));
+    if (!doc.parsed) {
+        reportUnreadable(windowOf(list), doc);
+        return;
+    }
+    frmConvertProperites &editor = ScenarioEditor();
+    const auto &fields = ScenarioFields();
+    for (int i = 0; i < fields.size(); ++i)
+        if (doc.has(fields[i].tag))
+            editor.setStoredField(i, doc.field(fields[i].tag));
+}
+
+MsgAnswer SaveScenario(QComboBox *list)
+{
+    const QString name = currentName(list);
+    const QString question = QStringLiteral("Save current values to the '") + name + QStringLiteral("' scenario?")
+                             + blanks(43);
+    const MsgAnswer answer = dialogs().messageBox(windowOf(list), question, MsgButtons::YesNoCancel,
+                                                  MsgIcon::Information);
+    if (answer == MsgAnswer::Yes && !ScenarioStore::write(name, CurrentScenarioSettings()))
+        ReportScenarioNotSaved(windowOf(list), name);
+    return answer;
+}
+
+void ReportScenarioNotSaved(QWidget *parent, const QString &name)
+{
+    dialogs().messageBox(parent, QStringLiteral("The scenario '") + name + QStringLiteral("' could not be saved."),
+                         MsgButtons::OK, MsgIcon::Exclamation);
+}
+
+bool SaveScenarioAs(QComboBox *list, const QString &name)
+{
+    const bool written = ScenarioStore::write(name, CurrentScenarioSettings());
+    if (!list)
+        return written;
+    FillScenarioList(list, 0);
+    const int index = list->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        list->setCurrentIndex(index);
+    return written;
+}
+
+bool EraseScenario(QComboBox *list)
+{
+    const QString name = currentName(list);
+    if (name == DefaultScenarioName()) {
+        dialogs().messageBox(windowOf(list), QStringLiteral("Cannot erase default scenario.") + blanks(11),
+                             MsgButtons::OK, MsgIcon::Information);
+        return false;
+    }
+    const QString question = QStringLiteral("Erase the '") + name + QStringLiteral("' converting scenario?")
+                             + blanks(43);
+    if (dialogs().messageBox(windowOf(list), question, MsgButtons::YesNo, MsgIcon::Information) != MsgAnswer::Yes)
+        return false;
+    const bool erased = ScenarioStore::erase(name);
+    FillScenarioList(list, 0);
+    return erased;
+}
+
+bool ScenarioChanged(QComboBox *list)
+{
+    const ScenarioDocument doc = ScenarioStore::read(currentName(list));
+    if (!doc.parsed) {
+        reportUnreadable(windowOf(list), doc);
+        return true;
+    }
+    const ScenarioSettings current = CurrentScenarioSettings();
+    const auto &fields = ScenarioFields();
+    for (int i = 0; i < fields.size(); ++i)
+        if (!sameField(fields[i], doc.field(fields[i].tag), current.value(i)))
+            return true;
+    return false;
+}
+
+ScenarioSettings CurrentScenarioSettings()
+{
+    return ScenarioEditor().settings();
+}
+
+void ApplyScenarioToEngine(MediaEngine &engine)
+{
+    ApplyScenarioToEngine(CurrentScenarioSettings(), engine);
+}
+
+void FillMainScenarioBox(QComboBox *box)
+{
+    if (!box)
+        return;
+    SetMainScenarioList(box);
+    FillScenarioList(box, 0);
+    const int index = box->findText(ReadMainScen(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+}
+
+void SetMainScenarioList(QComboBox *box)
+{
+    g_mainList = box;
+}
+
+QComboBox *MainScenarioList()
+{
+    return g_mainList;
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "scenarios/ConversionRun.h"
+#include "scenarios/ItemsRunSource.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QFrame;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class cItemsGrid;
+class MediaEngine;
+
+// The converter window: converts every item of the open list with one
+// scenario into one destination folder, showing the progress of the item
+// and of the run, a log, and the item states in the main window's grid.
+//
+// The main window starts a run with ConvertList() (the window stays hidden)
+// or shows it modally with exec() for the "Converter" command; its "Abort"
+// calls cmdAbort_Click(). While a run goes, convertEnabledChanged(false)
+// asks it to disable its "Convert" button; the main window's caption is set
+// through mainWindow->setWindowTitle.
+class g_frmVideoConverter : public QDialog, private ConversionRunView
+{
+    Q_OBJECT
+
+public:
+    // grid: the open list; mainWindow: the window whose caption shows the
+    // run's progress (may be null).
+    explicit g_frmVideoConverter(cItemsGrid &grid, QWidget *mainWindow = nullptr);
+    ~g_frmVideoConverter() override;
+
+    // Selects the scenario by name (the main window's current one) and starts.
+    void ConvertList(const QString &scenarioName);
+
+    void cmdStart_Click();
+    void cmdAbort_Click();
+    void cmdExit_Click();
+    void cmdSelectPath_Click();
+    void cmdEditScen_Click();
+    void lblSetAsDefaultFormat_Click();
+    void lblOpenDestinationDestinationFolder_Click();
+    void lblError_Click();
+    void SetDefaultFormatEna();
+    void AddLogLine(const QString &text);
+
+    bool isRunning() const;
+    ConversionRun &run() { return *m_run; }
+    MediaEngine &engine() { return *m_engine; }
+
+    // Colours, icon and title picture from the product profile and the options.
+    void ApplyAppearance();
+
+    QFrame *picTitle = nullptr;
+    QLabel *lblTitle = nullptr;
+    QTabWidget *cTabControl1 = nullptr;
+    QComboBox *txtToPath = nullptr;
+    QPushButton *cmdSelectPath = nullptr;
+    QLabel *lblOpenDestinationDestinationFolder = nullptr;
+    QComboBox *cboScens = nullptr;
+    QLabel *lblSetAsDefaultFormat = nullptr;
+    QLabel *lblScenInfo = nullptr;
+    QPushButton *cmdEditScen = nullptr;
+    QPlainTextEdit *txtLog = nullptr;
+    QLabel *lblProgressCurrent = nullptr;
+    QProgressBar *XP_ProgressBarCurrent = nullptr;
+    QLabel *lblTimeLeft = nullptr;
+    QLabel *lblProgressTotal = nullptr;
+    QProgressBar *XP_ProgressBar1 = nullptr;
+    QLabel *lblFPS = nullptr;
+    QLabel *lblError = nullptr;
+    QCheckBox *chkPlaySound = nullptr;
+    QCheckBox *chkOpenDestinationFolder = nullptr;
+    QCheckBox *chkTurnOffComputer = nullptr;
+    QPushButton *cmdStart = nullptr;
+    QPushButton *cmdAbort = nullptr;
+    QPushButton *cmdExit = nullptr;
+
+signals:
+    // The main window's "Convert" button follows Start.
+    void convertEnabledChanged(bool enabled);
+
+protected:
+    // Escape and the window's close are refused while a run goes.
+    void reject() override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    QWidget *buildPropertiesPage();
+    QWidget *buildProgressArea();
+    void connectControls();
+    void Form_Load();
+    QString mainScenarioName() const;
+
+    // What the run shows and asks.
+    void itemState(int row, const QString &text, bool percent) override;
+    void currentLabel(const QString &text) override;
+    void totalLabel(const QString &text) override;
+    void itemBar(int value, const QString &text) override;
+    void runBar(int value, int maximum, const QString &text) override;
+    void fpsText(const QString &text) override;
+    void timeLeftText(const QString &text) override;
+    void windowCaption(const QString &text) override;
+    void mainCaption(const QString &text) override;
+    void logLine(const QString &text) override { AddLogLine(text); }
+    void errorLinkVisible(bool visible) override;
+    void buttons(bool start, bool abort, bool exit) override;
+    void runEnded(bool aborted) override;
+    QWidget *dialogParent() const override;
+
+    cItemsGrid &m_grid;
+    QWidget *m_main = nullptr;
+    ItemsRunSource m_items;
+    MediaEngine *m_engine = nullptr;
+    ConversionRun *m_run = nullptr;
+};
+
+// The main window's side of the converter. The window is loaded hidden on
+// first use, owned by the main window, and stays loaded until the user
+// presses its Exit.
+
+// The loaded converter window, or nullptr.
+g_frmVideoConverter *LoadedConverter();
+// The converter window, loaded hidden when it is not loaded yet.
+g_frmVideoConverter &LoadConverter(cItemsGrid &grid, QWidget *mainWindow);
+
+// The check of the commands that need items: an empty list shows "The video
+// files list is empty." and runs addFiles (the "Add" button); true when the
+// list has items afterwards.
+bool ListHasItemsOrAdd(const cItemsGrid &grid, QWidget *parent, const std::function<void()> &addFiles);
+
+// "Convert": the empty-list check, then the converter loaded hidden with the
+// main window's scenario and destination (when not empty), and its Start.
+// Returns the converter, or nullptr when the list stayed empty.
+g_frmVideoConverter *ConvertCommand(cItemsGrid &grid, QWidget *mainWindow, const QString &scenarioName,
+                                    const QString &destination, const std::function<void()> &addFiles);
+// The main window's "Abort": aborts the converter's run when one goes.
+void AbortCommand();
+// "Converter" and "Wizard" after the tool start: the window shown modally.
+void ShowConverterModal(cItemsGrid &grid, QWidget *mainWindow);

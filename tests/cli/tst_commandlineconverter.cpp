@@ -1,0 +1,536 @@
+#include "cli/CommandLineConverter.h"
+
+#include "core/PathHistory.h"
+#include "lists/ItemsModel.h"
+#include "lists/ListFile.h"
+#include "scenarios/ScenarioStore.h"
+#include "scenarios/mdlScens.h"
+
+#include "support/MediaFixtures.h"
+#include "support/ScriptedEngine.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+const QString kMp4 = QStringLiteral("Video MP4 - Phones and Web (H.264, AAC)");
+const QString kAvi = QStringLiteral("Video AVI - Audio Video Interleave (DIVX)");
+
+// A console whose output is kept and whose answers are scripted.
+class BufferConsole : public CliConsole
+{
+public:
+    QString outText, errText;
+    QStringList answers;
+    bool terminal = false;
+    bool interactive = false;
+
+    void out(const QString &text) override { outText += text; }
+    void err(const QString &text) override { errText += text; }
+    std::optional<QString> readLine() override
+    {
+        if (answers.isEmpty())
+            return std::nullopt;
+        return answers.takeFirst();
+    }
+    bool outIsTerminal() const override { return terminal; }
+    bool canAsk() const override { return interactive; }
+};
+
+struct ProcessResult
+{
+    int exitCode = -1;
+    QString out, err;
+};
+
+QString ConverterProgram()
+{
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absoluteFilePath(QStringLiteral("quorvane-convert"));
+}
+
+ProcessResult RunConverter(const QStringList &arguments, int timeoutMs = 240000)
+{
+    QProcess process;
+    process.start(ConverterProgram(), arguments);
+    ProcessResult result;
+    if (!process.waitForStarted() || !process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+} // namespace
+
+class TestCommandLineConverter : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    QString m_clipAvi, m_clipMp4, m_damaged;
+
+    QString freshFolder(const QString &name)
+    {
+        const QString folder = m_env->path(name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static ItemRow listRow(const QString &source)
+    {
+        ItemRow row;
+        row[ItemCol::File] = QFileInfo(source).fileName();
+        row[ItemCol::Source] = source;
+        row[ItemCol::RangeAll] = QStringLiteral("1");
+        return row;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        QVERIFY(InstallStockScenarios(m_env->home() + QStringLiteral("/Scens"), nullptr));
+        QVERIFY2(QFileInfo(ConverterProgram()).isExecutable(), qPrintable(ConverterProgram()));
+        m_clipAvi = m_env->path(QStringLiteral("Clip One.avi"));
+        m_clipMp4 = m_env->path(QStringLiteral("clip2.mp4"));
+        QVERIFY(MediaFixtures::makeClip(m_clipAvi, 2, 160, 120, true, true, QStringLiteral("avi")));
+        QVERIFY(MediaFixtures::makeClip(m_clipMp4, 2, 160, 120, true, true, QStringLiteral("mp4")));
+        m_damaged = m_env->path(QStringLiteral("damaged.avi"));
+        writeFile(m_damaged, QByteArray(4096, '\x5a'));
+    }
+
+    void cleanupTestCase() { m_env.reset(); }
+
+    void parsesArguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("expected"); // a summary of the options, or part of the error
+
+        QTest::newRow("files") << QStringList{"a.avi", "b.mp4"} << true << "files=a.avi,b.mp4 existing=ask";
+        QTest::newRow("all options") << QStringList{"--scenario", "X Y", "--dest=/tmp/o", "--overwrite", "-q", "a.avi"}
+                                     << true << "scenario=X Y dest=/tmp/o files=a.avi existing=overwrite quiet";
+        QTest::newRow("list") << QStringList{"--list", "My List", "--skip-existing"} << true
+                              << "list=My List existing=skip";
+        QTest::newRow("help alone") << QStringList{"--help"} << true << "help";
+        QTest::newRow("list scenarios alone") << QStringList{"--list-scenarios"} << true << "scenarios";
+        QTest::newRow("file after --") << QStringList{"--", "--odd-name.avi"} << true << "files=--odd-name.avi existing=ask";
+        QTest::newRow("nothing") << QStringList{} << false << "nothing to convert";
+        QTest::newRow("options only") << QStringList{"--dest", "/tmp"} << false << "nothing to convert";
+        QTest::newRow("unknown option") << QStringList{"--fast", "a.avi"} << false << "unknown option --fast";
+        QTest::newRow("missing value") << QStringList{"a.avi", "--scenario"} << false << "--scenario needs a value";
+        QTest::newRow("empty value") << QStringList{"--dest=", "a.avi"} << false << "--dest needs a value";
+        QTest::newRow("both answers") << QStringList{"--overwrite", "--skip-existing", "a.avi"} << false << "exclude";
+        QTest::newRow("list and files") << QStringList{"--list", "L", "a.avi"} << false << "not both";
+    }
+
+    void parsesArguments()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, ok);
+        QFETCH(QString, expected);
+        const CliParseResult r = ParseConverterArguments(args);
+        QCOMPARE(r.ok, ok);
+        if (!ok) {
+            QVERIFY2(r.error.contains(expected), qPrintable(r.error));
+            return;
+        }
+        const CliOptions &o = r.options;
+        QStringList parts;
+        if (o.help)
+            parts << QStringLiteral("help");
+        if (o.listScenarios)
+            parts << QStringLiteral("scenarios");
+        if (!o.scenario.isEmpty())
+            parts << QStringLiteral("scenario=") + o.scenario;
+        if (!o.destination.isEmpty())
+            parts << QStringLiteral("dest=") + o.destination;
+        if (!o.list.isEmpty())
+            parts << QStringLiteral("list=") + o.list;
+        if (!o.files.isEmpty())
+            parts << QStringLiteral("files=") + o.files.join(QLatin1Char(','));
+        if (!o.help && !o.listScenarios) {
+            const char *kinds[] = {"ask", "overwrite", "skip"};
+            parts << QStringLiteral("existing=") + QLatin1String(kinds[int(o.existing)]);
+        }
+        if (o.quiet)
+            parts << QStringLiteral("quiet");
+        QCOMPARE(parts.join(QLatin1Char(' ')), expected);
+    }
+
+    // The program's own exit statuses for usage errors, help and scenarios.
+    void programStatuses_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text"); // expected in stdout + stderr
+        QTest::newRow("no arguments") << QStringList{} << 2 << "Usage: quorvane-convert";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "unknown option --bogus";
+        QTest::newRow("unknown scenario") << QStringList{"--scenario", "No Such", "x.avi"} << 2 << "no scenario named 'No Such'";
+        QTest::newRow("scenario leaving its folder") << QStringList{"--scenario", "../Scens/A General", "x.avi"} << 2
+                                                     << "no scenario named";
+        QTest::newRow("unknown list") << QStringList{"--list", "Nowhere"} << 2 << "no items list 'Nowhere'";
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "Exit status:";
+    }
+
+    void programStatuses()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        const ProcessResult r = RunConverter(args);
+        QCOMPARE(r.exitCode, status);
+        QVERIFY2((r.out + r.err).contains(text), qPrintable(r.out + r.err));
+    }
+
+    void listsScenarios()
+    {
+        const ProcessResult r = RunConverter({QStringLiteral("--list-scenarios")});
+        QCOMPARE(r.exitCode, 0);
+        QStringList expected = StockScenarioNames();
+        QCOMPARE(r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), ScenarioStore::names());
+        std::sort(expected.begin(), expected.end());
+        QStringList listed = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        std::sort(listed.begin(), listed.end());
+        QCOMPARE(listed, expected);
+    }
+
+    void refusesWithoutSettingsRoot()
+    {
+        const QString saved = m_env->settingsFile() + QStringLiteral(".saved");
+        QVERIFY(QFile::rename(m_env->settingsFile(), saved));
+        const ProcessResult r = RunConverter({QStringLiteral("--list-scenarios")});
+        QVERIFY(QFile::rename(saved, m_env->settingsFile()));
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.err.contains(QStringLiteral("The main reistry key doesn't existed.")));
+    }
+
+    void convertsTwoClips_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("mp4") << kMp4 << "mp4";
+        QTest::newRow("avi") << kAvi << "avi";
+    }
+
+    void convertsTwoClips()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(QString, extension);
+        // The destination does not exist yet: without a terminal it is made.
+        const QString out = m_env->path(QStringLiteral("out-") + extension + QStringLiteral("/new"));
+        QDir(m_env->path(QStringLiteral("out-") + extension)).removeRecursively();
+        const ProcessResult r = RunConverter({QStringLiteral("--scenario"), scenario, QStringLiteral("--dest"), out,
+                                              m_clipAvi, m_clipMp4});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        const QStringList outputs{out + QStringLiteral("/clip one.") + extension, out + QStringLiteral("/clip2.") + extension};
+        for (const QString &output : outputs) {
+            const MediaFixtures::FileFacts facts = MediaFixtures::probeFile(output);
+            QVERIFY2(facts.opened, qPrintable(output));
+            QVERIFY(facts.duration > 1.5 && facts.duration < 2.6);
+            QCOMPARE(facts.videoStreams, 1);
+            QCOMPARE(facts.audioStreams, 1);
+            QVERIFY(r.out.contains(QStringLiteral("  ") + output + QLatin1Char('\n')));
+        }
+        // The window's log lines, in order, and the summary.
+        const QStringList lines = r.out.split(QLatin1Char('\n'));
+        qsizetype at = 0;
+        for (const QString &expected : {QStringLiteral(":2 items to convert."), QStringLiteral(": - Opening Clip One.avi"),
+                                        QStringLiteral(": - Start convert..."), QStringLiteral(": - Success."),
+                                        QStringLiteral(": - Opening clip2.mp4"), QStringLiteral(": - Success."),
+                                        QStringLiteral(": - Done.")}) {
+            while (at < lines.size() && !lines[at].endsWith(expected))
+                ++at;
+            QVERIFY2(at < lines.size(), qPrintable(expected + QStringLiteral(" missing in\n") + r.out));
+            ++at;
+        }
+        QVERIFY(r.out.contains(QStringLiteral("Summary: 2 done, 0 skipped, 0 failed\n")));
+        QVERIFY(r.out.contains(QStringLiteral("% (run ")));
+    }
+
+    // Defaults: the stored default scenario and the path history's first folder.
+    void usesStoredDefaults()
+    {
+        const QString out = freshFolder(QStringLiteral("history-out"));
+        PathHistory::record(out + QLatin1Char('/'));
+        QVERIFY(WriteMainScen(QStringLiteral("Audio WAV - CD Quality")));
+        const ProcessResult r = RunConverter({QStringLiteral("--quiet"), m_clipMp4});
+        m_env->writeSettings();
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QCOMPARE(r.out, QStringLiteral("Summary: 1 done, 0 skipped, 0 failed\n"));
+        const MediaFixtures::FileFacts facts = MediaFixtures::probeFile(out + QStringLiteral("/clip2.wav"));
+        QVERIFY(facts.opened);
+        QCOMPARE(facts.videoStreams, 0);
+    }
+
+    // A list is converted with each item's range and tags.
+    void convertsAListWithRangeAndTags()
+    {
+        const QString out = freshFolder(QStringLiteral("list-out"));
+        cItemsModel model;
+        ItemRow row = listRow(m_clipAvi);
+        row[ItemCol::RangeAll] = QStringLiteral("0");
+        row[ItemCol::RangeStartTime] = QStringLiteral("0");
+        row[ItemCol::RangeLengthTime] = QStringLiteral("1");
+        row[ItemCol::TagTitle] = QStringLiteral("Part [123] of [file_name]");
+        model.AddRow(row);
+        const QString listsFolder = m_env->home() + QStringLiteral("/Main");
+        QDir().mkpath(listsFolder);
+        QVERIFY(ListFile::SaveGridToFile(model, listsFolder + QStringLiteral("/Holiday.flst")));
+        const ProcessResult r = RunConverter({QStringLiteral("--list"), QStringLiteral("Holiday"), QStringLiteral("--scenario"),
+                                              kMp4, QStringLiteral("--dest"), out});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        const MediaFixtures::FileFacts facts = MediaFixtures::probeFile(out + QStringLiteral("/clip one.mp4"));
+        QVERIFY(facts.opened);
+        QVERIFY2(facts.duration > 0.8 && facts.duration < 1.4, qPrintable(QString::number(facts.duration)));
+        QCOMPARE(facts.tags.value(QStringLiteral("title")), QStringLiteral("Part 1 of Clip One"));
+    }
+
+    void existingOutputs_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("skip-existing") << "--skip-existing" << false;
+        QTest::newRow("overwrite") << "--overwrite" << true;
+        QTest::newRow("no terminal to ask") << "" << false;
+    }
+
+    void existingOutputs()
+    {
+        QFETCH(QString, option);
+        QFETCH(bool, replaced);
+        const QString out = freshFolder(QStringLiteral("existing-out"));
+        const QString existing = out + QStringLiteral("/clip one.avi");
+        writeFile(existing, QByteArray("not a video"));
+        QStringList args{QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), out, m_clipAvi, m_clipMp4};
+        if (!option.isEmpty())
+            args.prepend(option);
+        const ProcessResult r = RunConverter(args);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QCOMPARE(MediaFixtures::probeFile(existing).opened, replaced);
+        QVERIFY(MediaFixtures::probeFile(out + QStringLiteral("/clip2.avi")).opened);
+        QVERIFY(r.out.contains(replaced ? QStringLiteral("Summary: 2 done, 0 skipped, 0 failed")
+                                        : QStringLiteral("Summary: 1 done, 1 skipped, 0 failed")));
+        if (!replaced)
+            QVERIFY(r.out.contains(QStringLiteral("Skipped (output exists):\n  ") + existing + QLatin1Char('\n')));
+    }
+
+    // On a terminal the question is asked: yes, no, cancel.
+    void asksOnATerminal_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("yes") << QStringList{"y"} << 0 << "Summary: 2 done, 0 skipped, 0 failed";
+        QTest::newRow("no") << QStringList{"no"} << 0 << "Summary: 1 done, 1 skipped, 0 failed";
+        QTest::newRow("unclear, then no") << QStringList{"maybe", "n"} << 0 << "Summary: 1 done, 1 skipped, 0 failed";
+        QTest::newRow("cancel") << QStringList{"c"} << 1 << "Summary: 0 done, 0 skipped, 0 failed, 2 not converted";
+        QTest::newRow("end of input") << QStringList{} << 1 << "Summary: 0 done, 0 skipped, 0 failed, 2 not converted";
+    }
+
+    void asksOnATerminal()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(int, status);
+        QFETCH(QString, summary);
+        ScriptedEngine::Installer scripted;
+        const QString out = freshFolder(QStringLiteral("ask-out"));
+        writeFile(out + QStringLiteral("/clip one.avi"), QByteArray("old"));
+        BufferConsole console;
+        console.interactive = true;
+        console.answers = answers;
+        CliOptions options;
+        options.scenario = kAvi;
+        options.destination = out;
+        options.files = QStringList{m_clipAvi, m_clipMp4};
+        CommandLineConverter converter(console);
+        // Every job started succeeds a moment later.
+        QTimer finisher;
+        QObject::connect(&finisher, &QTimer::timeout, [] {
+            ScriptedEngine *e = ScriptedEngine::lastCreated();
+            if (e && e->IsConverting())
+                e->finish(true);
+        });
+        finisher.start(20);
+        QCOMPARE(converter.run(options), status);
+        QVERIFY2(console.outText.contains(summary), qPrintable(console.outText));
+        QVERIFY(console.errText.contains(QStringLiteral("The file: \n") + out + QStringLiteral("/clip one.avi\nis already exists, overwrite it?")));
+    }
+
+    // On a terminal one progress line is redrawn in place; log lines go above it.
+    void drawsAProgressLineOnATerminal()
+    {
+        ScriptedEngine::Installer scripted;
+        const QString out = freshFolder(QStringLiteral("terminal-out"));
+        BufferConsole console;
+        console.terminal = true;
+        CliOptions options;
+        options.scenario = kMp4;
+        options.destination = out;
+        options.files = QStringList{m_clipAvi, m_clipMp4};
+        CommandLineConverter converter(console);
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [] {
+            ScriptedEngine *e = ScriptedEngine::lastCreated();
+            if (!e || !e->IsConverting())
+                return;
+            e->emitProgress(50, 1, 30);
+            e->finish(true);
+        });
+        driver.start(20);
+        QCOMPARE(converter.run(options), int(CliExit::Ok));
+        const QString &text = console.outText;
+        QVERIFY2(text.contains(QStringLiteral("\rTotal (1/2) 25 % [##########----------] 50 %")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("\rTotal (2/2) 75 % [##########----------] 50 %")));
+        QVERIFY(text.contains(QStringLiteral("FPS:30")));
+        QVERIFY(!text.contains(QStringLiteral("% (run ")));
+        QVERIFY(text.endsWith(QStringLiteral("Summary: 2 done, 0 skipped, 0 failed\nConverted:\n  ") + out
+                              + QStringLiteral("/clip one.mp4\n  ") + out + QStringLiteral("/clip2.mp4\n")));
+        // Each log line starts on a cleared line, never behind the progress.
+        int logLines = 0;
+        for (const QString &line : text.split(QLatin1Char('\n'))) {
+            if (!line.contains(QStringLiteral(": - ")))
+                continue;
+            ++logLines;
+            QVERIFY2(!line.section(QStringLiteral("\r\x1b[K"), -1).contains(QStringLiteral("Total (")), qPrintable(line));
+        }
+        QCOMPARE(logLines, 7); // opening, start, success twice, done
+    }
+
+    // A source the engine cannot open is left out and the run reports it.
+    void unopenableFileFails()
+    {
+        const QString out = freshFolder(QStringLiteral("fail-out"));
+        const ProcessResult r = RunConverter({QStringLiteral("--scenario"), kMp4, QStringLiteral("--dest"), out, m_damaged,
+                                              m_clipMp4, m_env->path(QStringLiteral("missing.avi"))});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.err.contains(QStringLiteral("Cannot add: ") + m_damaged + QStringLiteral(": Format is not supported.")));
+        QVERIFY(r.err.contains(QStringLiteral("missing.avi: No such file.")));
+        QVERIFY(r.out.contains(QStringLiteral("Summary: 1 done, 0 skipped, 2 failed\n")));
+        QVERIFY(r.out.contains(QStringLiteral("Failed:\n  ") + m_damaged + QLatin1Char('\n')));
+        QVERIFY(MediaFixtures::probeFile(out + QStringLiteral("/clip2.mp4")).opened);
+    }
+
+    // In a list, a source that cannot be opened halts the run as in the
+    // window; with nobody to press Abort the run ends there.
+    void damagedListItemEndsTheRun()
+    {
+        const QString out = freshFolder(QStringLiteral("halt-out"));
+        cItemsModel model;
+        model.AddRow(listRow(m_damaged));
+        model.AddRow(listRow(m_clipMp4));
+        const QString list = m_env->path(QStringLiteral("halt.flst"));
+        QVERIFY(ListFile::SaveGridToFile(model, list));
+        const ProcessResult r = RunConverter({QStringLiteral("--list"), list, QStringLiteral("--scenario"), kMp4,
+                                              QStringLiteral("--dest"), out});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.err.contains(QStringLiteral("Error opening the source file.")));
+        QVERIFY2(r.out.contains(QStringLiteral("Summary: 0 done, 0 skipped, 1 failed, 1 not converted\n")), qPrintable(r.out));
+        QVERIFY(QDir(out).isEmpty());
+    }
+
+    // An engine error: logged, written to last_error.txt, shown once, exit 1.
+    void engineErrorFails()
+    {
+        ScriptedEngine::Installer scripted;
+        const QString out = freshFolder(QStringLiteral("error-out"));
+        BufferConsole console;
+        CliOptions options;
+        options.scenario = kMp4;
+        options.destination = out;
+        options.files = QStringList{m_clipAvi, m_clipMp4};
+        CommandLineConverter converter(console);
+        QTimer failer;
+        QObject::connect(&failer, &QTimer::timeout, [] {
+            ScriptedEngine *e = ScriptedEngine::lastCreated();
+            if (!e || !e->IsConverting())
+                return;
+            e->emitError(3, QStringLiteral("Error in the encoder\r\nsecond line"));
+            e->finish(false);
+        });
+        failer.start(20);
+        QCOMPARE(converter.run(options), int(CliExit::Failed));
+        QCOMPARE(converter.summary().failed, (QStringList{m_clipAvi, m_clipMp4}));
+        QVERIFY(console.outText.contains(QStringLiteral(": in the encoder\r (3)")));
+        QCOMPARE(console.errText.count(QStringLiteral("Format is not supported!")), 1);
+        QFile last(m_env->home() + QStringLiteral("/last_error.txt"));
+        QVERIFY(last.open(QIODevice::ReadOnly));
+        QCOMPARE(last.readAll(), QByteArray("Error in the encoder\r\nsecond line"));
+        QVERIFY(console.outText.contains(QStringLiteral("Summary: 0 done, 0 skipped, 2 failed\n")));
+    }
+
+    // Ctrl-C aborts the job, removes its partial output and ends with 130.
+    void interruptLeavesNoPartialFile()
+    {
+        const QString longClip = m_env->path(QStringLiteral("long.avi"));
+        MediaFixtures::ClipSpec spec;
+        spec.seconds = 20;
+        spec.width = 480;
+        spec.height = 360;
+        spec.noise = true;
+        QVERIFY(MediaFixtures::makeClip(longClip, spec));
+        const QString out = freshFolder(QStringLiteral("abort-out"));
+        QProcess process;
+        process.start(ConverterProgram(), {QStringLiteral("--scenario"), kMp4, QStringLiteral("--dest"), out, longClip, m_clipMp4});
+        QVERIFY(process.waitForStarted());
+        QByteArray output;
+        QElapsedTimer timer;
+        timer.start();
+        while (!output.contains(" - Start convert...") && timer.elapsed() < 60000 && process.state() == QProcess::Running) {
+            process.waitForReadyRead(100);
+            output += process.readAllStandardOutput();
+        }
+        QVERIFY2(output.contains(" - Start convert..."), output.constData());
+        QTest::qWait(500);
+        ::kill(pid_t(process.processId()), SIGINT);
+        QVERIFY(process.waitForFinished(60000));
+        output += process.readAllStandardOutput();
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 130);
+        QVERIFY(output.contains(":Aborted\n"));
+        QVERIFY(output.contains("Summary: 0 done, 0 skipped, 0 failed, 2 not converted\n"));
+        QVERIFY2(QDir(out).isEmpty(), qPrintable(QDir(out).entryList(QDir::Files).join(QLatin1Char(' '))));
+    }
+
+    void interruptCallAbortsTheRun()
+    {
+        ScriptedEngine::Installer scripted;
+        const QString out = freshFolder(QStringLiteral("interrupt-out"));
+        BufferConsole console;
+        CliOptions options;
+        options.scenario = kMp4;
+        options.destination = out;
+        options.files = QStringList{m_clipAvi, m_clipMp4};
+        CommandLineConverter converter(console);
+        QTimer::singleShot(50, &converter, [&converter] { converter.interrupt(SIGINT); });
+        QCOMPARE(converter.run(options), int(CliExit::Interrupted));
+        QVERIFY(ScriptedEngine::lastCreated()->calls.contains(QStringLiteral("AbortConversion")));
+        QCOMPARE(converter.summary().notConverted.size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLineConverter)
+#include "tst_commandlineconverter.moc"

@@ -1,0 +1,2 @@
+// The window program's entry point starts the windows.
+#include "scenarios/ui/Window.h"

@@ -1,0 +1,3 @@
+// A core header including only core headers.
+#pragma once
+#include "lists/ItemsModel.h"

@@ -1,0 +1,3 @@
+// A window header.
+#pragma once
+#include <QDialog>

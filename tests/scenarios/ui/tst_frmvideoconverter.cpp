@@ -78,7 +78,11 @@ class TestFrmVideoConverter : public QObject
     }
 
 private slots:
-    void initTestCase() { watchCountdowns(); }
+    void initTestCase()
+    {
+        InstallTurnOffCountdown();
+        watchCountdowns();
+    }
 
     void init()
     {

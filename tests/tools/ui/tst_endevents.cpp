@@ -48,6 +48,8 @@ class TestEndEvents : public QObject
     int unloads = 0;
 
 private slots:
+    void initTestCase() { InstallTurnOffCountdown(); }
+
     void init()
     {
         g_Options = OptionsRecord();

@@ -9,7 +9,6 @@
 #include "tools/EndEvents.h"
 
 #include <QFileInfo>
-#include <QLocale>
 
 #include <cmath>
 #include <limits>
@@ -65,23 +64,6 @@ bool SameFile(const QString &a, const QString &b)
 OverwriteAnswer ConversionRunView::askOverwrite(const QString &path)
 {
     return AskOverwrite(path, dialogParent());
-}
-
-bool ConversionRunView::confirmAbort()
-{
-    return dialogs().messageBox(dialogParent(), QStringLiteral("Abort operation?") + QString(33, QLatin1Char(' ')),
-                                MsgButtons::YesNo, MsgIcon::Information)
-        == MsgAnswer::Yes;
-}
-
-void ConversionRunView::showMessage(const QString &text)
-{
-    dialogs().messageBox(dialogParent(), text, MsgButtons::OK, MsgIcon::Information);
-}
-
-QString LogLineText(const QDateTime &when, const QString &text)
-{
-    return QLocale::system().toString(when, QLocale::ShortFormat) + QLatin1Char(':') + text;
 }
 
 QString RunTimeText(long seconds)

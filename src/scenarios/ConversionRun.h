@@ -1,9 +1,8 @@
 #pragma once
 
-#include "platform/Dialogs.h"
 #include "scenarios/DestinationNaming.h"
+#include "scenarios/RunView.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -14,7 +13,6 @@
 
 class MediaEngine;
 class SleepInhibitor;
-class QWidget;
 
 // The fields of one list item that a conversion reads.
 struct RunItem
@@ -48,37 +46,15 @@ public:
     RunItem runItem(int row) const override { return items.value(row - 1); }
 };
 
-// What a run shows and asks. Display calls default to nothing; questions and
-// messages go to the dialogs service with dialogParent() as their owner.
-class ConversionRunView
+// What a conversion run shows and asks beyond every run window's part
+// (RunView): the item states in the grid and the overwrite question.
+class ConversionRunView : public virtual RunView
 {
 public:
-    virtual ~ConversionRunView() = default;
-
     virtual void itemState(int /*row*/, const QString & /*text*/, bool /*percent*/) {} // DrowProgress
-    virtual void currentLabel(const QString &) {}                                     // lblProgressCurrent
-    virtual void totalLabel(const QString &) {}                                       // lblProgressTotal
-    virtual void itemBar(int /*value*/, const QString & /*text*/) {}
-    virtual void runBar(int /*value*/, int /*maximum*/, const QString & /*text*/) {}
-    virtual void fpsText(const QString &) {}
-    virtual void timeLeftText(const QString &) {}
-    virtual void windowCaption(const QString &) {}
-    virtual void mainCaption(const QString &) {}
-    virtual void logLine(const QString &) {} // AddLogLine
-    virtual void errorLinkVisible(bool) {}
-    // Start (and the main window's "Convert"), Abort and Exit.
-    virtual void buttons(bool start, bool abort, bool exit) { (void)start, (void)abort, (void)exit; }
-    // The run ended; the window runs its end-of-job events unless aborted.
-    virtual void runEnded(bool /*aborted*/) {}
-
-    virtual QWidget *dialogParent() const { return nullptr; }
     virtual OverwriteAnswer askOverwrite(const QString &path);
-    virtual bool confirmAbort();
-    virtual void showMessage(const QString &text);
 };
 
-// The log line form: the date and time in the locale's short form, ":", the text.
-QString LogLineText(const QDateTime &when, const QString &text);
 
 // The text a time-left label shows: whole seconds as H:MM:SS.
 QString RunTimeText(long seconds);

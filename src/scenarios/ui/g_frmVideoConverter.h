@@ -2,32 +2,28 @@
 
 #include "scenarios/ConversionRun.h"
 #include "scenarios/ItemsRunSource.h"
-
-#include <QDialog>
+#include "scenarios/ui/RunWindow.h"
 
 #include <functional>
 
-class QCheckBox;
-class QFrame;
 class QComboBox;
 class QLabel;
-class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
-class QTabWidget;
 class cItemsGrid;
 class MediaEngine;
 
 // The converter window: converts every item of the open list with one
 // scenario into one destination folder, showing the progress of the item
 // and of the run, a log, and the item states in the main window's grid.
+// The layout and handlers every run window shares come from cRunWindow;
+// this class adds the properties page (destination, scenario) and the run.
 //
 // The main window starts a run with ConvertList() (the window stays hidden)
 // or shows it modally with exec() for the "Converter" command; its "Abort"
 // calls cmdAbort_Click(). While a run goes, convertEnabledChanged(false)
 // asks it to disable its "Convert" button; the main window's caption is set
 // through mainWindow->setWindowTitle.
-class g_frmVideoConverter : public QDialog, private ConversionRunView
+class g_frmVideoConverter : public cRunWindow, private ConversionRunView
 {
     Q_OBJECT
 
@@ -42,25 +38,16 @@ public:
 
     void cmdStart_Click();
     void cmdAbort_Click();
-    void cmdExit_Click();
     void cmdSelectPath_Click();
     void cmdEditScen_Click();
     void lblSetAsDefaultFormat_Click();
     void lblOpenDestinationDestinationFolder_Click();
-    void lblError_Click();
     void SetDefaultFormatEna();
-    void AddLogLine(const QString &text);
 
     bool isRunning() const;
     ConversionRun &run() { return *m_run; }
     MediaEngine &engine() { return *m_engine; }
 
-    // Colours, icon and title picture from the product profile and the options.
-    void ApplyAppearance();
-
-    QFrame *picTitle = nullptr;
-    QLabel *lblTitle = nullptr;
-    QTabWidget *cTabControl1 = nullptr;
     QComboBox *txtToPath = nullptr;
     QPushButton *cmdSelectPath = nullptr;
     QLabel *lblOpenDestinationDestinationFolder = nullptr;
@@ -68,56 +55,24 @@ public:
     QLabel *lblSetAsDefaultFormat = nullptr;
     QLabel *lblScenInfo = nullptr;
     QPushButton *cmdEditScen = nullptr;
-    QPlainTextEdit *txtLog = nullptr;
-    QLabel *lblProgressCurrent = nullptr;
-    QProgressBar *XP_ProgressBarCurrent = nullptr;
-    QLabel *lblTimeLeft = nullptr;
-    QLabel *lblProgressTotal = nullptr;
-    QProgressBar *XP_ProgressBar1 = nullptr;
-    QLabel *lblFPS = nullptr;
-    QLabel *lblError = nullptr;
-    QCheckBox *chkPlaySound = nullptr;
-    QCheckBox *chkOpenDestinationFolder = nullptr;
-    QCheckBox *chkTurnOffComputer = nullptr;
-    QPushButton *cmdStart = nullptr;
-    QPushButton *cmdAbort = nullptr;
-    QPushButton *cmdExit = nullptr;
 
 signals:
     // The main window's "Convert" button follows Start.
     void convertEnabledChanged(bool enabled);
 
-protected:
-    // Escape and the window's close are refused while a run goes.
-    void reject() override;
-    void closeEvent(QCloseEvent *event) override;
-
 private:
-    void buildControls();
     QWidget *buildPropertiesPage();
-    QWidget *buildProgressArea();
     void connectControls();
     void Form_Load();
     QString mainScenarioName() const;
 
-    // What the run shows and asks.
+    // What only the converter shows: the item states in the grid, and the
+    // main window's "Convert" beside Start.
     void itemState(int row, const QString &text, bool percent) override;
-    void currentLabel(const QString &text) override;
-    void totalLabel(const QString &text) override;
-    void itemBar(int value, const QString &text) override;
-    void runBar(int value, int maximum, const QString &text) override;
-    void fpsText(const QString &text) override;
-    void timeLeftText(const QString &text) override;
-    void windowCaption(const QString &text) override;
-    void mainCaption(const QString &text) override;
-    void logLine(const QString &text) override { AddLogLine(text); }
-    void errorLinkVisible(bool visible) override;
     void buttons(bool start, bool abort, bool exit) override;
-    void runEnded(bool aborted) override;
-    QWidget *dialogParent() const override;
+    QString endEventsFolder() const override;
 
     cItemsGrid &m_grid;
-    QWidget *m_main = nullptr;
     ItemsRunSource m_items;
     MediaEngine *m_engine = nullptr;
     ConversionRun *m_run = nullptr;

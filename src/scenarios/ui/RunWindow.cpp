@@ -1,0 +1,296 @@
+#include "scenarios/ui/RunWindow.h"
+
+#include "core/ProductProfile.h"
+#include "core/ui/WindowLook.h"
+#include "options/OptionsRecord.h"
+#include "platform/AppPaths.h"
+#include "platform/Shell.h"
+#include "platform/ui/Colors.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QProgressBar *NewBar(QWidget *parent, const char *name)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setObjectName(QLatin1String(name));
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setFormat(QStringLiteral("0 %"));
+    bar->setTextVisible(true);
+    return bar;
+}
+
+QCheckBox *NewCheck(QWidget *parent, const char *name, const QString &text)
+{
+    auto *box = new QCheckBox(text, parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+void SetBold(QWidget *widget)
+{
+    QFont bold = widget->font();
+    bold.setBold(true);
+    widget->setFont(bold);
+}
+
+} // namespace
+
+QLabel *NewRunLabel(QWidget *parent, const char *name, const QString &text)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+QLabel *NewRunLink(QWidget *parent, const char *name, const QString &text)
+{
+    QLabel *l = NewRunLabel(parent, name, QStringLiteral("<a href=\"#\">") + text.toHtmlEscaped() + QStringLiteral("</a>"));
+    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    return l;
+}
+
+QPushButton *NewRunButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+cRunWindow::cRunWindow(QWidget *mainWindow, const QString &caption, const QString &title, const QString &startText)
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                              | Qt::WindowMinimizeButtonHint)
+    , m_main(mainWindow)
+{
+    setWindowTitle(caption);
+    picTitle = buildTitleStrip(title);
+    cTabControl1 = new QTabWidget(this);
+    cTabControl1->setObjectName(QStringLiteral("cTabControl1"));
+    txtLog = new QPlainTextEdit(this);
+    txtLog->setObjectName(QStringLiteral("txtLog"));
+    txtLog->setReadOnly(true);
+    txtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_progressArea = buildProgressArea(startText);
+    connect(cmdExit, &QPushButton::clicked, this, &cRunWindow::cmdExit_Click);
+    connect(lblError, &QLabel::linkActivated, this, &cRunWindow::lblError_Click);
+    connect(cTabControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (cTabControl1->widget(index) == txtLog)
+            txtLog->moveCursor(QTextCursor::End);
+    });
+}
+
+QFrame *cRunWindow::buildTitleStrip(const QString &title)
+{
+    auto *strip = new QFrame(this);
+    strip->setObjectName(QStringLiteral("picTitle"));
+    strip->setAutoFillBackground(true);
+    lblTitle = NewRunLabel(strip, "lblTitle", title);
+    SetBold(lblTitle);
+    auto *layout = new QHBoxLayout(strip);
+    layout->addWidget(lblTitle);
+    return strip;
+}
+
+QWidget *cRunWindow::buildProgressArea(const QString &startText)
+{
+    auto *area = new QWidget(this);
+    lblProgressCurrent = NewRunLabel(area, "lblProgressCurrent", QStringLiteral("Ready"));
+    XP_ProgressBarCurrent = NewBar(area, "XP_ProgressBarCurrent");
+    lblTimeLeft = NewRunLabel(area, "lblTimeLeft", QStringLiteral("Time Left: 00:00:00"));
+    lblProgressTotal = NewRunLabel(area, "lblProgressTotal", QStringLiteral("Total (0/0)"));
+    XP_ProgressBar1 = NewBar(area, "XP_ProgressBar1");
+    lblFPS = NewRunLabel(area, "lblFPS", QStringLiteral("FPS:0"));
+    lblFPS->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblError = NewRunLink(area, "lblError", QStringLiteral("An error appears, click here for more details."));
+    lblError->hide();
+    auto *events = new QGroupBox(QStringLiteral("Events when done:"), area);
+    chkPlaySound = NewCheck(events, "chkPlaySound", QStringLiteral("Play sound"));
+    chkOpenDestinationFolder = NewCheck(events, "chkOpenDestinationFolder", QStringLiteral("Open destination folder"));
+    chkTurnOffComputer = NewCheck(events, "chkTurnOffComputer", QStringLiteral("Turn off computer"));
+    auto *eventsLayout = new QHBoxLayout(events);
+    eventsLayout->addWidget(chkPlaySound);
+    eventsLayout->addWidget(chkOpenDestinationFolder);
+    eventsLayout->addWidget(chkTurnOffComputer);
+    cmdStart = NewRunButton(area, "cmdStart", startText);
+    SetBold(cmdStart);
+    cmdStart->setDefault(true);
+    cmdAbort = NewRunButton(area, "cmdAbort", QStringLiteral("Abort"));
+    cmdAbort->setEnabled(false);
+    cmdExit = NewRunButton(area, "cmdExit", QStringLiteral("Exit"));
+
+    auto *grid = new QGridLayout(area);
+    grid->addWidget(lblProgressCurrent, 0, 0);
+    grid->addWidget(lblTimeLeft, 0, 1, Qt::AlignRight);
+    grid->addWidget(XP_ProgressBarCurrent, 1, 0, 1, 2);
+    grid->addWidget(lblProgressTotal, 2, 0);
+    grid->addWidget(lblFPS, 2, 1);
+    grid->addWidget(XP_ProgressBar1, 3, 0, 1, 2);
+    grid->addWidget(lblError, 4, 0, 1, 2);
+    grid->addWidget(events, 5, 0, 1, 2);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(cmdStart);
+    buttonRow->addWidget(cmdAbort);
+    buttonRow->addWidget(cmdExit);
+    grid->addLayout(buttonRow, 6, 0, 1, 2);
+    return area;
+}
+
+void cRunWindow::buildRunLayout(QWidget *propertiesPage)
+{
+    cTabControl1->addTab(propertiesPage, QStringLiteral("Properties"));
+    cTabControl1->addTab(txtLog, QStringLiteral("Log"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(picTitle);
+    layout->addWidget(cTabControl1);
+    layout->addWidget(m_progressArea);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void cRunWindow::ApplyAppearance()
+{
+    setWindowIcon(QIcon(QStringLiteral(":/icons/quorvane.svg")));
+    if (const auto back = ColorFromText(g_sBackColor)) {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, *back);
+        setPalette(p);
+    }
+    QPalette title = picTitle->palette();
+    title.setColor(QPalette::Window, QColorFromColorRef(g_Options.lAppColor));
+    title.setColor(QPalette::WindowText, TitleTextColor());
+    const QPixmap picture = g_sPicTitle.isEmpty()
+                                ? QPixmap()
+                                : QPixmap(AppPaths::inApplicationFolder(QStringLiteral("View/") + g_sPicTitle));
+    if (!picture.isNull())
+        title.setBrush(QPalette::Window, QBrush(picture));
+    picTitle->setPalette(title);
+    lblTitle->setPalette(title);
+}
+
+void cRunWindow::LoadEndEventChecks()
+{
+    const EndEventChecks checks = EndEventChecksFromOptions();
+    chkPlaySound->setChecked(checks.playSound);
+    chkOpenDestinationFolder->setChecked(checks.openDestination);
+    chkTurnOffComputer->setChecked(checks.turnOff);
+}
+
+EndEventChecks cRunWindow::endEventChecks() const
+{
+    return {chkPlaySound->isChecked(), chkOpenDestinationFolder->isChecked(), chkTurnOffComputer->isChecked()};
+}
+
+void cRunWindow::cmdExit_Click()
+{
+    close();
+}
+
+void cRunWindow::closeEvent(QCloseEvent *event)
+{
+    if (!cmdExit->isEnabled()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void cRunWindow::reject()
+{
+    if (cmdExit->isEnabled())
+        QDialog::reject();
+}
+
+void cRunWindow::lblError_Click()
+{
+    shell().openPath(AppPaths::inApplicationFolder(QStringLiteral("last_error.txt")));
+}
+
+void cRunWindow::AddLogLine(const QString &text)
+{
+    txtLog->moveCursor(QTextCursor::End);
+    txtLog->insertPlainText(LogLineText(QDateTime::currentDateTime(), text) + QLatin1Char('\n'));
+    txtLog->moveCursor(QTextCursor::End);
+}
+
+void cRunWindow::currentLabel(const QString &text)
+{
+    lblProgressCurrent->setText(text);
+}
+
+void cRunWindow::totalLabel(const QString &text)
+{
+    lblProgressTotal->setText(text);
+}
+
+void cRunWindow::itemBar(int value, const QString &text)
+{
+    XP_ProgressBarCurrent->setValue(qBound(0, value, 100));
+    XP_ProgressBarCurrent->setFormat(text);
+}
+
+void cRunWindow::runBar(int value, int maximum, const QString &text)
+{
+    XP_ProgressBar1->setMaximum(qMax(1, maximum));
+    XP_ProgressBar1->setValue(qBound(0, value, qMax(1, maximum)));
+    XP_ProgressBar1->setFormat(text);
+}
+
+void cRunWindow::fpsText(const QString &text)
+{
+    lblFPS->setText(text);
+}
+
+void cRunWindow::timeLeftText(const QString &text)
+{
+    lblTimeLeft->setText(text);
+}
+
+void cRunWindow::windowCaption(const QString &text)
+{
+    setWindowTitle(text);
+}
+
+void cRunWindow::mainCaption(const QString &text)
+{
+    if (m_main)
+        m_main->setWindowTitle(text);
+}
+
+void cRunWindow::errorLinkVisible(bool visible)
+{
+    lblError->setVisible(visible);
+}
+
+void cRunWindow::buttons(bool start, bool abort, bool exit)
+{
+    cmdStart->setEnabled(start);
+    cmdAbort->setEnabled(abort);
+    cmdExit->setEnabled(exit);
+}
+
+void cRunWindow::runEnded(bool aborted)
+{
+    if (isMinimized() || isMaximized())
+        showNormal();
+    if (!aborted)
+        DoEndEvents(endEventChecks(), endEventsFolder(), dialogParent());
+}
+
+QWidget *cRunWindow::dialogParent() const
+{
+    return isVisible() || !m_main ? const_cast<cRunWindow *>(this) : m_main;
+}

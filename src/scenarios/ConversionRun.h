@@ -55,7 +55,6 @@ public:
     virtual OverwriteAnswer askOverwrite(const QString &path);
 };
 
-
 // The text a time-left label shows: whole seconds as H:MM:SS.
 QString RunTimeText(long seconds);
 // A number read the lenient way (leading blanks, sign, digits, decimals,

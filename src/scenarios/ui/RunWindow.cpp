@@ -34,13 +34,6 @@ QProgressBar *NewBar(QWidget *parent, const char *name)
     return bar;
 }
 
-QCheckBox *NewCheck(QWidget *parent, const char *name, const QString &text)
-{
-    auto *box = new QCheckBox(text, parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
-
 void SetBold(QWidget *widget)
 {
     QFont bold = widget->font();
@@ -50,25 +43,12 @@ void SetBold(QWidget *widget)
 
 } // namespace
 
-QLabel *NewRunLabel(QWidget *parent, const char *name, const QString &text)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
 QLabel *NewRunLink(QWidget *parent, const char *name, const QString &text)
 {
-    QLabel *l = NewRunLabel(parent, name, QStringLiteral("<a href=\"#\">") + text.toHtmlEscaped() + QStringLiteral("</a>"));
+    QLabel *l = named(new QLabel(QStringLiteral("<a href=\"#\">") + text.toHtmlEscaped() + QStringLiteral("</a>")),
+                      name, parent);
     l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     return l;
-}
-
-QPushButton *NewRunButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
 }
 
 cRunWindow::cRunWindow(QWidget *mainWindow, const QString &caption, const QString &title, const QString &startText)
@@ -98,7 +78,7 @@ QFrame *cRunWindow::buildTitleStrip(const QString &title)
     auto *strip = new QFrame(this);
     strip->setObjectName(QStringLiteral("picTitle"));
     strip->setAutoFillBackground(true);
-    lblTitle = NewRunLabel(strip, "lblTitle", title);
+    lblTitle = named(new QLabel(title), "lblTitle", strip);
     SetBold(lblTitle);
     auto *layout = new QHBoxLayout(strip);
     layout->addWidget(lblTitle);
@@ -108,29 +88,29 @@ QFrame *cRunWindow::buildTitleStrip(const QString &title)
 QWidget *cRunWindow::buildProgressArea(const QString &startText)
 {
     auto *area = new QWidget(this);
-    lblProgressCurrent = NewRunLabel(area, "lblProgressCurrent", QStringLiteral("Ready"));
+    lblProgressCurrent = named(new QLabel(QStringLiteral("Ready")), "lblProgressCurrent", area);
     XP_ProgressBarCurrent = NewBar(area, "XP_ProgressBarCurrent");
-    lblTimeLeft = NewRunLabel(area, "lblTimeLeft", QStringLiteral("Time Left: 00:00:00"));
-    lblProgressTotal = NewRunLabel(area, "lblProgressTotal", QStringLiteral("Total (0/0)"));
+    lblTimeLeft = named(new QLabel(QStringLiteral("Time Left: 00:00:00")), "lblTimeLeft", area);
+    lblProgressTotal = named(new QLabel(QStringLiteral("Total (0/0)")), "lblProgressTotal", area);
     XP_ProgressBar1 = NewBar(area, "XP_ProgressBar1");
-    lblFPS = NewRunLabel(area, "lblFPS", QStringLiteral("FPS:0"));
+    lblFPS = named(new QLabel(QStringLiteral("FPS:0")), "lblFPS", area);
     lblFPS->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblError = NewRunLink(area, "lblError", QStringLiteral("An error appears, click here for more details."));
     lblError->hide();
     auto *events = new QGroupBox(QStringLiteral("Events when done:"), area);
-    chkPlaySound = NewCheck(events, "chkPlaySound", QStringLiteral("Play sound"));
-    chkOpenDestinationFolder = NewCheck(events, "chkOpenDestinationFolder", QStringLiteral("Open destination folder"));
-    chkTurnOffComputer = NewCheck(events, "chkTurnOffComputer", QStringLiteral("Turn off computer"));
+    chkPlaySound = named(new QCheckBox(QStringLiteral("Play sound")), "chkPlaySound", events);
+    chkOpenDestinationFolder = named(new QCheckBox(QStringLiteral("Open destination folder")), "chkOpenDestinationFolder", events);
+    chkTurnOffComputer = named(new QCheckBox(QStringLiteral("Turn off computer")), "chkTurnOffComputer", events);
     auto *eventsLayout = new QHBoxLayout(events);
     eventsLayout->addWidget(chkPlaySound);
     eventsLayout->addWidget(chkOpenDestinationFolder);
     eventsLayout->addWidget(chkTurnOffComputer);
-    cmdStart = NewRunButton(area, "cmdStart", startText);
+    cmdStart = named(new QPushButton(startText), "cmdStart", area);
     SetBold(cmdStart);
     cmdStart->setDefault(true);
-    cmdAbort = NewRunButton(area, "cmdAbort", QStringLiteral("Abort"));
+    cmdAbort = named(new QPushButton(QStringLiteral("Abort")), "cmdAbort", area);
     cmdAbort->setEnabled(false);
-    cmdExit = NewRunButton(area, "cmdExit", QStringLiteral("Exit"));
+    cmdExit = named(new QPushButton(QStringLiteral("Exit")), "cmdExit", area);
 
     auto *grid = new QGridLayout(area);
     grid->addWidget(lblProgressCurrent, 0, 0);

@@ -98,7 +98,6 @@ private:
     QWidget *m_progressArea = nullptr;
 };
 
-// Controls of the run windows: each carries its name as object name.
-QLabel *NewRunLabel(QWidget *parent, const char *name, const QString &text);
+// The links of the run windows: a named label whose text is a link, acting
+// through its linkActivated signal (mouse and keyboard).
 QLabel *NewRunLink(QWidget *parent, const char *name, const QString &text);
-QPushButton *NewRunButton(QWidget *parent, const char *name, const QString &text);

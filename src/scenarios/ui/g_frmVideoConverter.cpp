@@ -2,6 +2,7 @@
 
 #include "core/ProductProfile.h"
 #include "core/ui/FolderLink.h"
+#include "core/ui/WindowLook.h"
 #include "lists/ItemsGrid.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
@@ -45,7 +46,7 @@ QWidget *g_frmVideoConverter::buildPropertiesPage()
     txtToPath->setObjectName(QStringLiteral("txtToPath"));
     txtToPath->setEditable(true);
     txtToPath->setMinimumWidth(320);
-    cmdSelectPath = NewRunButton(page, "cmdSelectPath", QStringLiteral("..."));
+    cmdSelectPath = named(new QPushButton(QStringLiteral("...")), "cmdSelectPath", page);
     cmdSelectPath->setToolTip(QStringLiteral("Select a new directory"));
     lblOpenDestinationDestinationFolder = NewRunLink(page, "lblOpenDestinationDestinationFolder", QStringLiteral("Open destination folder"));
     cboScens = new QComboBox(page);
@@ -53,7 +54,7 @@ QWidget *g_frmVideoConverter::buildPropertiesPage()
     lblSetAsDefaultFormat = NewRunLink(page, "lblSetAsDefaultFormat", QStringLiteral("Set as default"));
     lblSetAsDefaultFormat->setToolTip(QStringLiteral("Set as default format"));
     lblScenInfo = NewRunLink(page, "lblScenInfo", QStringLiteral("Scenario Properties"));
-    cmdEditScen = NewRunButton(page, "cmdEditScen", QStringLiteral("Edit"));
+    cmdEditScen = named(new QPushButton(QStringLiteral("Edit")), "cmdEditScen", page);
     cmdEditScen->setToolTip(QStringLiteral("Converting scenario editor"));
 
     auto *grid = new QGridLayout(page);

@@ -1,6 +1,7 @@
 // The main window's side of its commands: tool bars, grid mouse, drops and
 // the bottom panel all end in the command dispatcher (cMainCommands).
 
+#include "capture/ui/g_frmMicRecorder.h"
 #include "core/ui/MainCommands.h"
 #include "core/ui/frmMain.h"
 #include "lists/ItemsGrid.h"
@@ -49,6 +50,7 @@ void frmMain::connectCommands()
     m_commands = new cMainCommands(parts, this);
     m_commands->registerCommand(QStringLiteral("Options"), [this] { ShowOptions(QStringLiteral("General")); });
     m_commands->registerCommand(QStringLiteral("Notes"), [this] { ShowNotes(); });
+    m_commands->registerCommand(QStringLiteral("Audio Recorder"), [this] { ShowMicRecorder(this, m_items, cVideo1); });
     m_commands->registerCommand(QStringLiteral("Rename Items List"), [this] {
         if (QTreeWidgetItem *node = cTreeView1->currentItem(); node && node != m_lists->Root())
             cTreeView1->editItem(node);

@@ -1,7 +1,9 @@
 // The main window's side of its commands: tool bars, grid mouse, drops and
 // the bottom panel all end in the command dispatcher (cMainCommands).
 
+#include "capture/ui/g_frmCamera.h"
 #include "capture/ui/g_frmMicRecorder.h"
+#include "core/ProductProfile.h"
 #include "core/ui/MainCommands.h"
 #include "core/ui/frmMain.h"
 #include "lists/ItemsGrid.h"
@@ -51,6 +53,8 @@ void frmMain::connectCommands()
     m_commands->registerCommand(QStringLiteral("Options"), [this] { ShowOptions(QStringLiteral("General")); });
     m_commands->registerCommand(QStringLiteral("Notes"), [this] { ShowNotes(); });
     m_commands->registerCommand(QStringLiteral("Audio Recorder"), [this] { ShowMicRecorder(this, m_items, cVideo1); });
+    if (g_lCameraCapture == 1)
+        m_commands->registerCommand(QStringLiteral("Camera Capture"), [this] { ShowCamera(this, m_items, cVideo1); });
     m_commands->registerCommand(QStringLiteral("Rename Items List"), [this] {
         if (QTreeWidgetItem *node = cTreeView1->currentItem(); node && node != m_lists->Root())
             cTreeView1->editItem(node);

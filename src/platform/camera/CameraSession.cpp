@@ -111,6 +111,7 @@ bool CameraSession::open(const CaptureDriver &driver, const CaptureMode &mode, Q
     }
     m_stop = false;
     m_failed = false;
+    m_deviceLost = false;
     m_videoThread = std::thread([this] { videoLoop(); });
     return true;
 }
@@ -140,6 +141,7 @@ void CameraSession::videoLoop()
             continue;
         }
         if (rc < 0) {
+            m_deviceLost = true;
             reportFailure(rc, QStringLiteral("The device %1 stopped delivering pictures (%2); it may have been unplugged.")
                                   .arg(m_driver.name, AvText(rc)));
             return;
@@ -207,6 +209,10 @@ void CameraSession::handleFailure(int code, const QString &text)
         else
             message += QStringLiteral("\n") + error;
     }
+    if (m_deviceLost)
+        close();
+    else
+        m_failed = false; // the device still works: the next capture may start
     emit captureError(code, message);
 }
 

@@ -56,7 +56,8 @@ public:
 signals:
     void frameReady();
     // The device failed (unplugged, busy) or the file could not be written;
-    // a running capture has been ended and keeps what was captured.
+    // a running capture has been ended and keeps what was captured. A
+    // device that stopped delivering is closed before this arrives.
     void captureError(qint32 code, const QString &text);
     void captureStopped(const QString &path);
 
@@ -91,5 +92,6 @@ private:
     std::unique_ptr<CaptureWriter> m_writer;
     std::atomic<bool> m_capturing{false};
     std::atomic<bool> m_failed{false};
+    std::atomic<bool> m_deviceLost{false};
     QElapsedTimer m_captureClock;
 };

@@ -191,6 +191,16 @@ private slots:
         QVERIFY(!writer.append("ab", 2));
     }
 
+    void writerReportsAFullDisk()
+    {
+        if (!QFileInfo(QStringLiteral("/dev/full")).exists())
+            QSKIP("needs /dev/full");
+        WaveFileWriter writer;
+        QVERIFY(!writer.open(QStringLiteral("/dev/full"), MakeWaveFormat(16, 44100, 2)));
+        QVERIFY2(writer.errorString().contains(QStringLiteral("/dev/full")), qPrintable(writer.errorString()));
+        QVERIFY(!writer.isOpen());
+    }
+
     void levelAndSeconds_data()
     {
         QTest::addColumn<QByteArray>("samples");

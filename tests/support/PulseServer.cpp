@@ -85,3 +85,20 @@ PulseServer::~PulseServer()
             ::kill(pid_t(pid), SIGTERM);
     }
 }
+
+bool PulseServer::unloadSource()
+{
+    return runTool(QStandardPaths::findExecutable(QStringLiteral("pactl")),
+                   {QStringLiteral("unload-module"), QStringLiteral("module-sine-source")})
+           == 0;
+}
+
+bool PulseServer::loadSource()
+{
+    const QString pactl = QStandardPaths::findExecutable(QStringLiteral("pactl"));
+    return runTool(pactl, {QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
+                           QStringLiteral("source_name=sine"), QStringLiteral("frequency=%1").arg(m_frequency),
+                           QStringLiteral("rate=44100")})
+               == 0
+           && runTool(pactl, {QStringLiteral("set-default-source"), QStringLiteral("sine")}) == 0;
+}

@@ -20,6 +20,10 @@ public:
     bool running() const { return m_running; }
     QString error() const { return m_error; }
     int frequency() const { return m_frequency; }
+    // Removes the sine source (as if a microphone were unplugged) and puts
+    // it back as the default input.
+    bool unloadSource();
+    bool loadSource();
 
 private:
     QTemporaryDir m_dir;

@@ -69,12 +69,18 @@ private:
 
 } // namespace
 
-cWave::cWave(QObject *parent) : QObject(parent), m_drain(new QTimer(this))
+cWave::cWave(QObject *parent) : QObject(parent), m_drain(new QTimer(this)), m_devices(new QMediaDevices(this))
 {
     m_drain->setInterval(200);
+    // A recording device that leaves the system (unplugged) ends the
+    // recording; the file keeps what was recorded. The sound server would
+    // otherwise move the recording to another input without a word.
+    connect(m_devices, &QMediaDevices::audioInputsChanged, this, &cWave::checkDevicePresent);
     connect(m_drain, &QTimer::timeout, this, [this] {
         if (m_source && !m_recordPaused && !m_failing)
             writePending();
+        if (m_source && ++m_drainTicks % 5 == 0)
+            checkDevicePresent();
     });
 }
 
@@ -129,6 +135,7 @@ qint32 cWave::StartRecord(int device, const QString &path, const WAVEFORMATEX &f
     m_recordFormat = format;
     m_recordPaused = false;
     m_deviceName = input.description();
+    m_deviceId = input.id();
     m_source = new QAudioSource(input, audio, this);
     if (bufferBytes > 0)
         m_source->setBufferSize(std::max<qint32>(bufferBytes, format.nAvgBytesPerSec / 5));
@@ -160,6 +167,19 @@ void cWave::readInput()
         emit LevelReport(short(PeakLevel(block.constData(), block.size(), m_recordFormat.wBitsPerSample)));
     m_pending += block;
     writePending();
+}
+
+void cWave::checkDevicePresent()
+{
+    if (!m_source || m_failing)
+        return;
+    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+    const bool present =
+        std::any_of(inputs.begin(), inputs.end(), [this](const QAudioDevice &d) { return d.id() == m_deviceId; });
+    if (!present)
+        failRecording(QStringLiteral("The sound input %1 is gone (unplugged or switched off).\nThe recording stopped; "
+                                     "%2 keeps what was recorded so far.")
+                          .arg(m_deviceName, m_writer.path()));
 }
 
 qint64 cWave::activeMs() const

@@ -12,6 +12,7 @@
 class QAudioSink;
 class QAudioSource;
 class QIODevice;
+class QMediaDevices;
 class QTimer;
 
 // What the recorder tells about one device: its name and a number shown
@@ -103,6 +104,7 @@ private:
     void finishRecording(const QString &error);
     void failRecording(const QString &error);
     void writePending();
+    void checkDevicePresent();
     qint64 activeMs() const;
     void releaseSink();
     qint64 totalUSecs() const;
@@ -122,6 +124,9 @@ private:
     qint64 m_activeBeforeMs = 0; // recorded time before the last pause
     bool m_failing = false;
     QTimer *m_drain = nullptr;
+    QMediaDevices *m_devices = nullptr;
+    QByteArray m_deviceId;
+    int m_drainTicks = 0;
     // playing
     QAudioSink *m_sink = nullptr;
     std::unique_ptr<QIODevice> m_playData;

@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QScopeGuard>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -393,6 +396,35 @@ private slots:
         g_frmMicRecorder w(nullptr, nullptr);
         QTest::mouseClick(w.title.cmdHelp, Qt::LeftButton);
         QCOMPARE(shell.help, QStringList{QStringLiteral("Audio Recorder")});
+    }
+
+    // The input vanishing mid-recording (a microphone unplugged) stops the
+    // recording with a message; the file keeps what was recorded.
+    void inputVanishesWhileRecording()
+    {
+        REQUIRE_SOUND_SERVER();
+        TestEnvironment env;
+        ScriptedDialogs dialogs;
+        g_frmMicRecorder w(nullptr, nullptr);
+        const QString path = env.path(QStringLiteral("unplugged.wav"));
+        w.txtAudioFile->setText(path);
+        QSignalSpy done(w.cWave1, &cWave::DoneRecord);
+        QTest::mouseClick(w.cmdRecord, Qt::LeftButton);
+        QVERIFY(w.cWave1->IsRecording());
+        QTest::qWait(2500);
+        QVERIFY(g_pulse->unloadSource());
+        const auto restore = qScopeGuard([] {
+            g_pulse->loadSource();
+            QTRY_VERIFY_WITH_TIMEOUT(!QMediaDevices::audioInputs().isEmpty(), 5000);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 5000);
+        QVERIFY(!w.cWave1->IsRecording());
+        QCOMPARE(dialogs.messages().size(), 1);
+        QVERIFY2(dialogs.messages().at(0).contains(path), qPrintable(dialogs.messages().at(0)));
+        WaveFileDescription d;
+        QVERIFY(ReadWaveFile(path, d));
+        QVERIFY(d.dataBytes > 0);
+        QCOMPARE(QFileInfo(path).size(), 44 + d.dataBytes + (d.dataBytes & 1));
     }
 
     // A recording from the sound server goes through Add into the list,

@@ -81,8 +81,11 @@ PulseServer::~PulseServer()
     QFile pidFile(m_dir.filePath(QStringLiteral("runtime/pulse/pid")));
     if (pidFile.open(QIODevice::ReadOnly)) {
         const qint64 pid = pidFile.readAll().trimmed().toLongLong();
-        if (pid > 1)
-            ::kill(pid_t(pid), SIGTERM);
+        if (pid > 1 && ::kill(pid_t(pid), SIGTERM) == 0) {
+            // Wait for it to go, so its runtime folder can be removed.
+            for (int i = 0; i < 50 && QFile::exists(QStringLiteral("/proc/%1").arg(pid)); ++i)
+                QThread::msleep(100);
+        }
     }
 }
 

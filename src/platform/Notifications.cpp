@@ -14,12 +14,23 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 
 Notifications *g_installed = nullptr;
 
+// Shows nothing: the service in use while QUORVANE_NO_NOTIFY is set.
+class NoNotifications : public Notifications
+{
+public:
+    void notify(const DesktopNotice &) override {}
+};
+
 } // namespace
 
 Notifications &notifications()
 {
     if (g_installed)
         return *g_installed;
+    if (qEnvironmentVariableIsSet("QUORVANE_NO_NOTIFY")) {
+        static NoNotifications none;
+        return none;
+    }
     static FreedesktopNotifications real;
     return real;
 }

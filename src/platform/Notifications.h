@@ -27,7 +27,9 @@ public:
 };
 
 // The service in use: the one a test installed, else the desktop's
-// notification service on the session bus.
+// notification service on the session bus. While QUORVANE_NO_NOTIFY is set
+// (the test runner sets it) nothing is shown, so a test without its double
+// never reaches the desktop.
 Notifications &notifications();
 void setNotifications(Notifications *service); // nullptr restores the real one; not owned
 

@@ -38,6 +38,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -329,6 +330,39 @@ private slots:
         for (const QString &label : cGridInfoModel::PropertyNames())
             QVERIFY2(infoMetrics.horizontalAdvance(label) + 2 * margin <= info->columnWidth(0), qPrintable(label));
         QVERIFY(info->columnWidth(0) + info->columnWidth(1) >= info->viewport()->width());
+    }
+
+    // A cut cell shows its full text as tool tip; a whole one shows none.
+    void cutCellShowsItsFullText()
+    {
+        TestEnvironment env;
+        writeSampleList(env);
+        frmMain *main = startActive();
+        QVERIFY(main);
+        QTableView *grid = main->cGrid1;
+        grid->setColumnWidth(ItemCol::File - 1, 40);
+        const auto tipAt = [grid](int column) {
+            QToolTip::hideText();
+            if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+                return QStringLiteral("tool tip stays shown");
+            const QRect cell = grid->visualRect(grid->model()->index(0, column - 1));
+            QHelpEvent help(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+            QCoreApplication::sendEvent(grid->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(tipAt(ItemCol::File), QLatin1String(kSamples[0].name));
+        QCOMPARE(tipAt(ItemCol::Time), QString());
+        // The information panel's cut value as well.
+        QTableView *info = main->cGridInfo;
+        info->setColumnWidth(0, info->viewport()->width() - 30); // the value column keeps 30 pixels
+        const QRect value = info->visualRect(info->model()->index(0, 1));
+        QToolTip::hideText();
+        QVERIFY(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+        QHelpEvent help(QEvent::ToolTip, value.center(), info->viewport()->mapToGlobal(value.center()));
+        QCoreApplication::sendEvent(info->viewport(), &help);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QLatin1String(kSamples[0].name));
+        QToolTip::hideText();
     }
 
     // A stored size larger than the screen gives a window inside the screen.

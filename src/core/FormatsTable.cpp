@@ -35,10 +35,7 @@ void FillOutputFormats()
 
 QVector<FormatFilterPair> SupportedFormatPairs()
 {
-    const QString all = QStringLiteral(
-        "*.avi;*.avs;*.flv;*.hdmov;*.mp3;*.mpg;*.m2v;*.mpeg;*.mpv;*.mp4;*.m4v;*.*.qt;*.mov;*.wmv;*.asf;");
-    return {
-        {QStringLiteral("All supported audio files (") + all + QLatin1Char(')'), all},
+    QVector<FormatFilterPair> pairs = {
         {QStringLiteral("AVI files (*.avi)"), QStringLiteral("*.avi")},
         {QStringLiteral("AviSynth script files (*.avs)"), QStringLiteral("*.avs")},
         {QStringLiteral("Flash Video files (*.flv)"), QStringLiteral("*.flv")},
@@ -56,6 +53,13 @@ QVector<FormatFilterPair> SupportedFormatPairs()
          QStringLiteral("*.mkv;*.webm;*.ogg;*.ogv;*.oga;*.opus;*.flac;*.m4a;*.aac;*.ac3;*.mp2;*.wma;*.3gp;"
                         "*.3g2;*.ts;*.m2ts;*.mts;*.vob;*.dv")},
     };
+    // The first, initial filter shows every file the program accepts, so a
+    // choice of several files never hides one of them.
+    QString all;
+    for (const FormatFilterPair &p : pairs)
+        all += p.pattern + QLatin1Char(';');
+    pairs.prepend({QStringLiteral("All supported audio files (") + all + QLatin1Char(')'), all});
+    return pairs;
 }
 
 QString SupportedFormatsFilterText()

@@ -30,7 +30,8 @@ struct FormatFilterPair
     QString pattern;
 };
 
-// The filter pairs in order; the first is the dialogs' initial filter.
+// The filter pairs in order; the first is the dialogs' initial filter and
+// holds the patterns of every other pair.
 QVector<FormatFilterPair> SupportedFormatPairs();
 
 // The filter text in the file dialog's syntax: one "Description (patterns)"

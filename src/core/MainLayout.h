@@ -86,3 +86,7 @@ MainLayout ComputeMainLayout(const MainLayoutInput &in);
 // the control dropped on): on the grid or picButtom, or on the tree.
 enum class SplitterDropTarget { Grid, Bottom, Tree, Other };
 int SplitterTreeWidth(SplitterDropTarget target, int x, int treeLeft, int treeWidth);
+
+// A window's outer rectangle fitted into the available screen area: never
+// larger than the area, and moved inside it when any part lies outside.
+QRect FitWindowIntoArea(const QRect &frame, const QRect &area);

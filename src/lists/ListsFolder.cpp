@@ -54,7 +54,7 @@ QVector<ListEntry> ScanListsFolder(const QString &folder)
     }
     QVector<ListEntry> entries;
     for (const QString &name : QDir(dir).entryList(QDir::Files, QDir::NoSort))
-        if (name.contains(QLatin1String(".flst")))
+        if (name.endsWith(QLatin1String(".flst"), Qt::CaseInsensitive))
             entries.append({dir + name, FileBaseName(name)});
     std::sort(entries.begin(), entries.end(), ListEntryLess);
     return entries;

@@ -34,7 +34,8 @@ bool ListEntryLess(const ListEntry &a, const ListEntry &b);
 // The lists of a folder, sorted by text. When the folder holds no file at
 // all (or does not exist) it is created with its missing parents and an
 // empty list "New Items List 1.flst" is put in it first. Every (non-hidden)
-// file whose name contains ".flst" is a list. An empty result means the
+// file whose name ends in ".flst" (any case) is a list; a backup such as
+// "0.flst.bak" is not. An empty result means the
 // folder could not be made or held only other files: the caller then makes a
 // new list (CreateNewList).
 QVector<ListEntry> ScanListsFolder(const QString &folder);

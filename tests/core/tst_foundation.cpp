@@ -65,16 +65,37 @@ private slots:
     void dialogFilter()
     {
         const QStringList filters = SupportedFormatsFilter().split(QStringLiteral(";;"));
-        QCOMPARE(filters.first(), QStringLiteral("All supported audio files (*.avi *.avs *.flv *.hdmov *.mp3 *.mpg "
-                                                 "*.m2v *.mpeg *.mpv *.mp4 *.m4v *.*.qt *.mov *.wmv *.asf)"));
+        QVERIFY(filters.first().startsWith(QStringLiteral("All supported audio files (*.avi *.avs *.flv *.hdmov *.mp3 "
+                                                          "*.mpg *.m2v *.mpeg *.mpv *.mp4 *.m4v *.*.qt *.mov *.wmv *.asf ")));
         QCOMPARE(filters.at(6), QStringLiteral("MPEG video files (*.mpg *.m2v *.mpeg *.mpv)"));
         QCOMPARE(filters.at(10), QStringLiteral("Wave files (*.wav)"));
         QCOMPARE(filters.size(), 12);
         // The raw text keeps every description and pattern word for word.
         QVERIFY(SupportedFormatsFilterText().startsWith(
             QStringLiteral("All supported audio files (*.avi;*.avs;*.flv;*.hdmov;*.mp3;*.mpg;*.m2v;*.mpeg;*.mpv;"
-                           "*.mp4;*.m4v;*.*.qt;*.mov;*.wmv;*.asf;)")
-            + QChar(0)));
+                           "*.mp4;*.m4v;*.*.qt;*.mov;*.wmv;*.asf;*.wav;*.mkv;")));
+    }
+
+    // The initial filter holds every pattern of the other pairs, so a file
+    // the program accepts is never hidden by it.
+    void firstFilterHoldsEveryAcceptedExtension_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        const QVector<FormatFilterPair> pairs = SupportedFormatPairs();
+        for (int i = 1; i < pairs.size(); ++i)
+            for (const QString &pattern : pairs[i].pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                QTest::newRow(qPrintable(pattern)) << pattern;
+    }
+
+    void firstFilterHoldsEveryAcceptedExtension()
+    {
+        QFETCH(QString, pattern);
+        const QStringList first = SupportedFormatsFilter().split(QStringLiteral(";;")).first().split(QLatin1Char(' '));
+        QVERIFY2(first.contains(pattern) || first.contains(QLatin1Char('(') + pattern)
+                     || first.contains(pattern + QLatin1Char(')')),
+                 qPrintable(pattern));
+        QVERIFY(SupportedFormatPairs().first().pattern.split(QLatin1Char(';')).contains(pattern));
+        QVERIFY(CheckFormatSupported(QStringLiteral("clip") + pattern.mid(1)));
     }
 
     void userSettingsDefaults()

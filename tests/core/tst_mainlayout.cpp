@@ -134,6 +134,34 @@ private slots:
         QCOMPARE(SplitterTreeWidth(SplitterDropTarget::Tree, 1800, 0, 2535), 1680);
         QCOMPARE(SplitterTreeWidth(SplitterDropTarget::Other, 1800, 0, 2535), 2535);
     }
+
+    // A restored window never exceeds the screen's available area and never
+    // lies outside it; a window that fits stays where it is.
+    void windowFitsTheScreen_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QRect>("fitted");
+        const QRect small(0, 0, 800, 600);
+        QTest::newRow("fits, unchanged") << QRect(50, 40, 700, 500) << small << QRect(50, 40, 700, 500);
+        QTest::newRow("stored size larger than the screen") << QRect(100, 50, 1600, 1200) << small << small;
+        QTest::newRow("too wide only") << QRect(0, 20, 947, 529) << small << QRect(0, 20, 800, 529);
+        QTest::newRow("status bar below the screen") << QRect(10, 300, 700, 500) << small << QRect(10, 100, 700, 500);
+        QTest::newRow("off to the left and above") << QRect(-900, -700, 700, 500) << small << QRect(0, 0, 700, 500);
+        QTest::newRow("panel on top of the area") << QRect(0, 0, 700, 700) << QRect(0, 32, 800, 568)
+                                                 << QRect(0, 32, 700, 568);
+        QTest::newRow("second screen") << QRect(3000, 0, 900, 700) << QRect(1920, 0, 1280, 1024)
+                                       << QRect(2300, 0, 900, 700);
+        QTest::newRow("no screen known") << QRect(5, 5, 100, 100) << QRect() << QRect(5, 5, 100, 100);
+    }
+
+    void windowFitsTheScreen()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, area);
+        QFETCH(QRect, fitted);
+        QCOMPARE(FitWindowIntoArea(frame, area), fitted);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMainLayout)

@@ -1,6 +1,7 @@
 #include "core/ui/MainCommands.h"
 
 #include "core/ui/FolderLink.h"
+#include "core/ui/RunEndNotifier.h"
 #include "core/PathHistory.h"
 #include "core/ProductProfile.h"
 #include "core/ui/WindowLook.h"
@@ -204,8 +205,10 @@ void cMainCommands::buildDispatchTable()
     registerCommand(QStringLiteral("AddWithEffects"),
                     [this] { m_cMenu_Click(QStringLiteral("Video Effects (VOZ Uvoviza)")); });
     registerCommand(QStringLiteral("Converter"), [this, grid, window] {
-        if (ToolStart())
+        if (ToolStart()) {
+            NotifyWhenRunEnds(&LoadConverter(*grid, window));
             ShowConverterModal(*grid, window);
+        }
     });
     registerCommand(QStringLiteral("Notes"), [this] { openNotes(); });
     registerCommand(QStringLiteral("HelpTopic"), [] { shell().openHelp(QString()); });
@@ -269,6 +272,23 @@ void cMainCommands::popup(const QString &holderKey, QWidget *under, const QPoint
     if (under)
         position = under->mapToGlobal(QPoint(0, under->height()));
     menu->popup(position);
+}
+
+void cMainCommands::addBeforeRun()
+{
+    if (!g_Options.bOpenAddMenu) {
+        tlbrTop_ButtonClick(QStringLiteral("Add"), m_parts.addButton);
+        return;
+    }
+    if (m_parts.tree)
+        m_parts.tree->EnsureListSelected();
+    QMenu *menu = SubMenu(QStringLiteral("mnuAddMenu"));
+    QWidget *under = m_parts.addButton ? m_parts.addButton : m_parts.window;
+    if (!menu || !under)
+        return;
+    m_lastPopup = menu;
+    menu->exec(under->mapToGlobal(QPoint(0, m_parts.addButton ? under->height() : 0)));
+    RefreshListState();
 }
 
 void cMainCommands::showItemProperties(const QString &tab)
@@ -395,7 +415,7 @@ bool cMainCommands::ToolStart()
         RangeComboLast(m_parts.txtToPath);
         FillCombInLast(m_parts.txtToPath);
     }
-    return ListHasItemsOrAdd(*m_parts.grid, m_parts.window, [this] { tlbrTop_ButtonClick(QStringLiteral("Add")); });
+    return ListHasItemsOrAdd(*m_parts.grid, m_parts.window, [this] { addBeforeRun(); });
 }
 
 void cMainCommands::cmdConvert_Click()
@@ -403,10 +423,11 @@ void cMainCommands::cmdConvert_Click()
     const QString scenario = m_parts.cboScens ? m_parts.cboScens->currentText() : QString();
     const QString destination = m_parts.txtToPath ? m_parts.txtToPath->currentText() : QString();
     g_frmVideoConverter *converter = ConvertCommand(*m_parts.grid, m_parts.window, scenario, destination,
-                                                    [this] { tlbrTop_ButtonClick(QStringLiteral("Add")); });
+                                                    [this] { addBeforeRun(); });
     if (converter && m_parts.cmdConvert)
         connect(converter, &g_frmVideoConverter::convertEnabledChanged, m_parts.cmdConvert, &QPushButton::setEnabled,
                 Qt::UniqueConnection);
+    NotifyWhenRunEnds(converter);
 }
 
 void cMainCommands::cmdAbort_Click()

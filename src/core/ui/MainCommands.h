@@ -30,6 +30,7 @@ struct MainWindowParts
     QComboBox *cboScens = nullptr;
     QWidget *picEmptyMsg = nullptr;
     QPushButton *cmdConvert = nullptr;
+    QWidget *addButton = nullptr;  // the top tool bar's "Add" button
     MediaEngine *engine = nullptr; // the engine that probes added files
 };
 
@@ -89,6 +90,10 @@ private:
     QMenu *addHolder(const QString &key);
     QAction *addEntry(QMenu *holder, const QString &caption, const QString &key, int icon);
     void popup(const QString &holderKey, QWidget *under, const QPoint &at = QPoint());
+    // The "Add" button of a command that goes on with the files chosen
+    // (Convert, the tool start): the add menu, when the option opens it,
+    // waits for the user's choice under the "Add" button.
+    void addBeforeRun();
     void showItemProperties(const QString &tab);
     void removeAll();
     void addButton(QWidget *button);

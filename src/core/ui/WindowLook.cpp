@@ -31,6 +31,28 @@ void SetTextColor(QWidget *widget, const QColor &color)
     widget->setPalette(palette);
 }
 
+void SetLinkColor(QWidget *widget, const QColor &color)
+{
+    if (!widget)
+        return;
+    QPalette palette = widget->palette();
+    const QColor disabled = QApplication::palette(widget).color(QPalette::Disabled, QPalette::WindowText);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) {
+        palette.setColor(QPalette::Active, role, color);
+        palette.setColor(QPalette::Inactive, role, color);
+        palette.setColor(QPalette::Disabled, role, disabled);
+    }
+    widget->setPalette(palette);
+}
+
+void SetBoxColors(QPalette &palette, const QColor &background, const QColor &text)
+{
+    palette.setColor(QPalette::Base, background);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, background);
+    palette.setColor(QPalette::ButtonText, text);
+}
+
 void ApplyProfileBackground(QWidget *window)
 {
     if (!window)
@@ -47,7 +69,7 @@ QLabel *MakeLinkLabel(const QString &text)
     font.setUnderline(true);
     label->setFont(font);
     label->setCursor(Qt::PointingHandCursor);
-    SetTextColor(label, QColor(Qt::blue));
+    SetLinkColor(label, QColor(Qt::blue));
     return label;
 }
 

@@ -26,6 +26,12 @@ T *named(T *widget, const char *name, QWidget *parent = nullptr)
 void SetBackground(QWidget *widget, const QColor &color);
 // Sets the widget's text colour.
 void SetTextColor(QWidget *widget, const QColor &color);
+// A link's colour while it is enabled; disabled, it takes the desktop's
+// colour of disabled text, so it looks disabled.
+void SetLinkColor(QWidget *widget, const QColor &color);
+// A box's background and text colours, for editable boxes (base, text) and
+// drop-down lists (button, button text) alike.
+void SetBoxColors(QPalette &palette, const QColor &background, const QColor &text);
 // Gives the window the product profile's background colour, when the profile
 // names one.
 void ApplyProfileBackground(QWidget *window);

@@ -5,6 +5,7 @@
 #include "core/ProductProfile.h"
 #include "core/RegistryRoutines.h"
 #include "core/ui/WindowLook.h"
+#include "core/ui/WindowPlacement.h"
 #include "core/ui/g_frmSplash.h"
 #include "options/OptionsRecord.h"
 #include "options/ui/frmOptions.h"
@@ -125,6 +126,7 @@ void frmMain::Form_Load()
         options->GetOptions();
     SetWindowIconNamed(this);
     SetAppView();
+    KeepWindowOnScreen(this);
     setWindowTitle(ApplicationTitle());
     lblTitle->setText(ApplicationTitle());
     FillCombInLast(txtToPath);
@@ -155,16 +157,19 @@ void frmMain::SetAppView()
         const bool readable = g_Options.lAppColor != g_Options.lFontColor;
         for (QComboBox *box : {txtToPath, cboScens}) {
             QPalette palette = QApplication::palette(box);
-            if (readable) {
-                palette.setColor(QPalette::Base, QColorFromColorRef(g_Options.lAppColor));
-                palette.setColor(QPalette::Text, QColorFromColorRef(g_Options.lFontColor));
-            }
+            if (readable)
+                SetBoxColors(palette, QColorFromColorRef(g_Options.lAppColor), QColorFromColorRef(g_Options.lFontColor));
             box->setPalette(palette);
         }
     }
+    // The stored size is the size at load; once the window is shown (the
+    // options window applies the view again) the user's size stays.
+    if (isVisible())
+        return;
     const long width = g_Options.lWidth > 0 ? g_Options.lWidth : kDefaultMainWidth;
     const long height = g_Options.lHeight > 0 ? g_Options.lHeight : kDefaultMainHeight;
     resize(int(width / kTwips), int(height / kTwips));
+    FitWindowToScreen(this);
 }
 
 void frmMain::ApplyOptionsView()
@@ -173,7 +178,7 @@ void frmMain::ApplyOptionsView()
     SetBackground(picTitle, app);
     SetBackground(picTitleProject, app);
     for (QLabel *link : {lblOpenDestinationDestinationFolder, lblMoreFileInfo, lblScenInfo})
-        SetTextColor(link, app);
+        SetLinkColor(link, app);
     QPalette linePalette = Line2->palette();
     linePalette.setColor(QPalette::WindowText, app);
     Line2->setPalette(linePalette);
@@ -181,6 +186,7 @@ void frmMain::ApplyOptionsView()
     cGrid1->setShowGrid(g_Options.bDisplayGridLines);
     cGrid1->setMouseTracking(g_Options.bDisplayGridHotTrack);
     if (m_delegate) {
+        m_delegate->setHotTrack(cGrid1, g_Options.bDisplayGridHotTrack);
         m_delegate->setBarColor(app);
         cGrid1->viewport()->update();
     }

@@ -5,6 +5,7 @@
 #include "capture/ui/g_frmMicRecorder.h"
 #include "core/ProductProfile.h"
 #include "core/ui/MainCommands.h"
+#include "core/ui/MainShortcuts.h"
 #include "core/ui/frmMain.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ui/ListsTree.h"
@@ -49,6 +50,8 @@ void frmMain::connectCommands()
     parts.picEmptyMsg = picEmptyMsg;
     parts.cmdConvert = cmdConvert;
     parts.engine = cVideo1;
+    if (QAction *add = tlbrTop->findChild<QAction *>(QStringLiteral("Add")))
+        parts.addButton = tlbrTop->widgetForAction(add);
     m_commands = new cMainCommands(parts, this);
     m_commands->registerCommand(QStringLiteral("Options"), [this] { ShowOptions(QStringLiteral("General")); });
     m_commands->registerCommand(QStringLiteral("Notes"), [this] { ShowNotes(); });
@@ -90,6 +93,7 @@ void frmMain::connectCommands()
     connect(cmdSelectPath, &QPushButton::clicked, m_commands, &cMainCommands::cmdSelectPath_Click);
     lblOpenDestinationDestinationFolder->installEventFilter(this);
     SetMainWindowUnloader([this] { close(); });
+    InstallMainShortcuts(this);
 }
 
 void frmMain::tlbrTop_ButtonClick(const QString &key)

@@ -173,6 +173,7 @@ void frmMain::buildTopToolbar()
     help->setObjectName(QStringLiteral("Help"));
     help->setToolTip(QStringLiteral("Help"));
     help->setMenu(new QMenu(this));
+    connect(help, &QAction::triggered, this, [this] { tlbrTop_ButtonClick(QStringLiteral("Help")); });
     for (QAction *action : tlbrTop->actions())
         if (action->menu())
             if (auto *tb = qobject_cast<QToolButton *>(tlbrTop->widgetForAction(action)))
@@ -273,6 +274,7 @@ void frmMain::buildBottomPanel(QWidget *central)
     txtToPath->setParent(picButtom);
     cmdSelectPath = button("cmdSelectPath", QStringLiteral("..."), picButtom, QStringLiteral("Select a new directory"));
     lblOpenDestinationDestinationFolder->setParent(picButtom);
+    lblOpenDestinationDestinationFolder->setToolTip(QStringLiteral("Open destination folder"));
     imgOpenDestFolder = label("imgOpenDestFolder", QString(), picButtom);
     imgOpenDestFolder->setPixmap(ThemeIcon("folder-open", QStyle::SP_DirOpenIcon).pixmap(16, 16));
     Label3 = label("Label3", QStringLiteral("Converting Scenario:"), picButtom, true);
@@ -399,6 +401,10 @@ void frmMain::connectLists()
     });
     connect(m_items, &cItemsGrid::infoPanelRefresh, this, &frmMain::GetFileInfoToGridInfo);
     connect(m_items->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { GetFileInfoToGridInfo(false); });
+    // A mouse click moves the current row before it selects it: the panel
+    // follows the selection as well, so it shows the row just clicked.
+    connect(m_items->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { GetFileInfoToGridInfo(false); });
     connect(m_lists, &cListsTree::emptyListPanel, this, [this](bool show, const QString &hint) {
         lblAddorDrag->setText(hint);

@@ -35,22 +35,26 @@ QVariant cGridInfoModel::headerData(int section, Qt::Orientation orientation, in
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
+QStringList cGridInfoModel::PropertyNames()
+{
+    return {QStringLiteral("File Name"),   QStringLiteral("Total Time"),       QStringLiteral("File Size"),
+            QStringLiteral("Video Codec"), QStringLiteral("Video Resolution"), QStringLiteral("Video FPS"),
+            QStringLiteral("Bitrate"),     QStringLiteral("Audio Codec"),      QStringLiteral("Audio Sample"),
+            QStringLiteral("Audio Bitrate"), QStringLiteral("Item")};
+}
+
 QVector<cGridInfoModel::InfoRow> cGridInfoModel::InfoRows(const cItemsModel &items, int row)
 {
-    const auto cell = [&](int column) { return items.CellText(row, column); };
-    return {
-        {QStringLiteral("File Name"), cell(ItemCol::File)},
-        {QStringLiteral("Total Time"), cell(ItemCol::Time)},
-        {QStringLiteral("File Size"), cell(ItemCol::Size)},
-        {QStringLiteral("Video Codec"), cell(ItemCol::VideoCodec)},
-        {QStringLiteral("Video Resolution"), cell(ItemCol::VideoResolution)},
-        {QStringLiteral("Video FPS"), cell(ItemCol::VideoFps)},
-        {QStringLiteral("Bitrate"), cell(ItemCol::VideoBitrate)},
-        {QStringLiteral("Audio Codec"), cell(ItemCol::AudioCodec)},
-        {QStringLiteral("Audio Sample"), cell(ItemCol::AudioSample)},
-        {QStringLiteral("Audio Bitrate"), cell(ItemCol::AudioBitrate)},
-        {QStringLiteral("Item"), QString::number(row)},
-    };
+    static const int columns[] = {ItemCol::File,         ItemCol::Time,       ItemCol::Size,
+                                  ItemCol::VideoCodec,   ItemCol::VideoResolution, ItemCol::VideoFps,
+                                  ItemCol::VideoBitrate, ItemCol::AudioCodec, ItemCol::AudioSample,
+                                  ItemCol::AudioBitrate};
+    const QStringList names = PropertyNames();
+    QVector<InfoRow> rows;
+    for (int i = 0; i < 10; ++i)
+        rows.append({names[i], items.CellText(row, columns[i])});
+    rows.append({names[10], QString::number(row)});
+    return rows;
 }
 
 void cGridInfoModel::GetFileInfoToGridInfo(const cItemsGrid &grid, bool bDoItAnyWay)

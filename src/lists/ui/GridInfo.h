@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class cItemsGrid;
@@ -31,6 +32,8 @@ public:
     // "Video FPS", "Bitrate", "Audio Codec", "Audio Sample",
     // "Audio Bitrate", and "Item" with the row number.
     static QVector<InfoRow> InfoRows(const cItemsModel &items, int row);
+    // The eleven property names, in row order.
+    static QStringList PropertyNames();
 
     // Refreshes the panel for the grid's selected item. Nothing happens when
     // the panel already shows it (same display name and same row number).

@@ -1,5 +1,6 @@
 #include "lists/ui/ItemsGridView.h"
 
+#include "lists/ui/GridColumnWidths.h"
 #include "lists/ui/GridInfo.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ui/ProgressDelegate.h"
@@ -62,12 +63,10 @@ cProgressDelegate *SetUpItemsGridView(QTableView *view, cItemsGrid *grid, const 
     view->verticalHeader()->hide();
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultSectionSize(28);
-    for (int number = 1; number <= ItemCol::Count; ++number) {
-        const ItemColumnDef *def = ItemColumn(number);
-        view->setColumnHidden(number - 1, !def->shown);
-        if (def->width > 0)
-            view->setColumnWidth(number - 1, def->width);
-    }
+    for (int number = 1; number <= ItemCol::Count; ++number)
+        view->setColumnHidden(number - 1, !ItemColumn(number)->shown);
+    ApplyItemsGridColumnWidths(view);
+    InstallCutCellToolTips(view);
     auto *delegate = new cProgressDelegate(view);
     delegate->setBarColor(applicationColor);
     view->setItemDelegate(delegate);
@@ -82,6 +81,6 @@ void SetUpGridInfoView(QTableView *view, cGridInfoModel *model)
     view->verticalHeader()->hide();
     view->verticalHeader()->setDefaultSectionSize(20);
     view->horizontalHeader()->setSectionsClickable(false);
-    view->setColumnWidth(0, 100);
-    view->setColumnWidth(1, 100);
+    ApplyGridInfoColumnWidths(view);
+    InstallCutCellToolTips(view);
 }

@@ -2,7 +2,9 @@
 
 #include "lists/ItemsModel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
@@ -54,8 +56,50 @@ void cProgressDelegate::DrawProgressCell(QPainter *painter, const QRect &cell, d
     painter->restore();
 }
 
+void cProgressDelegate::setHotTrack(QAbstractItemView *view, bool on)
+{
+    if (m_view && m_view != view)
+        m_view->viewport()->removeEventFilter(this);
+    m_view = view;
+    m_hotTrack = on && view;
+    if (!view)
+        return;
+    view->setMouseTracking(m_hotTrack);
+    if (m_hotTrack)
+        view->viewport()->installEventFilter(this);
+    else
+        view->viewport()->removeEventFilter(this);
+    setHotRow(-1);
+}
+
+void cProgressDelegate::setHotRow(int row)
+{
+    if (row == m_hotRow)
+        return;
+    m_hotRow = row;
+    if (m_view)
+        m_view->viewport()->update();
+}
+
+bool cProgressDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_view && watched == m_view->viewport()) {
+        if (event->type() == QEvent::MouseMove)
+            setHotRow(m_view->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint()).row());
+        else if (event->type() == QEvent::Leave)
+            setHotRow(-1);
+        return false; // the viewport is no editor: leave its events to the view
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
 void cProgressDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    if (m_hotTrack && index.row() == m_hotRow && !(option.state & QStyle::State_Selected)) {
+        QColor hot = option.palette.color(QPalette::Highlight);
+        hot.setAlpha(60);
+        painter->fillRect(option.rect, hot);
+    }
     if (index.column() != ItemCol::Progress - 1) {
         QStyledItemDelegate::paint(painter, option, index);
         return;

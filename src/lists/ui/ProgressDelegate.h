@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QStyledItemDelegate>
 
+class QAbstractItemView;
 class QPainter;
 
 // Draws the items grid's "Progress" cells as a bar: the cell rectangle
@@ -23,6 +24,13 @@ public:
     void setBarColor(const QColor &color) { m_barColor = color; }
     QColor barColor() const { return m_barColor; }
 
+    // Hot tracking: the row under the mouse pointer gets a light highlight
+    // in the view's highlight colour.
+    void setHotTrack(QAbstractItemView *view, bool on);
+    bool hotTrack() const { return m_hotTrack; }
+    // The row (0-based) under the pointer while hot tracking, else -1.
+    int hotRow() const { return m_hotRow; }
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     // The framed rectangle of a cell and the filled part of it for a
@@ -34,6 +42,14 @@ public:
     static void DrawProgressCell(QPainter *painter, const QRect &cell, double fraction, const QString &text,
                                  const QColor &barColor, const QFont &font, const QColor &textColor);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void setHotRow(int row);
+
     QColor m_barColor = Qt::black;
+    QAbstractItemView *m_view = nullptr;
+    bool m_hotTrack = false;
+    int m_hotRow = -1;
 };

@@ -1,5 +1,6 @@
 #include "core/ui/Startup.h"
 #include "core/ui/frmMain.h"
+#include "lists/ui/GridColumnWidths.h"
 #include "lists/ui/GridInfo.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ui/frmNotes.h"
@@ -174,7 +175,7 @@ private slots:
         QVERIFY(main->cGrid1->isColumnHidden(0));
         QVERIFY(!main->cGrid1->isColumnHidden(6));
         QVERIFY(main->cGrid1->isColumnHidden(7));
-        QCOMPARE(main->cGrid1->columnWidth(6), 120);
+        QCOMPARE(main->cGrid1->columnWidth(5), ScaledColumnWidth(120, FontWidthRatio(main->cGrid1->font())));
     }
 
     void topToolbarButtons()

@@ -129,15 +129,15 @@ private slots:
     {
         TestEnvironment env;
         RegistryRoutines(ProductKeyPath(), QStringLiteral("General"))
-            .SetRegistryValue(QStringLiteral("l_Width"), QStringLiteral("15000"), 1);
+            .SetRegistryValue(QStringLiteral("l_Width"), QStringLiteral("10500"), 1);
         QCOMPARE(Startup::start(QString()), -1);
-        QCOMPARE(MainWindow()->width(), 1000); // the stored width in pixels
+        QCOMPARE(MainWindow()->width(), 700); // the stored width in pixels (it fits the screen)
         MainWindow()->setWindowState(Qt::WindowMaximized);
         {
             ScriptedDialogs dialogs;
             QVERIFY(MainWindow()->close());
         }
-        QCOMPARE(stored("l_Width"), QStringLiteral("15000"));
+        QCOMPARE(stored("l_Width"), QStringLiteral("10500"));
         QCOMPARE(stored("l_Height"), QString());
         g_bExiting = false;
     }

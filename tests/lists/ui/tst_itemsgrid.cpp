@@ -1,5 +1,6 @@
 #include "lists/ItemsGrid.h"
 #include "lists/ui/ItemsGridView.h"
+#include "lists/ui/GridColumnWidths.h"
 #include "lists/ui/ProgressDelegate.h"
 
 #include <QFile>
@@ -272,9 +273,10 @@ private slots:
         cProgressDelegate *delegate = SetUpItemsGridView(&view, &grid, QColor(255, 0, 0));
         QCOMPARE(delegate->barColor(), QColor(255, 0, 0));
         QVERIFY(view.isColumnHidden(0) && view.isColumnHidden(7) && !view.isColumnHidden(2));
-        QCOMPARE(view.columnWidth(2), 120);
+        // The "File Name" column's design width, scaled to the view's font.
+        QCOMPARE(view.columnWidth(2), ScaledColumnWidth(120, FontWidthRatio(view.font())));
         QCOMPARE(view.verticalHeader()->defaultSectionSize(), 28);
-        view.resize(600, 200);
+        view.resize(900, 200); // wide enough for every column at the scaled widths
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         const QRect cell = view.visualRect(grid.model()->index(0, ItemCol::Progress - 1));

@@ -1,5 +1,6 @@
 #include "lists/ListsFolder.h"
 #include "lists/ui/g_frmDirProperties.h"
+#include "platform/AppPaths.h"
 
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
@@ -100,13 +101,35 @@ private slots:
         touch(dir.filePath(QStringLiteral("zeta.flst")));
         touch(dir.filePath(QStringLiteral("Alpha.flst")));
         touch(dir.filePath(QStringLiteral("my.old.list.flst")));
-        touch(dir.filePath(QStringLiteral("a.flst.bak")));
         touch(dir.filePath(QStringLiteral("notes.txt")));
         touch(dir.filePath(QStringLiteral("upper.FLST")));
         QDir(dir.path()).mkdir(QStringLiteral("folder.flst"));
         QCOMPARE(texts(ScanListsFolder(dir.path())),
-                 QStringList({QStringLiteral("aflst"), QStringLiteral("Alpha"), QStringLiteral("myoldlist"),
+                 QStringList({QStringLiteral("Alpha"), QStringLiteral("myoldlist"), QStringLiteral("upper"),
                               QStringLiteral("zeta")}));
+    }
+
+    // Names that merely contain ".flst" are backups or other files, never
+    // the list: a backup sorting first must not become the open list.
+    void decoyNamesAreNotLists_data()
+    {
+        QTest::addColumn<QString>("decoy");
+        QTest::newRow("backup sorting first") << "0.flst.bak";
+        QTest::newRow("editor copy") << "Main.flst~";
+        QTest::newRow("inside the name") << "a.flst.old.txt";
+        QTest::newRow("no dot") << "flst";
+        QTest::newRow("other extension") << "Main.flstx";
+    }
+
+    void decoyNamesAreNotLists()
+    {
+        QFETCH(QString, decoy);
+        QTemporaryDir dir;
+        touch(dir.filePath(decoy), "<ITEM><Inc>1</Inc></ITEM>\r\n");
+        touch(dir.filePath(QStringLiteral("Main.flst")));
+        const QVector<ListEntry> lists = ScanListsFolder(dir.path());
+        QCOMPARE(texts(lists), QStringList{QStringLiteral("Main")});
+        QCOMPARE(lists.first().key, AppPaths::withTrailingSeparator(dir.path()) + QStringLiteral("Main.flst"));
     }
 
     void folderWithOtherFilesOnlyGivesNoList()

@@ -1,0 +1,11 @@
+#include "support/RecordingNotifications.h"
+
+RecordingNotifications::RecordingNotifications()
+{
+    setNotifications(this);
+}
+
+RecordingNotifications::~RecordingNotifications()
+{
+    setNotifications(nullptr);
+}

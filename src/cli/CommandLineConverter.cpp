@@ -456,21 +456,24 @@ bool CommandLineConverter::loadList(const QString &list, int &status)
     m_model = std::make_unique<cItemsModel>();
     ListFile::LoadListFile(*m_model, path);
     m_items = std::make_unique<ItemsRunSource>(*m_model);
-    warnAboutListSources();
+    warnAboutLeftOutItems(path);
     return true;
 }
 
-// Sources of the list that are gone or are no media files are told before
-// the run: a missing one halts the run when its turn comes, the others fail.
-void CommandLineConverter::warnAboutListSources()
+// Loading a list leaves out the items whose source is not an existing file
+// (as the window does). Here each is said, with what its source is, and
+// counts as failed: nothing is lost silently.
+void CommandLineConverter::warnAboutLeftOutItems(const QString &listPath)
 {
-    for (int row = 1; row <= m_items->itemCount(); ++row) {
-        const QString source = m_items->runItem(row).sourcePath;
+    for (const auto &[record, source] : ListFile::LeftOutSources(listPath)) {
         QString reason = NotAMediaFileReason(source);
-        if (reason.isEmpty() && !QFileInfo::exists(source))
-            reason = source + QStringLiteral(" does not exist.");
-        if (!reason.isEmpty())
-            m_console.err(QStringLiteral("Warning: item %1: ").arg(row) + reason + QLatin1Char('\n'));
+        if (reason.isEmpty())
+            reason = source.isEmpty() ? QStringLiteral("The item names no source file.")
+                                      : source + QStringLiteral(" does not exist.");
+        m_console.err(QStringLiteral("Warning: item %1 of the list is left out: ").arg(record) + reason
+                      + QLatin1Char('\n'));
+        m_unopened << (source.isEmpty() ? QStringLiteral("item %1").arg(record) : source);
+        m_unopenedReasons << reason;
     }
 }
 

@@ -129,7 +129,7 @@ private:
     int listScenarios();
     std::optional<QString> chooseScenario(const CliOptions &options, int &status);
     bool chooseDestination(const CliOptions &options, QString &folder, int &status);
-    void warnAboutListSources();
+    void warnAboutLeftOutItems(const QString &listPath);
     bool loadItems(const CliOptions &options, int &status);
     bool loadList(const QString &list, int &status);
     void addFiles(const QStringList &files);

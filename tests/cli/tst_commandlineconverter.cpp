@@ -544,8 +544,19 @@ private slots:
         spec.noise = true;
         QVERIFY(MediaFixtures::makeClip(longClip, spec));
         const QString out = freshFolder(QStringLiteral("signal-out-") + how);
+        const QStringList arguments{QStringLiteral("--scenario"), kMp4, QStringLiteral("--dest"), out, longClip};
         QProcess process;
-        process.start(ConverterProgram(), {QStringLiteral("--scenario"), kMp4, QStringLiteral("--dest"), out, longClip});
+        if (how == QLatin1String("pipe")) {
+            // As "| head" does: the reader quits once the job has started;
+            // the shell exits with the converter's status.
+            process.start(QStringLiteral("/bin/bash"),
+                          QStringList{QStringLiteral("-c"),
+                                      QStringLiteral("\"$0\" \"$@\" | sed -u '/Start convert/q'; exit ${PIPESTATUS[0]}"),
+                                      ConverterProgram()}
+                              + arguments);
+        } else {
+            process.start(ConverterProgram(), arguments);
+        }
         QVERIFY(process.waitForStarted());
         QByteArray output;
         QElapsedTimer timer;
@@ -555,9 +566,7 @@ private slots:
             output += process.readAllStandardOutput();
         }
         QVERIFY2(output.contains(" - Start convert..."), output.constData());
-        if (how == QLatin1String("pipe"))
-            process.closeReadChannel(QProcess::StandardOutput); // the next progress line meets no reader
-        else
+        if (how != QLatin1String("pipe"))
             ::kill(pid_t(process.processId()), SIGHUP);
         QVERIFY(process.waitForFinished(120000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -682,7 +691,8 @@ private slots:
         }
         BufferConsole console;
         CommandLineConverter converter(console);
-        QCOMPARE(converter.run(options), int(CliExit::Failed));
+        const int status = converter.run(options);
+        QVERIFY2(status == CliExit::Failed, qPrintable(console.outText + console.errText));
         QVERIFY2(console.errText.contains(input + QStringLiteral(" ")) && console.errText.contains(said),
                  qPrintable(console.errText));
         QVERIFY(!console.errText.contains(QStringLiteral("No such file.")));
@@ -692,7 +702,8 @@ private slots:
         QVERIFY(!ScriptedEngine::lastCreated()->calls.contains(QStringLiteral("OpenFile ") + input));
     }
 
-    // A list item whose source is gone is told before the run.
+    // A list item whose source is gone is told before the run, and the run
+    // does not end as if everything was converted.
     void missingListSourceIsWarned()
     {
         ScriptedEngine::Installer scripted;
@@ -717,9 +728,12 @@ private slots:
                 e->finish(true);
         });
         finisher.start(20);
-        converter.run(options);
-        QVERIFY2(console.errText.startsWith(QStringLiteral("Warning: item 2: ") + missing + QStringLiteral(" does not exist.\n")),
+        QCOMPARE(converter.run(options), int(CliExit::Failed));
+        QVERIFY2(console.errText.startsWith(QStringLiteral("Warning: item 2 of the list is left out: ") + missing
+                                            + QStringLiteral(" does not exist.\n")),
                  qPrintable(console.errText));
+        QCOMPARE(converter.summary().done, QStringList{out + QStringLiteral("/clip2.avi")});
+        QCOMPARE(converter.summary().failed, QStringList{missing});
     }
 
     // The path history's latest folder is the default destination only when
@@ -742,8 +756,7 @@ private slots:
             writeFile(QString::fromUtf8(entry), "x");
         }
         QFile history(PathHistory::filePath());
-        QVERIFY(history.open(QIODevice::ReadOnly));
-        const QByteArray saved = history.readAll();
+        const QByteArray saved = history.open(QIODevice::ReadOnly) ? history.readAll() : QByteArray();
         history.close();
         writeFile(PathHistory::filePath(), entry + "\r\n");
         const QString before = QDir::currentPath();

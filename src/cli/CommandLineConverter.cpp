@@ -477,6 +477,26 @@ void CommandLineConverter::warnAboutLeftOutItems(const QString &listPath)
     }
 }
 
+// Why a file given cannot be an item (said on standard error), or nothing:
+// what it is when it is no regular file, a missing file, or one the engine
+// cannot open.
+QString CommandLineConverter::whyNotAdded(const QString &path)
+{
+    const QString kind = NotAMediaFileReason(path);
+    if (!kind.isEmpty()) {
+        m_console.err(QStringLiteral("Cannot add: ") + kind + QLatin1Char('\n'));
+        return kind;
+    }
+    QString reason;
+    if (!QFileInfo(path).isFile())
+        reason = QStringLiteral("No such file.");
+    else if (m_engine->OpenFile(path) != 0)
+        reason = QStringLiteral("Format is not supported.");
+    if (!reason.isEmpty())
+        m_console.err(QStringLiteral("Cannot add: ") + path + QStringLiteral(": ") + reason + QLatin1Char('\n'));
+    return reason;
+}
+
 // Every file the engine can open becomes an item, as the window adds it.
 void CommandLineConverter::addFiles(const QStringList &files)
 {
@@ -489,16 +509,7 @@ void CommandLineConverter::addFiles(const QStringList &files)
     for (const QString &file : files) {
         const QFileInfo info(file);
         const QString path = info.absoluteFilePath();
-        QString reason = NotAMediaFileReason(path);
-        if (!reason.isEmpty()) {
-            m_console.err(QStringLiteral("Cannot add: ") + reason + QLatin1Char('\n'));
-        } else if (!info.isFile()) {
-            reason = QStringLiteral("No such file.");
-            m_console.err(QStringLiteral("Cannot add: ") + path + QStringLiteral(": No such file.\n"));
-        } else if (m_engine->OpenFile(path) != 0) {
-            reason = QStringLiteral("Format is not supported.");
-            m_console.err(QStringLiteral("Cannot add: ") + path + QStringLiteral(": Format is not supported.\n"));
-        }
+        const QString reason = whyNotAdded(path);
         if (!reason.isEmpty()) {
             m_unopened << path;
             m_unopenedReasons << reason;

@@ -133,6 +133,7 @@ private:
     bool loadItems(const CliOptions &options, int &status);
     bool loadList(const QString &list, int &status);
     void addFiles(const QStringList &files);
+    QString whyNotAdded(const QString &path);
     int convert(const QString &scenarioName, const ScenarioSettings &settings, const QString &folder);
     void checkHalted();
     void buildSummary();

@@ -37,10 +37,9 @@ QString TimeLeftLabel(long seconds)
     return QStringLiteral("Time Left: ") + RunTimeText(seconds);
 }
 
-// The part of an engine error shown in the log and the message box: up to
-// and including the CR of the first CR LF, without the word "Error". The
-// first line is the reason, so a text of one line (or with bare LF line
-// ends) gives its first line, never an empty text.
+// An engine error's first line, the reason: up to and including the CR of
+// the first CR LF. A text of one line (or with bare LF line ends) gives its
+// first line, never an empty text.
 QString FirstLine(const QString &text)
 {
     qsizetype end = text.indexOf(QStringLiteral("\r\n"));
@@ -51,6 +50,8 @@ QString FirstLine(const QString &text)
     return end < 0 ? text : text.left(end);
 }
 
+// The part of an engine error shown in the log and the message box: the
+// first line without the word "Error".
 QString ErrorFirstLine(const QString &text)
 {
     QString first = FirstLine(text);

@@ -14,6 +14,7 @@
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioLists.h"
 #include "scenarios/ScenarioStore.h"
+#include "scenarios/SourceKind.h"
 #include "scenarios/mdlScens.h"
 
 #include <QDateTime>
@@ -152,6 +153,42 @@ QString Indented(const QStringList &lines)
     return text;
 }
 
+// Each entry with its details (reasons, warnings: lines of text) below it.
+QString IndentedWithDetails(const QStringList &lines, const QStringList &details)
+{
+    QString text;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        text += QStringLiteral("  ") + lines[i] + QLatin1Char('\n');
+        const QString detail = details.value(i).trimmed();
+        if (detail.isEmpty())
+            continue;
+        for (const QString &line : detail.split(QLatin1Char('\n')))
+            text += QStringLiteral("    ") + line.trimmed() + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString PlainLines(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.remove(QLatin1Char('\r'));
+    return text.trimmed();
+}
+
+// A destination read from the path history is used only when it is a
+// plain absolute path: a damaged history must not make a folder named
+// after garbage in the working folder.
+bool UsableHistoryFolder(const QString &folder)
+{
+    if (!QDir::isAbsolutePath(folder))
+        return false;
+    for (const QChar c : folder)
+        if (c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter)
+            return false;
+    const QFileInfo info(folder);
+    return info.isDir() || !info.exists();
+}
+
 } // namespace
 
 void NoteInterrupt(int signalNumber)
@@ -161,6 +198,11 @@ void NoteInterrupt(int signalNumber)
         const char byte = 'x';
         [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
     }
+}
+
+int CliExit::BySignal(int signalNumber)
+{
+    return 128 + signalNumber;
 }
 
 int ReceivedInterrupt()
@@ -183,8 +225,13 @@ void InstallInterruptHandlers()
     // No SA_RESTART: a question waiting for input returns at once. A second
     // signal gets the default action, so a stuck abort can still be ended.
     action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaction(signalNumber, &action, nullptr);
+    // A closed output pipe raises SIGPIPE at every later write (the abort's
+    // own log lines among them): it stays noted, never fatal, so the abort
+    // can finish and remove the partial output.
+    action.sa_flags = 0;
+    sigaction(SIGPIPE, &action, nullptr);
 }
 
 std::unique_ptr<CliConsole> StandardConsole()
@@ -214,7 +261,8 @@ QString ConverterUsage()
         "  --list-scenarios  print the installed scenarios, one a line\n"
         "\n"
         "Exit status: 0 every item converted (or skipped), 1 an item failed or was not\n"
-        "converted, 2 usage error, 130 interrupted by Ctrl-C (143 by SIGTERM).\n");
+        "converted, 2 usage error, 130 interrupted by Ctrl-C (143 by SIGTERM, 129 by\n"
+        "SIGHUP, 131 by SIGQUIT, 141 when the output pipe was closed).\n");
 }
 
 CliParseResult ParseConverterArguments(const QStringList &arguments)
@@ -312,8 +360,9 @@ int CommandLineConverter::run(const CliOptions &options)
     if (!loadItems(options, status))
         return status;
     QString folder;
-    if (!chooseDestination(options, folder))
-        return CliExit::Failed;
+    status = CliExit::Failed;
+    if (!chooseDestination(options, folder, status))
+        return status;
     return convert(*scenario, ScenarioSettingsFromDocument(doc.fields), folder);
 }
 
@@ -346,11 +395,18 @@ std::optional<QString> CommandLineConverter::chooseScenario(const CliOptions &op
     return std::nullopt;
 }
 
-bool CommandLineConverter::chooseDestination(const CliOptions &options, QString &folder)
+bool CommandLineConverter::chooseDestination(const CliOptions &options, QString &folder, int &status)
 {
     folder = options.destination;
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
         folder = PathHistory::read().value(0);
+        if (!folder.isEmpty() && !UsableHistoryFolder(folder)) {
+            m_console.err(kProgram + QStringLiteral(": the most recent destination in the path history is not an "
+                                                    "absolute folder path; give the destination with --dest DIR\n"));
+            status = CliExit::Usage;
+            return false;
+        }
+    }
     if (folder.isEmpty())
         folder = AppPaths::applicationFolder();
     folder = AppPaths::withTrailingSeparator(QFileInfo(folder).absoluteFilePath());
@@ -400,7 +456,45 @@ bool CommandLineConverter::loadList(const QString &list, int &status)
     m_model = std::make_unique<cItemsModel>();
     ListFile::LoadListFile(*m_model, path);
     m_items = std::make_unique<ItemsRunSource>(*m_model);
+    warnAboutLeftOutItems(path);
     return true;
+}
+
+// Loading a list leaves out the items whose source is not an existing file
+// (as the window does). Here each is said, with what its source is, and
+// counts as failed: nothing is lost silently.
+void CommandLineConverter::warnAboutLeftOutItems(const QString &listPath)
+{
+    for (const auto &[record, source] : ListFile::LeftOutSources(listPath)) {
+        QString reason = NotAMediaFileReason(source);
+        if (reason.isEmpty())
+            reason = source.isEmpty() ? QStringLiteral("The item names no source file.")
+                                      : source + QStringLiteral(" does not exist.");
+        m_console.err(QStringLiteral("Warning: item %1 of the list is left out: ").arg(record) + reason
+                      + QLatin1Char('\n'));
+        m_unopened << (source.isEmpty() ? QStringLiteral("item %1").arg(record) : source);
+        m_unopenedReasons << reason;
+    }
+}
+
+// Why a file given cannot be an item (said on standard error), or nothing:
+// what it is when it is no regular file, a missing file, or one the engine
+// cannot open.
+QString CommandLineConverter::whyNotAdded(const QString &path)
+{
+    const QString kind = NotAMediaFileReason(path);
+    if (!kind.isEmpty()) {
+        m_console.err(QStringLiteral("Cannot add: ") + kind + QLatin1Char('\n'));
+        return kind;
+    }
+    QString reason;
+    if (!QFileInfo(path).isFile())
+        reason = QStringLiteral("No such file.");
+    else if (m_engine->OpenFile(path) != 0)
+        reason = QStringLiteral("Format is not supported.");
+    if (!reason.isEmpty())
+        m_console.err(QStringLiteral("Cannot add: ") + path + QStringLiteral(": ") + reason + QLatin1Char('\n'));
+    return reason;
 }
 
 // Every file the engine can open becomes an item, as the window adds it.
@@ -415,11 +509,10 @@ void CommandLineConverter::addFiles(const QStringList &files)
     for (const QString &file : files) {
         const QFileInfo info(file);
         const QString path = info.absoluteFilePath();
-        if (!info.isFile() || m_engine->OpenFile(path) != 0) {
-            m_console.err(QStringLiteral("Cannot add: ") + path
-                          + (info.isFile() ? QStringLiteral(": Format is not supported.\n")
-                                           : QStringLiteral(": No such file.\n")));
+        const QString reason = whyNotAdded(path);
+        if (!reason.isEmpty()) {
             m_unopened << path;
+            m_unopenedReasons << reason;
             continue;
         }
         list->items << RunItem{getLegaName(info.fileName()), path, QStringLiteral("1"), {}, {}, {}, title, author, comment};
@@ -452,8 +545,10 @@ int CommandLineConverter::convert(const QString &scenarioName, const ScenarioSet
         }
         QEventLoop loop;
         m_loop = &loop;
+        // Two items with one output name: the later one fails naming the
+        // earlier, where the window asks before overwriting.
         m_run->Start({folder, settings.value(QStringLiteral("Prefix")), settings.value(QStringLiteral("ConvertTo")),
-                      [settings](MediaEngine &engine) { ApplyScenarioToEngine(settings, engine); }});
+                      [settings](MediaEngine &engine) { ApplyScenarioToEngine(settings, engine); }, true});
         if (m_run->isRunning())
             loop.exec();
         m_loop = nullptr;
@@ -486,13 +581,18 @@ void CommandLineConverter::buildSummary()
 {
     m_summary = Summary();
     m_summary.failed = m_unopened;
+    m_summary.failedReasons = m_unopenedReasons;
     const QList<ConversionRun::ItemResult> results = m_run ? m_run->results() : QList<ConversionRun::ItemResult>();
     for (int row = 1; row <= m_items->itemCount(); ++row) {
         const ConversionRun::ItemResult r = results.value(row - 1);
         const QString source = m_items->runItem(row).sourcePath;
-        if (row == m_haltedRow || r.outcome == ConversionRun::Outcome::Failed)
+        if (row == m_haltedRow || r.outcome == ConversionRun::Outcome::Failed) {
             m_summary.failed << source;
-        else if (r.outcome == ConversionRun::Outcome::Done)
+            m_summary.failedReasons << PlainLines(r.reason);
+        } else if (r.outcome == ConversionRun::Outcome::Done && !r.warnings.isEmpty()) {
+            m_summary.warned << r.outputPath;
+            m_summary.warnings << r.warnings.join(QLatin1Char('\n'));
+        } else if (r.outcome == ConversionRun::Outcome::Done)
             m_summary.done << r.outputPath;
         else if (r.outcome == ConversionRun::Outcome::Skipped)
             m_summary.skipped << r.outputPath;
@@ -504,20 +604,22 @@ void CommandLineConverter::buildSummary()
 int CommandLineConverter::printSummary()
 {
     const Summary &s = m_summary;
-    QString text = QStringLiteral("Summary: %1 done, %2 skipped, %3 failed")
-                       .arg(s.done.size())
-                       .arg(s.skipped.size())
-                       .arg(s.failed.size());
+    QString text = QStringLiteral("Summary: %1 done, ").arg(s.done.size());
+    if (!s.warned.isEmpty())
+        text += QStringLiteral("%1 converted with a warning, ").arg(s.warned.size());
+    text += QStringLiteral("%1 skipped, %2 failed").arg(s.skipped.size()).arg(s.failed.size());
     if (!s.notConverted.isEmpty())
         text += QStringLiteral(", %1 not converted").arg(s.notConverted.size());
     text += QLatin1Char('\n');
     if (!m_options.quiet) {
         if (!s.done.isEmpty())
             text += QStringLiteral("Converted:\n") + Indented(s.done);
+        if (!s.warned.isEmpty())
+            text += QStringLiteral("Converted with a warning:\n") + IndentedWithDetails(s.warned, s.warnings);
         if (!s.skipped.isEmpty())
             text += QStringLiteral("Skipped (output exists):\n") + Indented(s.skipped);
         if (!s.failed.isEmpty())
-            text += QStringLiteral("Failed:\n") + Indented(s.failed);
+            text += QStringLiteral("Failed:\n") + IndentedWithDetails(s.failed, s.failedReasons);
         if (!s.notConverted.isEmpty())
             text += QStringLiteral("Not converted:\n") + Indented(s.notConverted);
     }
@@ -527,10 +629,10 @@ int CommandLineConverter::printSummary()
 
 int CommandLineConverter::exitStatus() const
 {
-    if (m_signal == SIGTERM)
-        return CliExit::Terminated;
-    if (m_signal != 0)
+    if (m_signal == SIGINT)
         return CliExit::Interrupted;
+    if (m_signal != 0)
+        return CliExit::BySignal(m_signal);
     if (!m_summary.failed.isEmpty() || !m_summary.notConverted.isEmpty())
         return CliExit::Failed;
     return CliExit::Ok;
@@ -589,6 +691,15 @@ void CommandLineConverter::itemState(int row, const QString &text, bool percent)
         return;
     m_lastPlainStep = step;
     m_plainPending = FileNameOfPath(m_items->runItem(row).sourcePath) + QStringLiteral(": ") + text + QStringLiteral(" %");
+}
+
+// Every failed item's whole reason, as the engine gave it (the window shows
+// its first line and keeps the rest in last_error.txt).
+void CommandLineConverter::itemError(int row, long code, const QString &text)
+{
+    clearProgressLine();
+    m_console.err(FileNameOfPath(m_items->runItem(row).sourcePath) + QStringLiteral(": ") + PlainLines(text)
+                  + QStringLiteral(" (%1)\n").arg(code));
 }
 
 void CommandLineConverter::totalLabel(const QString &text)

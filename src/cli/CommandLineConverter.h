@@ -46,6 +46,8 @@ QString ConverterUsage();
 // Exit statuses of quorvane-convert.
 namespace CliExit {
 enum : int { Ok = 0, Failed = 1, Usage = 2, Interrupted = 130, Terminated = 143 };
+// A run ended by a signal exits with 128 plus the signal's number.
+int BySignal(int signalNumber);
 }
 
 // Where the converter writes and reads: standard output for the log,
@@ -71,8 +73,10 @@ public:
 // The process's own standard streams.
 std::unique_ptr<CliConsole> StandardConsole();
 
-// Ctrl-C (SIGINT) and SIGTERM: installs handlers that only note the signal;
-// the converter aborts its job when it sees it. Returns the signal number
+// Ctrl-C (SIGINT), SIGTERM, SIGHUP (the terminal closed), SIGQUIT and
+// SIGPIPE (the reader of the output went away, as "| head" does): installs
+// handlers that only note the signal; the converter aborts its job when it
+// sees it. Returns the signal number
 // noted so far (0 when none).
 void InstallInterruptHandlers();
 int ReceivedInterrupt();
@@ -112,8 +116,11 @@ public:
     struct Summary
     {
         QStringList done;    // output paths
+        QStringList warned;  // output paths converted with a warning
+        QStringList warnings; // per entry of warned: its warning lines
         QStringList skipped; // output paths that existed
         QStringList failed;  // source paths (or names)
+        QStringList failedReasons; // per entry of failed: why
         QStringList notConverted; // left when the run stopped early
     };
     const Summary &summary() const { return m_summary; }
@@ -121,10 +128,12 @@ public:
 private:
     int listScenarios();
     std::optional<QString> chooseScenario(const CliOptions &options, int &status);
-    bool chooseDestination(const CliOptions &options, QString &folder);
+    bool chooseDestination(const CliOptions &options, QString &folder, int &status);
+    void warnAboutLeftOutItems(const QString &listPath);
     bool loadItems(const CliOptions &options, int &status);
     bool loadList(const QString &list, int &status);
     void addFiles(const QStringList &files);
+    QString whyNotAdded(const QString &path);
     int convert(const QString &scenarioName, const ScenarioSettings &settings, const QString &folder);
     void checkHalted();
     void buildSummary();
@@ -138,6 +147,7 @@ private:
 
     // ConversionRunView
     void itemState(int row, const QString &text, bool percent) override;
+    void itemError(int row, long code, const QString &text) override;
     void totalLabel(const QString &text) override;
     void currentLabel(const QString &text) override;
     void itemBar(int value, const QString &text) override;
@@ -156,6 +166,7 @@ private:
     std::unique_ptr<cItemsModel> m_model;
     std::unique_ptr<RunItemSource> m_items;
     QStringList m_unopened; // files given that the engine cannot open
+    QStringList m_unopenedReasons;
     ConversionRun *m_run = nullptr;
     QEventLoop *m_loop = nullptr;
     QSocketNotifier *m_notifier = nullptr;

@@ -198,6 +198,22 @@ QVector<ItemRow> ParseListText(const QString &text, const Progress &progress)
     return items;
 }
 
+QVector<QPair<int, QString>> LeftOutSources(const QString &path)
+{
+    const QString text = ReadTextFile(path);
+    QVector<QPair<int, QString>> leftOut;
+    int record = 0;
+    for (QStringView piece : QStringView(text).split(kItemOpen).mid(1)) {
+        if (piece.size() <= 4)
+            continue;
+        ++record;
+        const QString source = TagValue(QStringLiteral("Source"), piece);
+        if (source.isEmpty() || !QFileInfo(source).isFile())
+            leftOut.append({record, source});
+    }
+    return leftOut;
+}
+
 int LoadListFile(cItemsModel &model, const QString &path, const Progress &progress)
 {
     QVector<ItemRow> items = ParseListText(ReadTextFile(path), progress);

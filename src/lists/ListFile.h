@@ -2,6 +2,7 @@
 
 #include "lists/ItemsModel.h"
 
+#include <QPair>
 #include <QString>
 #include <QStringView>
 #include <QVector>
@@ -57,5 +58,10 @@ QVector<ItemRow> ParseListText(const QString &text, const Progress &progress = {
 // appends its items to the model with one notification. Returns the number
 // of rows added. The file is only read, never rewritten.
 int LoadListFile(cItemsModel &model, const QString &path, const Progress &progress = {});
+
+// The records of the list file at `path` that loading leaves out because
+// their source is not an existing file: the record's number (from 1) and
+// its source path, so a caller can say what was left out.
+QVector<QPair<int, QString>> LeftOutSources(const QString &path);
 
 } // namespace ListFile

@@ -37,6 +37,10 @@ public:
     // first use. Returns the colour in the system colour value form (red in
     // the low byte), or -1 when cancelled.
     virtual qint64 chooseColor(QWidget *parent) = 0;
+    // Closes a message box with this text that is still open (a question the
+    // program no longer needs answered), as if its last button (No, Cancel)
+    // were pressed. Services that never keep a box open do nothing.
+    virtual void closeMessageBox(const QString & /*text*/) {}
 };
 
 // The service in use: the one a test installed, else the desktop's dialogs

@@ -6,6 +6,7 @@
 #include "platform/PowerManager.h"
 #include "platform/TextFiles.h"
 #include "scenarios/MediaEngine.h"
+#include "scenarios/SourceKind.h"
 #include "tools/EndEvents.h"
 
 #include <QFileInfo>
@@ -36,14 +37,41 @@ QString TimeLeftLabel(long seconds)
     return QStringLiteral("Time Left: ") + RunTimeText(seconds);
 }
 
-// The part of an engine error shown in the log and the message box: up to
-// and including the CR of the first CR LF, without the word "Error".
+// An engine error's first line, the reason: up to and including the CR of
+// the first CR LF. A text of one line (or with bare LF line ends) gives its
+// first line, never an empty text.
+QString FirstLine(const QString &text)
+{
+    qsizetype end = text.indexOf(QStringLiteral("\r\n"));
+    if (end >= 0)
+        ++end; // keep the CR
+    else
+        end = text.indexOf(QLatin1Char('\n'));
+    return end < 0 ? text : text.left(end);
+}
+
+// The part of an engine error shown in the log and the message box: the
+// first line without the word "Error".
 QString ErrorFirstLine(const QString &text)
 {
-    const qsizetype end = text.indexOf(QStringLiteral("\r\n"));
-    QString first = end < 0 ? QString() : text.left(end + 1);
+    QString first = FirstLine(text);
     first.remove(QStringLiteral("Error"), Qt::CaseSensitive);
     return first;
+}
+
+// The reason as the progress label shows it: the first line, no line end.
+QString ReasonLine(const QString &text)
+{
+    return FirstLine(text).trimmed();
+}
+
+// An output name counts as taken when anything is there, a symbolic link
+// included, whether it leads somewhere or not: the question is asked about
+// the link itself, and an existing link is never followed silently.
+bool OutputNameTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
 }
 
 QString ShownSourceName(const QString &name)
@@ -131,6 +159,7 @@ void ConversionRun::Start(const Settings &settings)
     m_view.buttons(false, true, false);
     m_view.errorLinkVisible(false);
     bAborted = false;
+    m_nextWanted = false;
     m_running = true;
     m_inhibitor = power().inhibitSleep(QStringLiteral("Converting media files"));
     if (m_settings.applyScenario)
@@ -142,19 +171,45 @@ void ConversionRun::Start(const Settings &settings)
 
 void ConversionRun::ConvertNextItem()
 {
-    if (lCurrentItem > N() || bAborted) {
-        EndOfRun();
-        return;
+    m_nextWanted = true;
+    if (m_driving)
+        return; // the loop below is already running and takes it
+    m_driving = true;
+    while (m_nextWanted && m_running) {
+        const bool ends = lCurrentItem > N() || bAborted;
+        if (m_askingAbort && !ends)
+            break; // held until "Abort operation?" is answered
+        m_nextWanted = false;
+        if (ends)
+            EndOfRun();
+        else
+            StartItem();
     }
+    m_driving = false;
+}
+
+// One item: its output name, the overwrite question, the source and the
+// job. An item that is not started asks for the next one and returns.
+void ConversionRun::StartItem()
+{
     ShowRunBar((lCurrentItem - 1) * 100);
     m_itemFailed = false;
     m_itemErrorState.clear();
+    m_itemReason.clear();
     m_view.totalLabel(QStringLiteral("Total (%1/%2)").arg(lCurrentItem).arg(N()));
     m_view.currentLabel(QStringLiteral("Preparing..."));
     m_view.itemState(int(lCurrentItem), QStringLiteral("Preparing..."), false);
     m_view.itemBar(0, QStringLiteral("0 %"));
 
     const RunItem item = m_items.runItem(int(lCurrentItem));
+    if (DestinationGone()) {
+        FailUnstartedItem(QStringLiteral(" - The destination folder ") + m_settings.destinationFolder
+                          + QStringLiteral(" does not exist any more; ") + item.displayName
+                          + QStringLiteral(" was not converted."));
+        return;
+    }
+    if (!CheckSource(item))
+        return;
     QString outputPath;
     if (!PrepareOutput(item, outputPath))
         return;
@@ -163,6 +218,7 @@ void ConversionRun::ConvertNextItem()
     if (!OpenSource(item))
         return;
     SetJobProperties(item);
+    m_engine.JobWarnings.clear();
     m_engine.PrepareConversion();
     m_view.logLine(QStringLiteral(" - Start convert..."));
     m_timer.start();
@@ -185,7 +241,9 @@ bool ConversionRun::PrepareOutput(const RunItem &item, QString &outputPath)
         FailUnstartedItem(QStringLiteral(" - The output file would replace its own source: ") + outputPath);
         return false;
     }
-    if (!QFileInfo::exists(outputPath))
+    if (RepeatsEarlierOutput(outputPath))
+        return false;
+    if (!OutputNameTaken(outputPath))
         return true;
     switch (m_view.askOverwrite(outputPath)) {
     case OverwriteAnswer::Overwrite:
@@ -202,6 +260,41 @@ bool ConversionRun::PrepareOutput(const RunItem &item, QString &outputPath)
     return false;
 }
 
+// A folder, pipe, device or dangling link given as a source fails its item
+// with what it is (opening a pipe would wait for ever). A missing source is
+// left to the engine's open, which halts the run.
+bool ConversionRun::CheckSource(const RunItem &item)
+{
+    const QString reason = NotAMediaFileReason(item.sourcePath);
+    if (reason.isEmpty())
+        return true;
+    FailUnstartedItem(QStringLiteral(" - ") + reason);
+    return false;
+}
+
+bool ConversionRun::RepeatsEarlierOutput(const QString &outputPath)
+{
+    if (!m_settings.refuseRepeatedOutput)
+        return false;
+    for (int row = 1; row < lCurrentItem && row <= m_results.size(); ++row) {
+        const ItemResult &earlier = m_results[row - 1];
+        if (earlier.outputPath != outputPath
+            || (earlier.outcome != Outcome::Done && earlier.outcome != Outcome::Skipped))
+            continue;
+        FailUnstartedItem(QStringLiteral(" - ") + m_items.runItem(int(lCurrentItem)).sourcePath
+                          + QStringLiteral(" would be written to ") + outputPath
+                          + QStringLiteral(", the output of item %1 (").arg(row) + m_items.runItem(row).sourcePath
+                          + QStringLiteral(") of this run; not converted."));
+        return true;
+    }
+    return false;
+}
+
+bool ConversionRun::DestinationGone() const
+{
+    return !QFileInfo(m_settings.destinationFolder).isDir();
+}
+
 bool ConversionRun::OpenSource(const RunItem &item)
 {
     m_view.itemBar(0, QStringLiteral("0 %"));
@@ -210,6 +303,7 @@ bool ConversionRun::OpenSource(const RunItem &item)
     if (m_engine.OpenFile(item.sourcePath) != 0) {
         // The run halts here; Abort ends it.
         SetResult(Outcome::Failed);
+        m_results[lCurrentItem - 1].reason = kOpenError + QLatin1Char(' ') + item.sourcePath;
         m_view.showMessage(kOpenError);
         m_view.logLine(kOpenError);
         return false;
@@ -282,6 +376,8 @@ void ConversionRun::OnFinished()
 void ConversionRun::FinishItem(bool started)
 {
     m_view.timeLeftText(TimeLeftLabel(0));
+    if (started && !bAborted && !m_itemFailed && !m_engine.OutputFile.isEmpty())
+        CheckDestinationAfterJob();
     const bool failed = started && (m_itemFailed || m_engine.OutputFile.isEmpty());
     QString state = bAborted ? QStringLiteral("Aborted.") : QStringLiteral("Done.");
     if (failed && !bAborted) // a failed item keeps its error state
@@ -291,18 +387,53 @@ void ConversionRun::FinishItem(bool started)
         SetResult(bAborted ? Outcome::Aborted : failed ? Outcome::Failed : Outcome::Done, m_engine.OutputFile);
     else if (bAborted)
         SetResult(Outcome::Aborted);
-    ++lCurrentItem;
-    m_timer.stop();
-    // An aborted job leaves no output too; that is not a format failure.
+    if (started && !bAborted)
+        LogWarnings();
+    // An aborted job leaves no output too; that is not a format failure. An
+    // item whose error was reported keeps that reason on the label.
     if (started && !bAborted && m_engine.OutputFile.isEmpty()) {
         m_view.errorLinkVisible(true);
         g_bRunError = true;
-        m_view.currentLabel(kCannotConvert);
-        m_view.logLine(kCannotConvert);
+        if (m_itemReason.isEmpty()) {
+            m_itemReason = kCannotConvert;
+            m_view.currentLabel(kCannotConvert);
+            m_view.logLine(kCannotConvert);
+        }
     }
+    if (failed && !bAborted && lCurrentItem <= m_results.size())
+        m_results[lCurrentItem - 1].reason = m_itemReason;
+    ++lCurrentItem;
+    m_timer.stop();
     if (started && !bAborted && !g_bRunError)
         m_view.logLine(QStringLiteral(" - Success."));
     ConvertNextItem();
+}
+
+// A job that wrote into a folder removed meanwhile has left nothing there:
+// the item fails with that reason, never counted as converted.
+void ConversionRun::CheckDestinationAfterJob()
+{
+    if (!DestinationGone())
+        return;
+    m_itemFailed = true;
+    g_bRunError = true;
+    m_itemReason = QStringLiteral("The destination folder ") + m_settings.destinationFolder
+                   + QStringLiteral(" was removed during the conversion; ") + m_engine.OutputFile
+                   + QStringLiteral(" was not written.");
+    m_view.currentLabel(m_itemReason);
+    m_view.logLine(QStringLiteral(" - ") + m_itemReason);
+    m_view.errorLinkVisible(true);
+}
+
+// The engine's warnings of the job that just finished (damaged data
+// skipped, a source that ended early): one log line each.
+void ConversionRun::LogWarnings()
+{
+    const QStringList warnings = m_engine.JobWarnings;
+    if (lCurrentItem >= 1 && lCurrentItem <= m_results.size())
+        m_results[lCurrentItem - 1].warnings = warnings;
+    for (const QString &warning : warnings)
+        m_view.logLine(QStringLiteral(" - Warning: ") + warning);
 }
 
 void ConversionRun::FailUnstartedItem(const QString &reason)
@@ -311,6 +442,8 @@ void ConversionRun::FailUnstartedItem(const QString &reason)
     m_view.logLine(reason);
     m_view.errorLinkVisible(true);
     SetResult(Outcome::Failed);
+    if (lCurrentItem >= 1 && lCurrentItem <= m_results.size())
+        m_results[lCurrentItem - 1].reason = reason.startsWith(QStringLiteral(" - ")) ? reason.mid(3) : reason;
     m_itemErrorState = QStringLiteral("Failed.");
     m_view.timeLeftText(TimeLeftLabel(0));
     m_view.itemState(int(lCurrentItem), m_itemErrorState, false);
@@ -326,8 +459,10 @@ void ConversionRun::OnErrorReported(long code, const QString &text)
     g_bRunError = true;
     m_itemFailed = true;
     m_itemErrorState = QStringLiteral("Conversion Error (%1)").arg(code);
+    m_itemReason = text;
     m_view.itemState(int(lCurrentItem), m_itemErrorState, false);
-    m_view.currentLabel(text + QStringLiteral(" (%1)").arg(code));
+    m_view.currentLabel(ReasonLine(text) + QStringLiteral(" (%1)").arg(code));
+    m_view.itemError(int(lCurrentItem), code, text);
     const QString first = ErrorFirstLine(text);
     m_view.logLine(first + QStringLiteral(" (%1)").arg(code));
     TextFiles::writeAtomic(AppPaths::inApplicationFolder(QStringLiteral("last_error.txt")), text.toUtf8());
@@ -344,6 +479,8 @@ void ConversionRun::EndOfRun()
 {
     m_timer.stop();
     m_running = false;
+    if (m_askingAbort)
+        m_view.closeAbortQuestion(); // nothing left to abort
     m_inhibitor.reset();
     m_view.timeLeftText(TimeLeftLabel(0));
     if (!bAborted && !g_bRunError)
@@ -356,10 +493,20 @@ void ConversionRun::EndOfRun()
 
 bool ConversionRun::Abort()
 {
-    if (!m_running || !m_view.confirmAbort())
+    if (!m_running || m_askingAbort)
         return false;
-    AbortNow();
-    return true;
+    m_askingAbort = true;
+    const bool yes = m_view.confirmAbort();
+    m_askingAbort = false;
+    if (!m_running)
+        return false; // the run ended while the question was open
+    if (yes) {
+        AbortNow();
+        return true;
+    }
+    if (m_nextWanted)
+        ConvertNextItem(); // go on with the item that was held
+    return false;
 }
 
 void ConversionRun::AbortNow()
@@ -373,6 +520,8 @@ void ConversionRun::AbortNow()
     m_view.mainCaption(ApplicationTitle());
     if (m_jobRunning)
         m_engine.AbortConversion(); // its Finished ends the run
+    else if (m_nextWanted)
+        ConvertNextItem(); // the item finished while held: the run ends now
     else
         FinishItem(false); // halted after an open failure: no job will finish
 }

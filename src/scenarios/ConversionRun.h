@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -53,6 +54,9 @@ class ConversionRunView : public virtual RunView
 public:
     virtual void itemState(int /*row*/, const QString & /*text*/, bool /*percent*/) {} // DrowProgress
     virtual OverwriteAnswer askOverwrite(const QString &path);
+    // An engine error of the item in the row, its whole text (the reason on
+    // the first line, a hint after it). The window shows the first line.
+    virtual void itemError(int /*row*/, long /*code*/, const QString & /*text*/) {}
 };
 
 // The text a time-left label shows: whole seconds as H:MM:SS.
@@ -75,6 +79,9 @@ public:
         QString nameTemplate;      // the scenario's file-name template
         QString convertTo;         // the scenario's destination format text
         std::function<void(MediaEngine &)> applyScenario; // format and codec properties
+        // An item whose output name an earlier item of this run already
+        // produced fails instead of asking to overwrite it (nobody to ask).
+        bool refuseRepeatedOutput = false;
     };
 
     enum class Outcome { Pending, Done, Skipped, Failed, Aborted };
@@ -82,6 +89,8 @@ public:
     {
         Outcome outcome = Outcome::Pending;
         QString outputPath;
+        QString reason;       // why it failed (the engine's whole text, or the run's own)
+        QStringList warnings; // the engine's warnings of a job that finished
     };
 
     ConversionRun(MediaEngine &engine, const RunItemSource &items, ConversionRunView &view,
@@ -91,6 +100,8 @@ public:
     // Starts a run; the destination folder must have been checked.
     void Start(const Settings &settings);
     // Asks "Abort operation?"; on Yes stops the run. True when aborted.
+    // While the question is open no further item starts; a run that ends
+    // meanwhile closes the question.
     bool Abort();
     // Stops the run without asking (Ctrl-C of the command-line converter).
     void AbortNow();
@@ -117,11 +128,17 @@ private:
     void OnErrorReported(long code, const QString &text);
 
     void ConvertNextItem();
+    void StartItem();
+    bool CheckSource(const RunItem &item);
+    bool RepeatsEarlierOutput(const QString &outputPath);
     bool PrepareOutput(const RunItem &item, QString &outputPath);
     bool OpenSource(const RunItem &item);
     void SetJobProperties(const RunItem &item);
     void FinishItem(bool started);
     void FailUnstartedItem(const QString &reason);
+    bool DestinationGone() const;
+    void CheckDestinationAfterJob();
+    void LogWarnings();
     void EndOfRun();
     void ShowRunBar(long value);
     void SetResult(Outcome outcome, const QString &output = QString());
@@ -139,4 +156,11 @@ private:
     bool m_jobRunning = false;
     bool m_itemFailed = false; // the current item had an error or an empty output
     QString m_itemErrorState;
+    QString m_itemReason;      // the current item's error text
+    // The items follow one another in a loop, never by recursion: a finished
+    // or skipped item asks for the next (m_nextWanted) and the loop in
+    // ConvertNextItem takes it, so thousands of skipped items use no stack.
+    bool m_nextWanted = false;
+    bool m_driving = false;
+    bool m_askingAbort = false; // "Abort operation?" is open: hold the next item
 };

@@ -57,6 +57,8 @@ QString FileExtension(const QString &name)
 
 QString FileBaseName(const QString &name)
 {
+    if (!name.contains(QLatin1Char('.')))
+        return name;
     QStringList parts = name.split(QLatin1Char('.'));
     parts.removeLast();
     return parts.join(QString());

@@ -14,7 +14,8 @@ QString FileNameOfPath(const QString &path);
 // The text after the last "." (the whole name when there is no ".").
 QString FileExtension(const QString &name);
 // Every dot-separated part of the name but the last, joined without a
-// separator: "my.clip.avi" gives "myclip", a name without "." gives "".
+// separator: "my.clip.avi" gives "myclip". A name without "." is all base
+// name ("README" gives "README"), so its output is never a hidden ".avi".
 QString FileBaseName(const QString &name);
 // The extension token of a destination format text: the part before " -"
 // ("AVI" for "AVI - Audio-Video Interleave"); the whole text without " -".

@@ -4,11 +4,24 @@
 
 #include <QLocale>
 
+namespace {
+
+QString AbortQuestion()
+{
+    return QStringLiteral("Abort operation?") + QString(33, QLatin1Char(' '));
+}
+
+} // namespace
+
 bool RunView::confirmAbort()
 {
-    return dialogs().messageBox(dialogParent(), QStringLiteral("Abort operation?") + QString(33, QLatin1Char(' ')),
-                                MsgButtons::YesNo, MsgIcon::Information)
+    return dialogs().messageBox(dialogParent(), AbortQuestion(), MsgButtons::YesNo, MsgIcon::Information)
         == MsgAnswer::Yes;
+}
+
+void RunView::closeAbortQuestion()
+{
+    dialogs().closeMessageBox(AbortQuestion());
 }
 
 void RunView::showMessage(const QString &text)

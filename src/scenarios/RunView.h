@@ -33,6 +33,8 @@ public:
     virtual QWidget *dialogParent() const { return nullptr; }
     // "Abort operation?"; true on Yes.
     virtual bool confirmAbort();
+    // Closes an "Abort operation?" still open when the run ended by itself.
+    virtual void closeAbortQuestion();
     virtual void showMessage(const QString &text);
 };
 

@@ -20,6 +20,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -476,6 +477,12 @@ private slots:
         QCOMPARE(converter.summary().failed, (QStringList{m_clipAvi, m_clipMp4}));
         QVERIFY(console.outText.contains(QStringLiteral(": in the encoder\r (3)")));
         QCOMPARE(console.errText.count(QStringLiteral("Format is not supported!")), 1);
+        // Each failed item's whole reason, when it fails and in the summary.
+        QVERIFY2(console.errText.contains(QStringLiteral("Clip One.avi: Error in the encoder\nsecond line (3)\n")),
+                 qPrintable(console.errText));
+        QVERIFY(console.errText.contains(QStringLiteral("clip2.mp4: Error in the encoder\nsecond line (3)\n")));
+        QVERIFY(console.outText.contains(QStringLiteral("Failed:\n  ") + m_clipAvi
+                                         + QStringLiteral("\n    Error in the encoder\n    second line\n")));
         QFile last(m_env->home() + QStringLiteral("/last_error.txt"));
         QVERIFY(last.open(QIODevice::ReadOnly));
         QCOMPARE(last.readAll(), QByteArray("Error in the encoder\r\nsecond line"));
@@ -513,6 +520,292 @@ private slots:
         QVERIFY(output.contains(":Aborted\n"));
         QVERIFY(output.contains("Summary: 0 done, 0 skipped, 0 failed, 2 not converted\n"));
         QVERIFY2(QDir(out).isEmpty(), qPrintable(QDir(out).entryList(QDir::Files).join(QLatin1Char(' '))));
+    }
+
+    // A closed terminal (SIGHUP) or a reader that went away ("| head":
+    // SIGPIPE at the next write) ends the run as SIGTERM does: the job is
+    // aborted and nothing is left under the output's name.
+    void hangUpAndClosedPipeEndTheRun_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("status");
+        QTest::newRow("SIGHUP") << "hangup" << 128 + SIGHUP;
+        QTest::newRow("closed output pipe") << "pipe" << 128 + SIGPIPE;
+    }
+    void hangUpAndClosedPipeEndTheRun()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, status);
+        const QString longClip = m_env->path(QStringLiteral("long-") + how + QStringLiteral(".avi"));
+        MediaFixtures::ClipSpec spec;
+        spec.seconds = 20;
+        spec.width = 480;
+        spec.height = 360;
+        spec.noise = true;
+        QVERIFY(MediaFixtures::makeClip(longClip, spec));
+        const QString out = freshFolder(QStringLiteral("signal-out-") + how);
+        const QStringList arguments{QStringLiteral("--scenario"), kMp4, QStringLiteral("--dest"), out, longClip};
+        QProcess process;
+        if (how == QLatin1String("pipe")) {
+            // As "| head" does: the reader quits once the job has started;
+            // the shell exits with the converter's status.
+            process.start(QStringLiteral("/bin/bash"),
+                          QStringList{QStringLiteral("-c"),
+                                      QStringLiteral("\"$0\" \"$@\" | sed -u '/Start convert/q'; exit ${PIPESTATUS[0]}"),
+                                      ConverterProgram()}
+                              + arguments);
+        } else {
+            process.start(ConverterProgram(), arguments);
+        }
+        QVERIFY(process.waitForStarted());
+        QByteArray output;
+        QElapsedTimer timer;
+        timer.start();
+        while (!output.contains(" - Start convert...") && timer.elapsed() < 60000 && process.state() == QProcess::Running) {
+            process.waitForReadyRead(100);
+            output += process.readAllStandardOutput();
+        }
+        QVERIFY2(output.contains(" - Start convert..."), output.constData());
+        if (how != QLatin1String("pipe"))
+            ::kill(pid_t(process.processId()), SIGHUP);
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), status);
+        QVERIFY(!QFileInfo::exists(out + QStringLiteral("/long-") + how + QStringLiteral(".mp4")));
+        QVERIFY2(QDir(out).entryList(QDir::Files).isEmpty(), qPrintable(QDir(out).entryList(QDir::Files).join(' ')));
+    }
+
+    // Skipping ten thousand existing outputs in a row ends normally.
+    void tenThousandExistingOutputsAreSkipped()
+    {
+        ScriptedEngine::Installer scripted;
+        constexpr int kItems = 10000;
+        const QString src = freshFolder(QStringLiteral("many-src"));
+        const QString out = freshFolder(QStringLiteral("many-out"));
+        CliOptions options;
+        for (int i = 1; i <= kItems; ++i) {
+            const QString name = QStringLiteral("c%1").arg(i);
+            writeFile(src + QLatin1Char('/') + name + QStringLiteral(".wav"), QByteArray());
+            writeFile(out + QLatin1Char('/') + name + QStringLiteral(".avi"), QByteArray());
+            options.files << src + QLatin1Char('/') + name + QStringLiteral(".wav");
+        }
+        options.scenario = kAvi;
+        options.destination = out;
+        options.existing = CliOptions::Existing::Skip;
+        options.quiet = true;
+        BufferConsole console;
+        CommandLineConverter converter(console);
+        QCOMPARE(converter.run(options), int(CliExit::Ok));
+        QCOMPARE(console.outText, QStringLiteral("Summary: 0 done, 10000 skipped, 0 failed\n"));
+        QVERIFY(ScriptedEngine::lastCreated()->jobs.isEmpty());
+    }
+
+    // Two items of one run with one output name: the second fails naming
+    // the first instead of replacing (or skipping) what the first wrote.
+    void repeatedOutputNameFailsTheSecond_data()
+    {
+        QTest::addColumn<int>("existing");
+        QTest::newRow("asked") << int(CliOptions::Existing::Ask);
+        QTest::newRow("--overwrite") << int(CliOptions::Existing::Overwrite);
+        QTest::newRow("--skip-existing") << int(CliOptions::Existing::Skip);
+    }
+    void repeatedOutputNameFailsTheSecond()
+    {
+        QFETCH(int, existing);
+        ScriptedEngine::Installer scripted;
+        const QString src = freshFolder(QStringLiteral("tone-src"));
+        const QString out = freshFolder(QStringLiteral("tone-out"));
+        const QString wav = src + QStringLiteral("/tone.wav"), mp3 = src + QStringLiteral("/tone.mp3");
+        writeFile(wav, "w");
+        writeFile(mp3, "m");
+        CliOptions options;
+        options.scenario = kAvi;
+        options.destination = out;
+        options.existing = CliOptions::Existing(existing);
+        options.files = QStringList{wav, mp3};
+        BufferConsole console;
+        console.interactive = true; // any question would be answered yes
+        console.answers = QStringList{QStringLiteral("y"), QStringLiteral("y")};
+        CommandLineConverter converter(console);
+        QTimer finisher;
+        QObject::connect(&finisher, &QTimer::timeout, [] {
+            ScriptedEngine *e = ScriptedEngine::lastCreated();
+            if (e && e->IsConverting()) {
+                QFile(e->OutputFile).open(QIODevice::WriteOnly);
+                e->finish(true);
+            }
+        });
+        finisher.start(20);
+        QCOMPARE(converter.run(options), int(CliExit::Failed));
+        QCOMPARE(ScriptedEngine::lastCreated()->jobs.size(), 1);
+        QCOMPARE(converter.summary().done, QStringList{out + QStringLiteral("/tone.avi")});
+        QCOMPARE(converter.summary().failed, QStringList{mp3});
+        const QString reason = converter.summary().failedReasons.value(0);
+        QVERIFY2(reason.contains(wav) && reason.contains(out + QStringLiteral("/tone.avi")), qPrintable(reason));
+        QVERIFY(!console.errText.contains(QStringLiteral("overwrite it?")));
+    }
+
+    // A folder, a pipe, a device or a dangling link as an input says what it
+    // is and is not converted (exit 1), given as a file or found in a list.
+    void inputThatIsNoFileIsSaid_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("inList");
+        QTest::addColumn<QString>("said");
+        for (const bool inList : {false, true}) {
+            const char *where = inList ? "in a list" : "given";
+            QTest::addRow("folder %s", where) << "folder" << inList << "is a folder, not a media file.";
+            QTest::addRow("fifo %s", where) << "fifo" << inList << "is a named pipe (FIFO), not a media file.";
+            QTest::addRow("device %s", where) << "device" << inList << "is a device, not a media file.";
+            QTest::addRow("dangling link %s", where) << "link" << inList << ", which does not exist, not a media file.";
+        }
+    }
+    void inputThatIsNoFileIsSaid()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, inList);
+        QFETCH(QString, said);
+        ScriptedEngine::Installer scripted;
+        const QString src = freshFolder(QStringLiteral("odd-src"));
+        const QString out = freshFolder(QStringLiteral("odd-out"));
+        QString input = src + QStringLiteral("/odd.avi");
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(input));
+        else if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+        else if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(src + QStringLiteral("/gone.avi"), input));
+        else
+            input = QStringLiteral("/dev/null");
+        CliOptions options;
+        options.scenario = kAvi;
+        options.destination = out;
+        if (inList) {
+            cItemsModel model;
+            model.AddRow(listRow(input));
+            const QString list = src + QStringLiteral("/odd.flst");
+            QVERIFY(ListFile::SaveGridToFile(model, list));
+            options.list = list;
+        } else {
+            options.files = QStringList{input};
+        }
+        BufferConsole console;
+        CommandLineConverter converter(console);
+        const int status = converter.run(options);
+        QVERIFY2(status == CliExit::Failed, qPrintable(console.outText + console.errText));
+        QVERIFY2(console.errText.contains(input + QStringLiteral(" ")) && console.errText.contains(said),
+                 qPrintable(console.errText));
+        QVERIFY(!console.errText.contains(QStringLiteral("No such file.")));
+        QCOMPARE(converter.summary().failed, QStringList{input});
+        QVERIFY(converter.summary().failedReasons.value(0).endsWith(said));
+        QVERIFY(ScriptedEngine::lastCreated()->jobs.isEmpty());
+        QVERIFY(!ScriptedEngine::lastCreated()->calls.contains(QStringLiteral("OpenFile ") + input));
+    }
+
+    // A list item whose source is gone is told before the run, and the run
+    // does not end as if everything was converted.
+    void missingListSourceIsWarned()
+    {
+        ScriptedEngine::Installer scripted;
+        const QString out = freshFolder(QStringLiteral("missing-out"));
+        const QString missing = m_env->path(QStringLiteral("gone/clip.avi"));
+        cItemsModel model;
+        model.AddRow(listRow(m_clipMp4));
+        model.AddRow(listRow(missing));
+        const QString list = m_env->path(QStringLiteral("missing.flst"));
+        QVERIFY(ListFile::SaveGridToFile(model, list));
+        CliOptions options;
+        options.scenario = kAvi;
+        options.destination = out;
+        options.list = list;
+        options.quiet = true;
+        BufferConsole console;
+        CommandLineConverter converter(console);
+        QTimer finisher;
+        QObject::connect(&finisher, &QTimer::timeout, [] {
+            ScriptedEngine *e = ScriptedEngine::lastCreated();
+            if (e && e->IsConverting())
+                e->finish(true);
+        });
+        finisher.start(20);
+        QCOMPARE(converter.run(options), int(CliExit::Failed));
+        QVERIFY2(console.errText.startsWith(QStringLiteral("Warning: item 2 of the list is left out: ") + missing
+                                            + QStringLiteral(" does not exist.\n")),
+                 qPrintable(console.errText));
+        QCOMPARE(converter.summary().done, QStringList{out + QStringLiteral("/clip2.avi")});
+        QCOMPARE(converter.summary().failed, QStringList{missing});
+    }
+
+    // The path history's latest folder is the default destination only when
+    // it is an absolute folder path; anything else asks for --dest and makes
+    // no folder anywhere.
+    void historyDestinationMustBeAnAbsoluteFolder_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::newRow("relative") << QByteArray("out here");
+        QTest::newRow("garbage") << QByteArray("\x01\xff\xfe\x02zz");
+        QTest::newRow("a file") << QByteArray("FILE");
+    }
+    void historyDestinationMustBeAnAbsoluteFolder()
+    {
+        QFETCH(QByteArray, entry);
+        ScriptedEngine::Installer scripted;
+        const QString work = freshFolder(QStringLiteral("history-work"));
+        if (entry == "FILE") {
+            entry = (work + QStringLiteral("/a file")).toUtf8();
+            writeFile(QString::fromUtf8(entry), "x");
+        }
+        QFile history(PathHistory::filePath());
+        const QByteArray saved = history.open(QIODevice::ReadOnly) ? history.readAll() : QByteArray();
+        history.close();
+        writeFile(PathHistory::filePath(), entry + "\r\n");
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(work);
+        CliOptions options;
+        options.scenario = kAvi;
+        options.files = QStringList{m_clipMp4};
+        BufferConsole console;
+        CommandLineConverter converter(console);
+        const int status = converter.run(options);
+        QDir::setCurrent(before);
+        writeFile(PathHistory::filePath(), saved);
+        QVERIFY(status != CliExit::Ok);
+        QVERIFY2(console.errText.contains(QStringLiteral("--dest")) || console.errText.contains(QStringLiteral("is not a folder")),
+                 qPrintable(console.errText));
+        QVERIFY(ScriptedEngine::lastCreated()->jobs.isEmpty());
+        QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), entry.startsWith('/') ? 1 : 0);
+    }
+
+    // A job's warnings: logged, and the item counted as converted with a
+    // warning in the summary (exit 0).
+    void warningsAreCountedInTheSummary()
+    {
+        ScriptedEngine::Installer scripted;
+        const QString out = freshFolder(QStringLiteral("warn-out"));
+        CliOptions options;
+        options.scenario = kMp4;
+        options.destination = out;
+        options.files = QStringList{m_clipAvi, m_clipMp4};
+        BufferConsole console;
+        CommandLineConverter converter(console);
+        const QString warning = QStringLiteral("clip2.mp4: damaged data skipped at 0:00:01.");
+        QTimer finisher;
+        QObject::connect(&finisher, &QTimer::timeout, [&warning] {
+            ScriptedEngine *e = ScriptedEngine::lastCreated();
+            if (!e || !e->IsConverting())
+                return;
+            if (e->InputFile.endsWith(QStringLiteral("clip2.mp4")))
+                e->JobWarnings = QStringList{warning};
+            e->finish(true);
+        });
+        finisher.start(20);
+        QCOMPARE(converter.run(options), int(CliExit::Ok));
+        QVERIFY(console.outText.contains(QStringLiteral(": - Warning: ") + warning + QLatin1Char('\n')));
+        QVERIFY2(console.outText.contains(QStringLiteral("Summary: 1 done, 1 converted with a warning, 0 skipped, 0 failed\n")),
+                 qPrintable(console.outText));
+        QVERIFY(console.outText.contains(QStringLiteral("Converted with a warning:\n  ") + out + QStringLiteral("/clip2.mp4\n    ")
+                                         + warning + QLatin1Char('\n')));
+        QCOMPARE(converter.summary().warned, QStringList{out + QStringLiteral("/clip2.mp4")});
     }
 
     void interruptCallAbortsTheRun()

@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QtTest>
 
+#include <optional>
+#include <sys/stat.h>
+
 namespace {
 
 // Records everything a run shows, in order.
@@ -26,6 +29,8 @@ public:
     bool errorLink = false;
     QList<bool> buttonsState{true, false, true};
     QList<int> ended; // 1 aborted, 0 not
+    std::optional<OverwriteAnswer> overwrite; // answered here instead of asking
+    QStringList errors; // "row:code:text"
 
     void itemState(int row, const QString &text, bool percent) override
     {
@@ -43,6 +48,14 @@ public:
     void errorLinkVisible(bool v) override { errorLink = v; }
     void buttons(bool s, bool a, bool e) override { buttonsState = {s, a, e}; }
     void runEnded(bool aborted) override { ended << (aborted ? 1 : 0); }
+    void itemError(int row, long code, const QString &text) override
+    {
+        errors << QStringLiteral("%1:%2:%3").arg(row).arg(code).arg(text);
+    }
+    OverwriteAnswer askOverwrite(const QString &path) override
+    {
+        return overwrite ? *overwrite : ConversionRunView::askOverwrite(path);
+    }
 
     QString lastState(int row) const
     {
@@ -265,7 +278,7 @@ private slots:
         start();
         engine->emitError(12, QStringLiteral("Error opening codec\r\nlibx264 refused the size"));
         QCOMPARE(view->lastState(1), QStringLiteral("Conversion Error (12)"));
-        QCOMPARE(view->currents.last(), QStringLiteral("Error opening codec\r\nlibx264 refused the size (12)"));
+        QCOMPARE(view->currents.last(), QStringLiteral("Error opening codec (12)")); // the reason, not the hint
         QCOMPARE(view->log.last(), QStringLiteral(" opening codec\r (12)"));
         QVERIFY(g_bRunError);
         QCOMPARE(dlg->asked.size(), 1);
@@ -274,13 +287,17 @@ private slots:
                                          + QString(17, QLatin1Char(' ')));
         QCOMPARE(dlg->asked[0].icon, MsgIcon::Information);
         engine->finish(false);
-        // A failed item keeps its error in the grid.
+        // A failed item keeps its error in the grid, and its reason on the
+        // label: no generic text takes its place.
         QCOMPARE(view->lastState(1), QStringLiteral("Conversion Error (12)"));
-        QVERIFY(view->log.contains(QStringLiteral("Cannot convert to selected format. Change the codec/rate/resolution etc..")));
+        QVERIFY(!view->log.contains(QStringLiteral("Cannot convert to selected format. Change the codec/rate/resolution etc..")));
+        QVERIFY(!view->currents.contains(QStringLiteral("Cannot convert to selected format. Change the codec/rate/resolution etc..")));
+        QCOMPARE(run->results()[0].reason, QStringLiteral("Error opening codec\r\nlibx264 refused the size"));
         QVERIFY(view->errorLink);
 
+        // A text of one line is all reason.
         engine->emitError(7, QStringLiteral("single line"));
-        QCOMPARE(view->log.last(), QStringLiteral(" (7)"));
+        QCOMPARE(view->log.last(), QStringLiteral("single line (7)"));
         QCOMPARE(dlg->asked.size(), 1);
         QCOMPARE(*TextFiles::readText(env->home() + QStringLiteral("/last_error.txt")), QStringLiteral("single line"));
         engine->finish();
@@ -428,7 +445,7 @@ private slots:
         QFETCH(bool, intoSourceFolder);
         RunItem item = Item(dest() + QStringLiteral("clip.avi"));
         if (!intoSourceFolder)
-            item.displayName = QStringLiteral("README");
+            item.displayName = QStringLiteral(".avi"); // no base name
         touch(item.sourcePath);
         items->items << item << Item(env->path(QStringLiteral("src/other.avi")));
         start(nameTemplate);
@@ -439,6 +456,238 @@ private slots:
         QCOMPARE(engine->jobs.size(), 1); // the next item goes on
         QCOMPARE(engine->jobs[0].value(QStringLiteral("InputFile")).toString(), items->items[1].sourcePath);
         QVERIFY(QFile::exists(item.sourcePath));
+    }
+
+    // Thousands of items that are not started in a row (outputs kept, or
+    // sources that are folders) follow one another without using stack.
+    void thousandsOfUnstartedItemsEndNormally_data()
+    {
+        QTest::addColumn<bool>("outputsExist");
+        QTest::newRow("existing outputs skipped") << true;
+        QTest::newRow("sources that are folders fail") << false;
+    }
+    void thousandsOfUnstartedItemsEndNormally()
+    {
+        QFETCH(bool, outputsExist);
+        constexpr int kItems = 10000;
+        const QString folderSource = env->path(QStringLiteral("a folder"));
+        QVERIFY(QDir().mkpath(folderSource));
+        for (int i = 1; i <= kItems; ++i) {
+            const QString name = QStringLiteral("c%1.avi").arg(i);
+            RunItem item = Item(outputsExist ? env->path(QStringLiteral("src/") + name) : folderSource);
+            item.displayName = name;
+            items->items << item;
+            if (outputsExist)
+                touch(dest() + QStringLiteral("c%1.mp4").arg(i));
+        }
+        view->overwrite = OverwriteAnswer::Skip;
+        start();
+        QVERIFY(!run->isRunning());
+        QCOMPARE(view->ended, QList<int>({0}));
+        QVERIFY(engine->jobs.isEmpty());
+        const auto expected = outputsExist ? ConversionRun::Outcome::Skipped : ConversionRun::Outcome::Failed;
+        QCOMPARE(run->results().first().outcome, expected);
+        QCOMPARE(run->results().last().outcome, expected);
+        QCOMPARE(run->lCurrentItem, long(kItems + 1));
+    }
+
+    // A symbolic link at the output name is asked about like a file, whether
+    // it leads somewhere or not, and on No nothing is written through it.
+    void symbolicLinkAtTheOutputNameIsAsked_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("dangling link") << true;
+        QTest::newRow("link to a file outside") << false;
+    }
+    void symbolicLinkAtTheOutputNameIsAsked()
+    {
+        QFETCH(bool, dangling);
+        addItems(1);
+        const QString target = env->path(QStringLiteral("elsewhere/keep.mp4"));
+        QVERIFY(QDir().mkpath(env->path(QStringLiteral("elsewhere"))));
+        if (!dangling) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("precious");
+        }
+        QVERIFY(QFile::link(target, dest() + QStringLiteral("clip1.mp4")));
+        dlg->answers << MsgAnswer::No;
+        start();
+        QCOMPARE(dlg->asked.size(), 1);
+        QCOMPARE(dlg->asked[0].text, OverwriteQuestionText(dest() + QStringLiteral("clip1.mp4")));
+        QVERIFY(engine->jobs.isEmpty());
+        QCOMPARE(run->results()[0].outcome, ConversionRun::Outcome::Skipped);
+        QCOMPARE(QFileInfo(dest() + QStringLiteral("clip1.mp4")).symLinkTarget(), target);
+        QCOMPARE(QFile::exists(target), !dangling);
+    }
+
+    // A destination folder removed during a run: the item whose job was
+    // writing into it and the items after it fail with the reason; none is
+    // reported converted.
+    void destinationRemovedDuringTheRun()
+    {
+        addItems(2);
+        start();
+        QCOMPARE(engine->jobs.size(), 1);
+        QVERIFY(QDir(dest()).removeRecursively());
+        engine->finish(true);
+        QVERIFY(!run->isRunning());
+        QCOMPARE(engine->jobs.size(), 1);
+        QVERIFY(!view->log.contains(QStringLiteral(" - Success.")));
+        QVERIFY(!view->log.contains(QStringLiteral(" - Done.")));
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(run->results()[row].outcome, ConversionRun::Outcome::Failed);
+            QVERIFY2(run->results()[row].reason.contains(dest()), qPrintable(run->results()[row].reason));
+        }
+        QVERIFY(view->currents.contains(run->results()[0].reason));
+        QVERIFY(g_bRunError);
+        QVERIFY(view->errorLink);
+    }
+
+    // A source that is no media file fails its own item with what it is; the
+    // engine never opens it (a pipe would wait for ever) and the run goes on.
+    void sourceThatIsNoFileFailsItsItem_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("folder") << "folder" << "is a folder, not a media file.";
+        QTest::newRow("fifo") << "fifo" << "is a named pipe (FIFO), not a media file.";
+        QTest::newRow("dangling link") << "link" << ", which does not exist, not a media file.";
+        QTest::newRow("device") << "device" << "is a device, not a media file.";
+    }
+    void sourceThatIsNoFileFailsItsItem()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        QString source = env->path(QStringLiteral("odd source"));
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(source));
+        else if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+        else if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(env->path(QStringLiteral("gone.avi")), source));
+        else
+            source = QStringLiteral("/dev/null"); // only its kind is read
+        items->items << Item(source) << Item(env->path(QStringLiteral("src/next.avi")));
+        start();
+        QVERIFY(!engine->calls.contains(QStringLiteral("OpenFile ") + source));
+        QCOMPARE(run->results()[0].outcome, ConversionRun::Outcome::Failed);
+        QVERIFY2(run->results()[0].reason.endsWith(said), qPrintable(run->results()[0].reason));
+        QVERIFY(view->log.contains(QStringLiteral(" - ") + run->results()[0].reason));
+        QCOMPARE(engine->jobs.size(), 1);
+        QCOMPARE(engine->jobs[0].value(QStringLiteral("InputFile")).toString(), items->items[1].sourcePath);
+    }
+
+    // The engine's reason reaches the label, the log and the message box as
+    // its first line, and the view gets the whole text.
+    void errorReasonIsTheFirstLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("reason and hint") << "Cannot write /srv/out/a.avi: read-only file system.\r\nChoose another folder."
+                                         << "Cannot write /srv/out/a.avi: read-only file system. (5)"
+                                         << "Cannot write /srv/out/a.avi: read-only file system.\r (5)";
+        QTest::newRow("one line") << "The source has no sound to convert to MP3."
+                                  << "The source has no sound to convert to MP3. (5)"
+                                  << "The source has no sound to convert to MP3. (5)";
+        QTest::newRow("bare line feed") << "No picture could be decoded from the source.\nCheck the file."
+                                        << "No picture could be decoded from the source. (5)"
+                                        << "No picture could be decoded from the source. (5)";
+    }
+    void errorReasonIsTheFirstLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, label);
+        QFETCH(QString, logged);
+        addItems(1);
+        start();
+        engine->emitError(5, text);
+        QCOMPARE(view->currents.last(), label);
+        QCOMPARE(view->log.last(), logged);
+        QCOMPARE(dlg->messages().size(), 1);
+        QVERIFY(dlg->messages()[0].startsWith(QStringLiteral("Erorr:") + logged + QStringLiteral("\n\n")));
+        QCOMPARE(view->errors, QStringList({QStringLiteral("1:5:") + text}));
+        engine->finish(false);
+        QCOMPARE(view->currents.last(), QStringLiteral("Ready"));
+        QVERIFY(view->currents.contains(label));
+        QVERIFY(!view->currents.contains(QStringLiteral("Cannot convert to selected format. Change the codec/rate/resolution etc..")));
+        QCOMPARE(run->results()[0].reason, text);
+    }
+
+    // The engine's warnings of a finished job: one log line each, kept with
+    // the item; a new job starts without the last one's.
+    void jobWarningsAreLogged()
+    {
+        addItems(2);
+        engine->JobWarnings = QStringList{QStringLiteral("left over")};
+        start();
+        QVERIFY(engine->JobWarnings.isEmpty());
+        const QStringList warnings{QStringLiteral("clip1.avi: damaged data skipped at 0:00:03."),
+                                   QStringLiteral("clip1.avi: the source ended at 0:00:08 of 0:00:10.")};
+        engine->JobWarnings = warnings;
+        engine->finish(true);
+        QCOMPARE(run->results()[0].outcome, ConversionRun::Outcome::Done);
+        QCOMPARE(run->results()[0].warnings, warnings);
+        QVERIFY(view->log.contains(QStringLiteral(" - Warning: ") + warnings[0]));
+        QVERIFY(view->log.contains(QStringLiteral(" - Warning: ") + warnings[1]));
+        QVERIFY(engine->JobWarnings.isEmpty()); // cleared when the next job started
+        engine->finish(true);
+        QVERIFY(run->results()[1].warnings.isEmpty());
+        QCOMPARE(view->log.count(QStringLiteral(" - Warning: ") + warnings[0]), 1);
+    }
+
+    // While "Abort operation?" is open, an item that finishes does not start
+    // the next one; the answer decides. A run that ends meanwhile closes the
+    // question.
+    void abortQuestionHoldsTheNextItem_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("no: the run goes on") << int(MsgAnswer::No);
+        QTest::newRow("yes: the run ends") << int(MsgAnswer::Yes);
+    }
+    void abortQuestionHoldsTheNextItem()
+    {
+        QFETCH(int, answer);
+        addItems(2);
+        touch(dest() + QStringLiteral("clip2.mp4")); // the next item would ask too
+        start();
+        qsizetype jobsWhileOpen = -1, questionsWhileOpen = -1;
+        dlg->whileOpen = [&] {
+            engine->finish(true);
+            jobsWhileOpen = engine->jobs.size();
+            questionsWhileOpen = dlg->asked.size();
+        };
+        dlg->answers << MsgAnswer(answer) << MsgAnswer::Yes;
+        const bool aborted = run->Abort();
+        QCOMPARE(jobsWhileOpen, 1);
+        QCOMPARE(questionsWhileOpen, 1); // no overwrite question on top
+        QCOMPARE(run->results()[0].outcome, ConversionRun::Outcome::Done);
+        if (answer == int(MsgAnswer::Yes)) {
+            QVERIFY(aborted);
+            QVERIFY(!run->isRunning());
+            QCOMPARE(engine->jobs.size(), 1);
+            QCOMPARE(view->ended, QList<int>({1}));
+            QCOMPARE(run->results()[1].outcome, ConversionRun::Outcome::Pending);
+            return;
+        }
+        QVERIFY(!aborted);
+        QCOMPARE(dlg->asked.size(), 2); // now the overwrite question, answered Yes
+        QCOMPARE(engine->jobs.size(), 2);
+        engine->finish(true);
+        QCOMPARE(view->ended, QList<int>({0}));
+    }
+    void runThatEndsClosesTheAbortQuestion()
+    {
+        addItems(1);
+        start();
+        dlg->whileOpen = [&] { engine->finish(true); };
+        dlg->answers << MsgAnswer::Yes; // never used: the question was closed
+        QVERIFY(!run->Abort());
+        QCOMPARE(dlg->closed, QStringList({QStringLiteral("Abort operation?") + QString(33, QLatin1Char(' '))}));
+        QCOMPARE(view->ended, QList<int>({0}));
+        QCOMPARE(run->results()[0].outcome, ConversionRun::Outcome::Done);
+        QVERIFY(view->log.contains(QStringLiteral(" - Done.")));
     }
 
     void emptyListEndsAtOnce()

@@ -126,6 +126,7 @@ private slots:
         items.items << item(env->path(QStringLiteral("gone.avi")));
         QuietView view;
         ConversionRun run(*engine, items, view);
+        QVERIFY(QDir().mkpath(env->path(QStringLiteral("halt")))); // checked before a run starts
         run.Start(settings(env->path(QStringLiteral("halt/"))));
         QCOMPARE(dlg.messages(), QStringList{QStringLiteral("Error opening the source file.")});
         QVERIFY(run.isRunning());

@@ -24,8 +24,8 @@ private slots:
         QTest::newRow("plain") << "/v/clip.avi" << "clip.avi" << "avi" << "/v/clip";
         QTest::newRow("no folder") << "clip.avi" << "clip.avi" << "avi" << "clip";
         QTest::newRow("several dots") << "my.clip.avi" << "my.clip.avi" << "avi" << "myclip";
-        QTest::newRow("no dot") << "README" << "README" << "README" << "";
-        QTest::newRow("trailing slash") << "/a/b/" << "" << "/a/b/" << "";
+        QTest::newRow("no dot: all base name") << "README" << "README" << "README" << "README";
+        QTest::newRow("trailing slash") << "/a/b/" << "" << "/a/b/" << "/a/b/";
         QTest::newRow("dot first") << ".hidden" << ".hidden" << "hidden" << "";
     }
     void pathParts()
@@ -54,15 +54,16 @@ private slots:
         QTest::newRow("n.src.ext") << "[123].[source_extension].[convert_extension]" << "Clip.Avi" << mp4 << "3.avi.mp4";
         QTest::newRow("dots in name") << "[file_name].[source_extension].[convert_extension]" << "My.Holiday.Clip.AVI"
                                       << "WMV - Windows Media Video" << "myholidayclip.avi.wmv";
-        QTest::newRow("no dot") << "[file_name].[convert_extension]" << "README" << "AVI - Audio-Video Interleave" << ".avi";
+        QTest::newRow("no dot: never a hidden name") << "[file_name].[convert_extension]" << "README"
+                                                     << "AVI - Audio-Video Interleave" << "readme.avi";
         QTest::newRow("placeholder in name") << "[file_name].[convert_extension]" << "a[convert_extension].avi"
                                              << mp4 << "amp4.mp4";
         QTest::newRow("upper-case is text") << "[FILE_NAME].[convert_extension]" << "Clip.avi" << mp4 << "[file_name].mp4";
         QTest::newRow("every occurrence") << "[123]-[123].[convert_extension]" << "x.avi" << mp4 << "3-3.mp4";
         QTest::newRow("slash in name") << "[file_name].[convert_extension]" << "../../etc/passwd.avi" << mp4 << "__etc_passwd.mp4";
         QTest::newRow("slash in template") << "../[file_name].[convert_extension]" << "a.avi" << mp4 << ".._a.mp4";
-        QTest::newRow("only dots") << "[file_name].." << "README" << mp4 << "";
-        QTest::newRow("empty") << "[file_name]" << "README" << mp4 << "";
+        QTest::newRow("only dots") << "[file_name].." << ".avi" << mp4 << "";
+        QTest::newRow("empty") << "[file_name]" << ".avi" << mp4 << "";
     }
     void destinationName()
     {

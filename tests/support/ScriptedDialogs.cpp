@@ -1,5 +1,7 @@
 #include "support/ScriptedDialogs.h"
 
+#include <utility>
+
 ScriptedDialogs::ScriptedDialogs()
 {
     setDialogs(this);
@@ -31,6 +33,16 @@ MsgAnswer ScriptedDialogs::messageBox(QWidget *, const QString &text, MsgButtons
                                       const QString &title)
 {
     asked << Question{QStringLiteral("message"), text, title, buttons, icon, {}, {}};
+    if (whileOpen) {
+        const std::function<void()> during = std::exchange(whileOpen, nullptr);
+        m_open << text;
+        m_closedNow = false;
+        during();
+        m_open.removeLast();
+        if (std::exchange(m_closedNow, false)) // closed by the program: answered as Escape
+            return buttons == MsgButtons::OK ? MsgAnswer::OK
+                   : buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
+    }
     if (!answers.isEmpty())
         return answers.takeFirst();
     switch (buttons) {
@@ -66,4 +78,12 @@ qint64 ScriptedDialogs::chooseColor(QWidget *)
 {
     asked << Question{QStringLiteral("color"), {}, {}, MsgButtons::OK, MsgIcon::None, {}, {}};
     return colorAnswers.isEmpty() ? -1 : colorAnswers.takeFirst();
+}
+
+void ScriptedDialogs::closeMessageBox(const QString &text)
+{
+    if (!m_open.contains(text))
+        return;
+    closed << text;
+    m_closedNow = true;
 }

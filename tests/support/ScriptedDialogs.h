@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 
 #include <QList>
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,11 @@ public:
     QList<qint64> colorAnswers;
 
     QList<Question> asked;
+    // Runs while a message box is open (before it is answered), so a test
+    // can make things happen behind a question; cleared before it runs.
+    std::function<void()> whileOpen;
+    // Texts of message boxes the program closed without an answer.
+    QStringList closed;
 
     // The message texts asked so far.
     QStringList messages() const;
@@ -47,4 +53,9 @@ public:
                      const QString &filter) override;
     QString browseFolder(QWidget *parent, const QString &title, const QString &startFolder) override;
     qint64 chooseColor(QWidget *parent) override;
+    void closeMessageBox(const QString &text) override;
+
+private:
+    QStringList m_open; // texts of the boxes open now
+    bool m_closedNow = false;
 };

@@ -422,17 +422,21 @@ void cMainCommands::cmdConvert_Click()
 {
     const QString scenario = m_parts.cboScens ? m_parts.cboScens->currentText() : QString();
     const QString destination = m_parts.txtToPath ? m_parts.txtToPath->currentText() : QString();
-    g_frmVideoConverter *converter = ConvertCommand(*m_parts.grid, m_parts.window, scenario, destination,
-                                                    [this] { addBeforeRun(); });
-    if (converter && m_parts.cmdConvert)
-        connect(converter, &g_frmVideoConverter::convertEnabledChanged, m_parts.cmdConvert, &QPushButton::setEnabled,
-                Qt::UniqueConnection);
-    NotifyWhenRunEnds(converter);
+    // "Convert" follows the converter's Start from the run's first moment
+    // (connected before Start), so "Abort" below finds the run going.
+    ConvertCommand(*m_parts.grid, m_parts.window, scenario, destination, [this] { addBeforeRun(); },
+                   [this](g_frmVideoConverter &converter) {
+                       if (m_parts.cmdConvert)
+                           connect(&converter, &g_frmVideoConverter::convertEnabledChanged, m_parts.cmdConvert,
+                                   &QPushButton::setEnabled, Qt::UniqueConnection);
+                       NotifyWhenRunEnds(&converter);
+                   });
 }
 
 void cMainCommands::cmdAbort_Click()
 {
-    if (m_parts.cmdConvert && !m_parts.cmdConvert->isEnabled())
+    const g_frmVideoConverter *converter = LoadedConverter();
+    if ((m_parts.cmdConvert && !m_parts.cmdConvert->isEnabled()) || (converter && converter->isRunning()))
         AbortCommand();
 }
 

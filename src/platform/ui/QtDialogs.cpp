@@ -62,7 +62,17 @@ MsgAnswer QtDialogs::messageBox(QWidget *parent, const QString &text, MsgButtons
 {
     QMessageBox box(messageIcon(icon), title.isEmpty() ? ApplicationTitle() : title, text,
                     standardButtons(buttons), parent);
-    return answerOf(box.exec(), buttons);
+    m_open << QPointer<QMessageBox>(&box);
+    const int button = box.exec();
+    m_open.removeAll(QPointer<QMessageBox>(&box));
+    return answerOf(button, buttons);
+}
+
+void QtDialogs::closeMessageBox(const QString &text)
+{
+    for (const QPointer<QMessageBox> &box : std::as_const(m_open))
+        if (box && box->text() == text)
+            box->done(-1); // answered as Escape would be: No or Cancel
 }
 
 QStringList QtDialogs::openFiles(QWidget *parent, const QString &title, const QString &directory,

@@ -2,6 +2,10 @@
 
 #include "platform/Dialogs.h"
 
+#include <QList>
+#include <QMessageBox>
+#include <QPointer>
+
 // The real service on Qt's dialogs.
 class QtDialogs : public Dialogs
 {
@@ -14,4 +18,8 @@ public:
                      const QString &filter) override;
     QString browseFolder(QWidget *parent, const QString &title, const QString &startFolder) override;
     qint64 chooseColor(QWidget *parent) override;
+    void closeMessageBox(const QString &text) override;
+
+private:
+    QList<QPointer<QMessageBox>> m_open; // boxes shown now, innermost last
 };

@@ -126,9 +126,17 @@ bool ScenarioChanged(QComboBox *list)
     }
     const ScenarioSettings current = CurrentScenarioSettings();
     const auto &fields = ScenarioFields();
-    for (int i = 0; i < fields.size(); ++i)
-        if (!sameField(fields[i], doc.field(fields[i].tag), current.value(i)))
-            return true;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString stored = doc.field(fields[i].tag);
+        if (sameField(fields[i], stored, current.value(i)))
+            continue;
+        // A stored "-1" lets the preset decide; the number the preset shows
+        // for it is the same setting.
+        if (stored.trimmed() == QLatin1String("-1")
+            && current.value(i).trimmed() == ScenarioEditor().presetNumberText(fields[i].tag))
+            continue;
+        return true;
+    }
     return false;
 }
 

@@ -475,6 +475,30 @@ void frmConvertProperites::cboVideoRate_Click()
     txtVideoQMax->setText(longText(m_engine->VideoQMax));
 }
 
+QString frmConvertProperites::presetNumberText(const QString &tag)
+{
+    if (!m_engine)
+        return QString();
+    static const QStringList videoRate{QStringLiteral("VideoBitrate"), QStringLiteral("VideoMinRate"),
+                                       QStringLiteral("VideoMaxRate"), QStringLiteral("VideoBufferSize"),
+                                       QStringLiteral("VideoQMin"), QStringLiteral("VideoQMax")};
+    if (const qsizetype i = videoRate.indexOf(tag); i >= 0) {
+        m_engine->setVideoRatePreset(cboVideoRate->currentIndex() + 1);
+        const long values[] = {m_engine->VideoBitrate, m_engine->VideoMinRate, m_engine->VideoMaxRate,
+                               m_engine->VideoBufferSize, m_engine->VideoQMin, m_engine->VideoQMax};
+        return longText(values[i]);
+    }
+    if (tag == QLatin1String("AudioBitrate")) {
+        m_engine->setAudioRatePreset(cboAudioRate->currentIndex() + 1);
+        return longText(m_engine->AudioBitrate);
+    }
+    if (tag == QLatin1String("txtAudioSample")) {
+        m_engine->setAudioSamplePreset(cboAudioSample->currentIndex() + 1);
+        return longText(m_engine->AudioSampleRate);
+    }
+    return QString();
+}
+
 void frmConvertProperites::cboAudioRate_Click()
 {
     if (!m_engine)

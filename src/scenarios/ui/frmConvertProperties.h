@@ -80,6 +80,10 @@ public:
 
     // The engine that fills preset numbers.
     MediaEngine *engine() const { return m_engine; }
+    // The number the chosen preset shows in a number field (the video rate's
+    // six, the audio rate's bit rate, the sample preset's rate); empty for a
+    // field no preset fills.
+    QString presetNumberText(const QString &tag);
 
     // Colours of the title strip (application colour, font colour).
     void setTitleColors(const QColor &background, const QColor &text);

@@ -227,11 +227,14 @@ bool ListHasItemsOrAdd(const cItemsGrid &grid, QWidget *parent, const std::funct
 }
 
 g_frmVideoConverter *ConvertCommand(cItemsGrid &grid, QWidget *mainWindow, const QString &scenarioName,
-                                    const QString &destination, const std::function<void()> &addFiles)
+                                    const QString &destination, const std::function<void()> &addFiles,
+                                    const std::function<void(g_frmVideoConverter &)> &wire)
 {
     if (!ListHasItemsOrAdd(grid, mainWindow, addFiles))
         return nullptr;
     g_frmVideoConverter &converter = LoadConverter(grid, mainWindow);
+    if (wire)
+        wire(converter);
     if (converter.isRunning())
         return &converter;
     // A converter kept loaded from an earlier run takes the destination of now.

@@ -94,9 +94,13 @@ bool ListHasItemsOrAdd(const cItemsGrid &grid, QWidget *parent, const std::funct
 
 // "Convert": the empty-list check, then the converter loaded hidden with the
 // main window's scenario and destination (when not empty), and its Start.
-// Returns the converter, or nullptr when the list stayed empty.
+// wire runs on the loaded converter before its Start, so whatever follows
+// the run (the main window's "Convert" and "Abort") is connected from the
+// run's first moment. Returns the converter, or nullptr when the list
+// stayed empty.
 g_frmVideoConverter *ConvertCommand(cItemsGrid &grid, QWidget *mainWindow, const QString &scenarioName,
-                                    const QString &destination, const std::function<void()> &addFiles);
+                                    const QString &destination, const std::function<void()> &addFiles,
+                                    const std::function<void(g_frmVideoConverter &)> &wire = {});
 // The main window's "Abort": aborts the converter's run when one goes.
 void AbortCommand();
 // "Converter" and "Wizard" after the tool start: the window shown modally.

@@ -153,6 +153,43 @@ private slots:
         QVERIFY(QFileInfo(out + outputs.first()).size() > 0);
     }
 
+    // The first Convert after the program starts: the main window's Abort
+    // reaches the run at once (its "Convert" follows the run from its start).
+    void firstConvertCanBeAborted()
+    {
+        TestEnvironment env;
+        ScriptedEngine::Installer engines;
+        ScriptedDialogs dialogs;
+        RecordingPower power;
+        QVERIFY(InstallStockScenarios(AppPaths::inApplicationFolder(QStringLiteral("Scens")), nullptr));
+        const QString clip = env.path(QStringLiteral("clip.avi"));
+        QFile file(clip);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("data");
+        file.close();
+        frmMain *main = start();
+        QVERIFY(main);
+        QVERIFY(!LoadedConverter());
+        main->AddDroppedFiles({clip});
+        QCOMPARE(main->ItemsGrid()->Rows(), 1);
+        QVERIFY(QDir().mkpath(env.path(QStringLiteral("out"))));
+        main->txtToPath->setEditText(env.path(QStringLiteral("out/")));
+        QTest::mouseClick(main->cmdConvert, Qt::LeftButton);
+        QVERIFY(LoadedConverter() && LoadedConverter()->isRunning());
+        QVERIFY(!main->cmdConvert->isEnabled());
+        ScriptedEngine *engine = qobject_cast<ScriptedEngine *>(&LoadedConverter()->engine());
+        QVERIFY(engine && engine->IsConverting());
+
+        dialogs.answers << MsgAnswer::Yes;
+        QTest::mouseClick(main->cmdAbort, Qt::LeftButton);
+        QCOMPARE(dialogs.messages().last(), QStringLiteral("Abort operation?") + QString(33, QLatin1Char(' ')));
+        QVERIFY(engine->calls.contains(QStringLiteral("AbortConversion")));
+        engine->finish(false);
+        QVERIFY(!LoadedConverter()->isRunning());
+        QVERIFY(main->cmdConvert->isEnabled());
+        QCOMPARE(main->ItemsGrid()->model()->CellText(1, ItemCol::Progress), QStringLiteral("Aborted."));
+    }
+
     void opensOnFirstListWithItsParts()
     {
         TestEnvironment env;

@@ -247,6 +247,28 @@ private slots:
         QCOMPARE(*TextFiles::readText(sh->opened.last()), QStringLiteral("Error: no encoder\r\nfor this size"));
     }
 
+    // The engine's reason, not a generic text, on the label, in the log and
+    // in the message box.
+    void errorShowsTheReason()
+    {
+        addItems(2);
+        g_frmVideoConverter w(*grid, mainWindow);
+        w.txtToPath->setEditText(env->home());
+        w.cmdStart->click();
+        ScriptedEngine *engine = engineOf(w);
+        const QString reason = QStringLiteral("Cannot write /srv/out/clip1.mp4: read-only file system.");
+        engine->emitError(5, reason + QStringLiteral("\r\nChoose a destination folder you can write to."));
+        QCOMPARE(w.lblProgressCurrent->text(), reason + QStringLiteral(" (5)"));
+        QVERIFY(w.txtLog->toPlainText().contains(QStringLiteral(":") + reason));
+        QVERIFY(dlg->messages().value(0).startsWith(QStringLiteral("Erorr:") + reason));
+        engine->finish(false);
+        const QStringList log = LogTexts(w.txtLog);
+        QVERIFY(!log.contains(QStringLiteral("Cannot convert to selected format. Change the codec/rate/resolution etc..")));
+        QCOMPARE(grid->model()->CellText(1, ItemCol::Progress), QStringLiteral("Conversion Error (5)"));
+        engine->finish(true);
+        QVERIFY(!w.isRunning());
+    }
+
     void cleanRunOffersTheCountdown()
     {
         addItems(1);

@@ -472,6 +472,30 @@ private slots:
         SetMainScenarioList(nullptr);
     }
 
+    // Every stock scenario, chosen in the editor's list and left untouched:
+    // the numbers its presets then show stand for the stored "-1", so OK
+    // asks nothing.
+    void okOnAnUntouchedStockScenarioAsksNothing()
+    {
+        Fixture f;
+        const QStringList names = ScenarioStore::names();
+        QVERIFY(names.contains(QStringLiteral("Audio MP3 - 192 kbps"))); // a preset that fills a number
+        for (int index = 0; index < names.size(); ++index) {
+            OpenScenarioEditor(nullptr, index == 0 ? 1 : 0);
+            QVERIFY(choose(f.editor->cboScens, names[index]));
+            QTest::mouseClick(f.editor->cmdOK, Qt::LeftButton);
+            QVERIFY2(f.dialogs.asked.isEmpty(), qPrintable(names[index]));
+            QVERIFY(f.editor->isHidden());
+        }
+        // A number typed over the preset's is a change.
+        OpenScenarioEditor(nullptr, 0);
+        QVERIFY(choose(f.editor->cboScens, QStringLiteral("Audio MP3 - 192 kbps")));
+        QCOMPARE(f.editor->txtAudioBitrate->text(), QStringLiteral("192"));
+        f.editor->txtAudioBitrate->setText(QStringLiteral("128"));
+        QVERIFY(ScenarioChanged(f.editor->cboScens));
+        f.editor->hide();
+    }
+
     void okAsksWhenChangedAndCancelStays()
     {
         Fixture f;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // The media engine: opens a source, reports its properties and converts it,
 // or a range of it, into one output file in the background. Each window that
@@ -58,6 +59,7 @@ public:
     QString TagTitle;
     QString TagAuthor;
     QString TagComment;
+    QStringList JobWarnings; // warnings of the last job (damaged data skipped, source ended early), one line each naming the file; cleared when a job starts
 
     // Presets: setting one fills the matching numbers above with the values
     // the preset stands for (-1 where it leaves the engine's default).

@@ -238,42 +238,91 @@ void TestWildSources::converts()
 void TestWildSources::failures_data()
 {
     QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("output"); // below the test folder
     QTest::addColumn<long>("format");
+    QTest::addColumn<long>("videoCodec");
+    QTest::addColumn<long>("start"); // seconds, -1 = none
     QTest::addColumn<long>("code");
+    // The expected first line: %1 = the source, %2 = the output, %3 = the
+    // output's folder.
     QTest::addColumn<QString>("first");
 
-    QTest::newRow("picture only to MP3") << "picture.avi" << 12L << long(ffmpeg::kErrorImpossible)
+    const long impossible = ffmpeg::kErrorImpossible, conversion = ffmpeg::kErrorConversion;
+    QTest::newRow("picture only to MP3") << "picture.avi" << "a.mp3" << 12L << 1L << -1L << impossible
                                          << "The source has no sound to convert to MP3.";
-    QTest::newRow("picture only to WAV") << "picture.avi" << 13L << long(ffmpeg::kErrorImpossible)
+    QTest::newRow("picture only to WAV") << "picture.avi" << "a.wav" << 13L << 1L << -1L << impossible
                                          << "The source has no sound to convert to WAV.";
-    QTest::newRow("picture only to OGG") << "picture.avi" << 14L << long(ffmpeg::kErrorImpossible)
+    QTest::newRow("picture only to OGG") << "picture.avi" << "a.ogg" << 14L << 1L << -1L << impossible
                                          << "The source has no sound to convert to OGG.";
-    QTest::newRow("no picture decodes") << "garbage-picture.avi" << 1L << long(ffmpeg::kErrorConversion)
+    QTest::newRow("no picture decodes") << "garbage-picture.avi" << "b.avi" << 1L << 1L << -1L << conversion
                                         << "No picture could be decoded from the source.";
-    QTest::newRow("no sound decodes") << "garbage-sound.avi" << 1L << long(ffmpeg::kErrorConversion)
+    QTest::newRow("no sound decodes") << "garbage-sound.avi" << "c.avi" << 1L << 1L << -1L << conversion
                                       << "No sound could be decoded from the source.";
-    QTest::newRow("no sound decodes, sound format") << "garbage-sound.avi" << 12L << long(ffmpeg::kErrorConversion)
-                                                    << "No sound could be decoded from the source.";
+    QTest::newRow("no sound decodes, sound format") << "garbage-sound.avi" << "c.mp3" << 12L << 1L << -1L
+                                                    << conversion << "No sound could be decoded from the source.";
+    QTest::newRow("codec without encoder") << "h264.mp4" << "d.avi" << 1L << 14L << -1L << long(ffmpeg::kErrorNoEncoder)
+                                           << "Microsoft MPEG-4 v1 cannot be encoded; choose Microsoft MPEG-4 v2.";
+    QTest::newRow("codec the format cannot hold") << "h264.mp4" << "e.mpg" << 2L << 17L << -1L << impossible
+                                                  << "\"MPEG - Moving Picture Experts Group\" files cannot hold "
+                                                     "the video codec \"Windows Media Video v2\".";
+    QTest::newRow("range after the end") << "h264.mp4" << "f.avi" << 1L << 1L << 300L << impossible
+                                         << "The range starts at 0:05:00, after the end of the source (0:00:03).";
+    QTest::newRow("destination folder missing") << "h264.mp4" << "no/such/g.avi" << 1L << 1L << -1L
+                                                 << long(ffmpeg::kErrorCreateOutput)
+                                                 << "Cannot write %2: the folder %3 does not exist.";
+    QTest::newRow("destination is the source") << "h264.mp4" << "h264.mp4" << 7L << 1L << -1L << impossible
+                                               << "The destination %2 is the source file itself.";
+    QTest::newRow("source is not media") << "notes.mp4" << "h.avi" << 1L << 1L << -1L
+                                         << long(ffmpeg::kErrorOpenSource)
+                                         << "The source %1 is not a sound or video file.";
 }
 
 void TestWildSources::failures()
 {
     QFETCH(QString, source);
+    QFETCH(QString, output);
     QFETCH(long, format);
-    const QString input = fixture(source);
+    QFETCH(long, videoCodec);
+    QFETCH(long, start);
+    QString input;
+    if (source == QLatin1String("notes.mp4")) {
+        input = path(source);
+        QFile notes(input);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("Shopping: bread, milk, eggs.\n");
+    } else {
+        input = fixture(source);
+    }
     QVERIFY(!input.isEmpty());
-    const QString output = path(QStringLiteral("failed_%1_%2.out").arg(source).arg(format));
-    const Job job = runJob(input, output, format, 1, 1);
-    QCOMPARE(job.finished, 1);
-    QVERIFY(job.outputFile.isEmpty());
-    QVERIFY2(!job.fatal().isEmpty(), "reported as success");
-    QFETCH(long, code);
+    const QString outputPath = path(output);
+    const bool sameFile = outputPath == input;
+    FfmpegEngine engine;
+    engine.OutputFormat = format;
+    engine.VideoCodec = videoCodec;
+    QSignalSpy finished(&engine, &MediaEngine::Finished);
+    QSignalSpy errors(&engine, &MediaEngine::ErrorReported);
+    engine.OpenFile(input);
+    engine.InputFile = input;
+    engine.OutputFile = outputPath;
+    engine.RangeStart = start;
+    engine.StartConversion();
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 60000);
+    QTest::qWait(20);
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(engine.OutputFile.isEmpty());
+    QList<QVariantList> fatal; // damaged data skipped (code 6) may come first
+    for (const QVariantList &args : errors)
+        if (args.at(0).value<long>() != ffmpeg::kWarningDamagedInput)
+            fatal << args;
+    QCOMPARE(fatal.size(), 1);
+    QTEST(fatal.first().at(0).value<long>(), "code");
+    const QString text = fatal.first().at(1).toString();
     QFETCH(QString, first);
-    QCOMPARE(job.errors.last().first, code);
-    const QString text = job.errors.last().second;
+    first.replace(QLatin1String("%1"), input).replace(QLatin1String("%2"), outputPath)
+        .replace(QLatin1String("%3"), QFileInfo(outputPath).path());
     QCOMPARE(firstLine(text), first);
     QVERIFY2(!text.section(QStringLiteral("\r\n"), 1).trimmed().isEmpty(), qPrintable(text)); // the hint line
-    QVERIFY(!QFile::exists(output));
+    QCOMPARE(QFile::exists(outputPath), sameFile);
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).size(), 0);
 }
 

@@ -55,6 +55,7 @@ struct OutStream {
     // Writing thread only.
     int64_t lastDts = AV_NOPTS_VALUE;
     std::deque<PacketPtr> held; // waiting for the other streams (size limit)
+    double submitted = 0;       // seconds of the last packet written
     bool ended = false;
 };
 
@@ -804,16 +805,23 @@ bool ConversionJob::State::write(OutStream *os, AVPacket *pkt)
 
 bool ConversionJob::State::releaseHeld()
 {
-    const auto seconds = [](const OutStream *o) {
-        const AVPacket *p = o->held.front().get();
+    const auto timeOf = [](const OutStream *o, const AVPacket *p) {
         const int64_t ts = p->dts != AV_NOPTS_VALUE ? p->dts : p->pts;
         return ts == AV_NOPTS_VALUE ? 0.0 : double(ts) * av_q2d(o->out->time_base);
     };
+    const auto seconds = [&timeOf](const OutStream *o) { return timeOf(o, o->held.front().get()); };
+    // A stream that falls this far behind (a sound track ending early) no
+    // longer holds the others back, so memory stays small.
+    constexpr double kMaxWait = 5.0;
     while (!sizeReached && !stopping()) {
+        double horizon = 0;
+        for (auto &o : streams)
+            if (!o->held.empty())
+                horizon = std::max(horizon, timeOf(o.get(), o->held.back().get()));
         OutStream *next = nullptr;
         for (auto &o : streams) {
             if (o->held.empty()) {
-                if (!o->ended)
+                if (!o->ended && horizon - o->submitted < kMaxWait)
                     return true; // its next packet may come first
                 continue;
             }
@@ -845,8 +853,10 @@ bool ConversionJob::State::submit(OutStream *os, AVPacket *pkt)
     }
     if (pkt->pts != AV_NOPTS_VALUE && pkt->dts != AV_NOPTS_VALUE && pkt->pts < pkt->dts)
         pkt->pts = pkt->dts;
-    if (pkt->dts != AV_NOPTS_VALUE)
+    if (pkt->dts != AV_NOPTS_VALUE) {
         os->lastDts = pkt->dts;
+        os->submitted = double(pkt->dts) * av_q2d(os->out->time_base);
+    }
     const int rc = av_interleaved_write_frame(output, pkt);
     if (rc < 0) {
         const bool space = rc == AVERROR(ENOSPC) || rc == AVERROR(EDQUOT);

@@ -166,7 +166,8 @@ InputPtr openSource(const std::string &path, const std::atomic<bool> *abort, std
     rc = avformat_open_input(&raw, path.c_str(), format, &options);
     av_dict_free(&options);
     if (rc < 0) { // avformat_open_input frees the context on failure
-        *why = "Cannot open the source " + path + ": " + errorText(rc) + ".";
+        *why = rc == AVERROR_INVALIDDATA ? "The source " + path + " is not a sound or video file."
+                                         : "Cannot open the source " + path + ": " + errorText(rc) + ".";
         return nullptr;
     }
     InputPtr input(raw);

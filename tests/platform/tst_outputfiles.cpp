@@ -47,11 +47,12 @@ private:
     }
 
     // Starts a job and returns once it has written a while.
-    static void startLongJob(FfmpegEngine &engine, const QString &input, const QString &output)
+    static void startLongJob(FfmpegEngine &engine, const QString &input, const QString &output,
+                             long resolution = 16)
     {
         QSignalSpy progress(&engine, &MediaEngine::Progress);
         engine.OutputFormat = 7;
-        engine.VideoResolution = 16;
+        engine.VideoResolution = resolution;
         engine.OutputFile = output;
         QCOMPARE(engine.OpenFile(input), 0L);
         engine.InputFile = input;
@@ -201,7 +202,7 @@ private slots:
         FfmpegEngine engine;
         QSignalSpy finished(&engine, &MediaEngine::Finished);
         QSignalSpy errors(&engine, &MediaEngine::ErrorReported);
-        startLongJob(engine, m_long, output);
+        startLongJob(engine, m_long, output, 11);
         QVERIFY(QDir(folder).removeRecursively());
         if (replaced)
             QVERIFY(QDir().mkpath(folder));

@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+#include <unistd.h>
+
 using MediaFixtures::ClipSpec;
 using MediaFixtures::StreamCheck;
 
@@ -270,6 +272,9 @@ void TestWildSources::failures_data()
     QTest::newRow("destination folder missing") << "h264.mp4" << "no/such/g.avi" << 1L << 1L << -1L
                                                  << long(ffmpeg::kErrorCreateOutput)
                                                  << "Cannot write %2: the folder %3 does not exist.";
+    QTest::newRow("destination folder read-only") << "h264.mp4" << "read-only/i.avi" << 1L << 1L << -1L
+                                                  << long(ffmpeg::kErrorCreateOutput)
+                                                  << "Cannot write %2: permission denied.";
     QTest::newRow("destination is the source") << "h264.mp4" << "h264.mp4" << 7L << 1L << -1L << impossible
                                                << "The destination %2 is the source file itself.";
     QTest::newRow("source is not media") << "notes.mp4" << "h.avi" << 1L << 1L << -1L
@@ -296,6 +301,13 @@ void TestWildSources::failures()
     QVERIFY(!input.isEmpty());
     const QString outputPath = path(output);
     const bool sameFile = outputPath == input;
+    if (output.startsWith(QLatin1String("read-only/"))) {
+        if (::geteuid() == 0)
+            QSKIP("the superuser writes into read-only folders; run as a normal user to check this message");
+        QVERIFY(QDir().mkpath(path(QStringLiteral("read-only"))));
+        QVERIFY(QFile::setPermissions(path(QStringLiteral("read-only")),
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
     FfmpegEngine engine;
     engine.OutputFormat = format;
     engine.VideoCodec = videoCodec;

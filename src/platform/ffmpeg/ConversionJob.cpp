@@ -315,12 +315,13 @@ void ConversionJob::State::removeOutput()
 // Closes the complete temporary file and renames it onto the final name.
 bool ConversionJob::State::commit()
 {
-    if (output->pb)
-        avio_closep(&output->pb);
+    const int closed = output->pb ? avio_closep(&output->pb) : 0;
     avformat_free_context(output);
     output = nullptr;
     std::string error;
-    if (staged->commit(&error))
+    if (closed < 0)
+        error = "Cannot write " + settings.outputFile + ": " + errorText(closed) + ".";
+    else if (staged->commit(&error))
         return true;
     outputCreated = true;
     staged->discard();

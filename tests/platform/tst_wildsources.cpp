@@ -95,6 +95,8 @@ private slots:
     void converts();
     void failures_data();
     void failures();
+    void surround_isDownmixed_data();
+    void surround_isDownmixed();
     void sizeLimit_endsStreamsTogether();
     void truncatedSource_warns();
     void disguisedPlaylist_isRefused_data();
@@ -336,6 +338,45 @@ void TestWildSources::failures()
     QVERIFY2(!text.section(QStringLiteral("\r\n"), 1).trimmed().isEmpty(), qPrintable(text)); // the hint line
     QCOMPARE(QFile::exists(outputPath), sameFile);
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+void TestWildSources::surround_isDownmixed_data()
+{
+    QTest::addColumn<long>("format");
+    QTest::addColumn<long>("audioCodec");
+
+    QTest::newRow("MP3") << 12L << 1L;
+    QTest::newRow("MP2") << 17L << 1L;
+    QTest::newRow("WMA") << 18L << 1L;
+    QTest::newRow("WAV stereo") << 13L << 1L;
+}
+
+// Speech sits on the centre channel of 5.1: a downmix puts it on both sides
+// (taking the first two channels would lose it).
+void TestWildSources::surround_isDownmixed()
+{
+    QFETCH(long, format);
+    QFETCH(long, audioCodec);
+    ClipSpec spec;
+    spec.video = false;
+    spec.container = QStringLiteral("mp4");
+    spec.channels = 6;
+    spec.sampleRate = 48000;
+    spec.toneChannel = 2; // front centre
+    const QString input = path(QStringLiteral("centre.m4a"));
+    if (!QFile::exists(input))
+        QVERIFY(MediaFixtures::makeClip(input, spec));
+    const QString output = path(QStringLiteral("centre_%1.out").arg(format));
+    const Job job = runJob(input, output, format, 1, audioCodec, [](MediaEngine &e) { e.AudioChannels = 2; });
+    QVERIFY2(job.fatal().isEmpty(), qPrintable(job.fatal()));
+    const StreamCheck out = MediaFixtures::checkStreams(output);
+    QCOMPARE(out.channels, 2);
+    QCOMPARE(out.channelLevels.size(), 2);
+    // The tone's RMS is 0.3/sqrt(2) = 0.21; the centre goes in at -3 dB
+    // on each side, give or take the encoder and any normalisation.
+    for (double level : out.channelLevels)
+        QVERIFY2(level > 0.05 && level < 0.3, qPrintable(QString::number(level)));
+    QVERIFY(std::abs(out.channelLevels[0] - out.channelLevels[1]) < 0.02);
 }
 
 void TestWildSources::sizeLimit_endsStreamsTogether()

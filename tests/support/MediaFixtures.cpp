@@ -25,6 +25,7 @@ struct Encoder {
     int64_t next = 0;
     bool garbage = false;      // packets overwritten with noise
     bool variableRate = false; // frame times from the uneven pattern, in ms
+    int toneChannel = -1;      // the only channel with sound, -1 = all
     ~Encoder() { avcodec_free_context(&ctx); }
 };
 
@@ -148,6 +149,7 @@ bool openAudio(AVFormatContext *out, Encoder &enc, const QString &name, const Cl
         return false;
     enc.ctx = avcodec_alloc_context3(codec);
     enc.garbage = spec.garbageAudio;
+    enc.toneChannel = spec.toneChannel;
     enc.ctx->sample_rate = spec.sampleRate;
     enc.ctx->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
     for (const AVSampleFormat *f = codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
@@ -197,14 +199,15 @@ void drawFrame(AVFrame *frame, int index, bool noise = false)
                     (x < cw / 2 && y < ch / 2) ? 128 : uint8_t(plane == 1 ? 64 + x : 192 - y);
 }
 
-void fillTone(AVFrame *frame, int64_t firstSample)
+void fillTone(AVFrame *frame, int64_t firstSample, int onlyChannel = -1)
 {
     av_frame_make_writable(frame);
     const int channels = frame->ch_layout.nb_channels;
     const auto fmt = AVSampleFormat(frame->format);
     for (int i = 0; i < frame->nb_samples; ++i) {
-        const double v = 0.3 * std::sin(2 * 3.14159265358979323846 * 440.0 * double(firstSample + i) / frame->sample_rate);
+        const double tone = 0.3 * std::sin(2 * 3.14159265358979323846 * 440.0 * double(firstSample + i) / frame->sample_rate);
         for (int c = 0; c < channels; ++c) {
+            const double v = onlyChannel < 0 || onlyChannel == c ? tone : 0.0;
             switch (fmt) {
             case AV_SAMPLE_FMT_S16:
                 reinterpret_cast<int16_t *>(frame->data[0])[i * channels + c] = int16_t(v * 32767);
@@ -260,7 +263,7 @@ bool encodeAll(AVFormatContext *out, Encoder *video, Encoder *audio, double seco
             ++video->next;
             ok = writePackets(out, *video, vf);
         } else {
-            fillTone(af, audio->next);
+            fillTone(af, audio->next, audio->toneChannel);
             af->pts = audio->next;
             audio->next += af->nb_samples;
             ok = writePackets(out, *audio, af);
@@ -498,6 +501,31 @@ struct StreamDecoder {
     }
 };
 
+// Adds the squares of each channel's samples to channelLevels (made RMS
+// at the end).
+void accumulateLevels(const AVFrame *frame, StreamCheck *check)
+{
+    const int channels = frame->ch_layout.nb_channels;
+    if (check->channelLevels.size() < channels)
+        check->channelLevels.resize(channels);
+    const auto fmt = AVSampleFormat(frame->format);
+    const bool planar = av_sample_fmt_is_planar(fmt);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < frame->nb_samples; ++i) {
+            const int index = planar ? i : i * channels + c;
+            const uint8_t *data = frame->data[planar ? c : 0];
+            double v = 0;
+            switch (av_get_packed_sample_fmt(fmt)) {
+            case AV_SAMPLE_FMT_S16: v = reinterpret_cast<const int16_t *>(data)[index] / 32768.0; break;
+            case AV_SAMPLE_FMT_S32: v = reinterpret_cast<const int32_t *>(data)[index] / 2147483648.0; break;
+            case AV_SAMPLE_FMT_FLT: v = reinterpret_cast<const float *>(data)[index]; break;
+            case AV_SAMPLE_FMT_DBL: v = reinterpret_cast<const double *>(data)[index]; break;
+            default: break;
+            }
+            check->channelLevels[c] += v * v;
+        }
+}
+
 void receiveFrames(StreamDecoder &dec, AVFrame *frame, bool video, StreamCheck *check)
 {
     while (true) {
@@ -522,6 +550,7 @@ void receiveFrames(StreamDecoder &dec, AVFrame *frame, bool video, StreamCheck *
             }
             ++check->videoFrames;
         } else {
+            accumulateLevels(frame, check);
             check->audioSamples += frame->nb_samples;
             check->sampleRate = frame->sample_rate;
             check->channels = frame->ch_layout.nb_channels;
@@ -581,6 +610,8 @@ StreamCheck checkStreams(const QString &path)
     }
     if (check.sampleRate > 0)
         check.audioSeconds = double(check.audioSamples) / check.sampleRate;
+    for (double &level : check.channelLevels)
+        level = check.audioSamples > 0 ? std::sqrt(level / double(check.audioSamples)) : 0;
     av_frame_free(&frame);
     av_packet_free(&pkt);
     avformat_close_input(&in);

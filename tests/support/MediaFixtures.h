@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QVector>
 
 // Small media files made at test time with the FFmpeg libraries: a test
 // pattern (whose top-left block brightness tells the frame number) and a
@@ -34,6 +35,8 @@ struct ClipSpec {
     // container opens but nothing of the stream decodes.
     bool garbageVideo = false;
     bool garbageAudio = false;
+    // The tone on that channel alone (the others silent); -1: on every one.
+    int toneChannel = -1;
 };
 
 // How many frames a variable-rate clip of that length holds.
@@ -84,6 +87,7 @@ struct StreamCheck {
     int64_t audioSamples = 0;
     double audioSeconds = 0;
     int sampleRate = 0, channels = 0;
+    QVector<double> channelLevels; // RMS of each sound channel, 0..1
 };
 StreamCheck checkStreams(const QString &path);
 // probeFile plus decoding every video frame (counts them and measures the

@@ -143,18 +143,28 @@ void FfmpegEngine::StartConversion()
 {
     if (m_converting) {
         QMetaObject::invokeMethod(this, [this] {
-            emit ErrorReported(kErrorBusy, QStringLiteral("A conversion is already running."));
+            emit ErrorReported(kErrorBusy, QStringLiteral("A conversion is already running.\r\n"
+                                                          "Wait for it to end or abort it first."));
         }, Qt::QueuedConnection);
         return;
     }
     stopWorker();
+    JobWarnings.clear();
     JobSettings s = jobSettings();
     if (OutputFile.isEmpty())
-        return refuse(kErrorCreateOutput, QStringLiteral("No destination file was given."));
+        return refuse(kErrorCreateOutput, QStringLiteral("No destination file was given.\r\n"
+                                                         "Choose a destination folder."));
+    // The output replaces whatever is at its name (a link included, not its
+    // target), so only the very same directory entry is the source.
     const QFileInfo in(QString::fromStdString(s.inputFile)), out(OutputFile);
-    if (out.exists() && in.exists() && in.canonicalFilePath() == out.canonicalFilePath())
-        return refuse(kErrorImpossible, QStringLiteral("The destination file is the source file itself. "
-                                                       "Choose another destination folder or name."));
+    const QString outFolder = QFileInfo(out.absolutePath()).canonicalFilePath();
+    const QString outEntry = outFolder.isEmpty() ? QString() : outFolder + QLatin1Char('/') + out.fileName();
+    if (in.exists() && !outEntry.isEmpty()
+        && (outEntry == in.canonicalFilePath() || outEntry == QFileInfo(in.absolutePath()).canonicalFilePath()
+                                                        + QLatin1Char('/') + in.fileName()))
+        return refuse(kErrorImpossible, QStringLiteral("The destination %1 is the source file itself.\r\n"
+                                                       "Choose another destination folder or name.")
+                                            .arg(OutputFile));
     const quint64 generation = ++m_generation;
     m_abort = false;
     m_converting = true;
@@ -179,6 +189,13 @@ JobCallbacks FfmpegEngine::queuedCallbacks(quint64 generation)
         QMetaObject::invokeMethod(this, [this, generation, percent, position, fps] {
             if (generation == m_generation)
                 emit Progress(percent, position, fps);
+        }, Qt::QueuedConnection);
+    };
+    callbacks.warning = [this, generation](const std::string &text) {
+        const QString line = QString::fromStdString(text);
+        QMetaObject::invokeMethod(this, [this, generation, line] {
+            if (generation == m_generation)
+                JobWarnings.append(line);
         }, Qt::QueuedConnection);
     };
     callbacks.error = [this, generation](long code, const std::string &text) {

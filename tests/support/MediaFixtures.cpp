@@ -13,6 +13,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace MediaFixtures {
 
@@ -22,11 +23,46 @@ struct Encoder {
     AVCodecContext *ctx = nullptr;
     AVStream *stream = nullptr;
     int64_t next = 0;
+    bool garbage = false;      // packets overwritten with noise
+    bool variableRate = false; // frame times from the uneven pattern, in ms
+    int toneChannel = -1;      // the only channel with sound, -1 = all
     ~Encoder() { avcodec_free_context(&ctx); }
 };
 
+// Frame intervals of a variable-rate clip, in milliseconds.
+const int kIntervals[] = {40, 25, 33, 60, 15, 33, 34, 27, 50, 17};
+
+int64_t variableFrameTime(int64_t frame)
+{
+    const int64_t n = int64_t(std::size(kIntervals));
+    int64_t cycle = 0;
+    for (int interval : kIntervals)
+        cycle += interval;
+    int64_t t = frame / n * cycle;
+    for (int64_t i = 0; i < frame % n; ++i)
+        t += kIntervals[i];
+    return t;
+}
+
+void scribble(AVPacket *pkt)
+{
+    if (av_packet_make_writable(pkt) < 0)
+        return;
+    uint32_t seed = 0x9e3779b9u ^ uint32_t(pkt->size);
+    for (int i = 0; i < pkt->size; ++i) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        pkt->data[i] = uint8_t(seed);
+    }
+}
+
 QString defaultVideo(const QString &container)
 {
+    if (container == QLatin1String("webm"))
+        return QStringLiteral("libvpx");
+    if (container == QLatin1String("matroska") || container == QLatin1String("mpegts"))
+        return QStringLiteral("libx264");
     if (container == QLatin1String("mp4") || container == QLatin1String("mov"))
         return QStringLiteral("libx264");
     if (container == QLatin1String("mpeg"))
@@ -40,6 +76,11 @@ QString defaultVideo(const QString &container)
 
 QString defaultAudio(const QString &container)
 {
+    if (container == QLatin1String("webm"))
+        return QStringLiteral("libopus");
+    if (container == QLatin1String("matroska") || container == QLatin1String("mpegts")
+        || container == QLatin1String("adts"))
+        return QStringLiteral("aac");
     if (container == QLatin1String("mp4") || container == QLatin1String("mov"))
         return QStringLiteral("aac");
     if (container == QLatin1String("mpeg"))
@@ -62,6 +103,8 @@ bool writePackets(AVFormatContext *out, Encoder &enc, AVFrame *frame)
     while (avcodec_receive_packet(enc.ctx, pkt) == 0) {
         av_packet_rescale_ts(pkt, enc.ctx->time_base, enc.stream->time_base);
         pkt->stream_index = enc.stream->index;
+        if (enc.garbage)
+            scribble(pkt);
         if (av_interleaved_write_frame(out, pkt) < 0)
             ok = false;
     }
@@ -80,7 +123,9 @@ bool openVideo(AVFormatContext *out, Encoder &enc, const QString &name, const Cl
     enc.ctx->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
     if (codec->id == AV_CODEC_ID_MJPEG)
         enc.ctx->pix_fmt = AV_PIX_FMT_YUVJ420P;
-    enc.ctx->time_base = AVRational{1, spec.fps};
+    enc.variableRate = spec.variableRate;
+    enc.garbage = spec.garbageVideo;
+    enc.ctx->time_base = spec.variableRate ? AVRational{1, 1000} : AVRational{1, spec.fps};
     enc.ctx->framerate = AVRational{spec.fps, 1};
     enc.ctx->gop_size = spec.gop;
     enc.ctx->bit_rate = 1000000;
@@ -92,7 +137,7 @@ bool openVideo(AVFormatContext *out, Encoder &enc, const QString &name, const Cl
         return false;
     enc.stream = avformat_new_stream(out, nullptr);
     avcodec_parameters_from_context(enc.stream->codecpar, enc.ctx);
-    enc.stream->time_base = enc.ctx->time_base;
+    enc.stream->time_base = spec.timeBaseDen > 0 ? AVRational{1, spec.timeBaseDen} : enc.ctx->time_base;
     enc.stream->avg_frame_rate = enc.ctx->framerate;
     return true;
 }
@@ -103,6 +148,8 @@ bool openAudio(AVFormatContext *out, Encoder &enc, const QString &name, const Cl
     if (!codec)
         return false;
     enc.ctx = avcodec_alloc_context3(codec);
+    enc.garbage = spec.garbageAudio;
+    enc.toneChannel = spec.toneChannel;
     enc.ctx->sample_rate = spec.sampleRate;
     enc.ctx->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
     for (const AVSampleFormat *f = codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
@@ -152,14 +199,15 @@ void drawFrame(AVFrame *frame, int index, bool noise = false)
                     (x < cw / 2 && y < ch / 2) ? 128 : uint8_t(plane == 1 ? 64 + x : 192 - y);
 }
 
-void fillTone(AVFrame *frame, int64_t firstSample)
+void fillTone(AVFrame *frame, int64_t firstSample, int onlyChannel = -1)
 {
     av_frame_make_writable(frame);
     const int channels = frame->ch_layout.nb_channels;
     const auto fmt = AVSampleFormat(frame->format);
     for (int i = 0; i < frame->nb_samples; ++i) {
-        const double v = 0.3 * std::sin(2 * 3.14159265358979323846 * 440.0 * double(firstSample + i) / frame->sample_rate);
+        const double tone = 0.3 * std::sin(2 * 3.14159265358979323846 * 440.0 * double(firstSample + i) / frame->sample_rate);
         for (int c = 0; c < channels; ++c) {
+            const double v = onlyChannel < 0 || onlyChannel == c ? tone : 0.0;
             switch (fmt) {
             case AV_SAMPLE_FMT_S16:
                 reinterpret_cast<int16_t *>(frame->data[0])[i * channels + c] = int16_t(v * 32767);
@@ -182,7 +230,13 @@ void fillTone(AVFrame *frame, int64_t firstSample)
 
 bool encodeAll(AVFormatContext *out, Encoder *video, Encoder *audio, double seconds, bool noise = false)
 {
-    const int64_t frames = video ? std::llround(seconds * av_q2d(video->ctx->framerate)) : 0;
+    const int64_t frames = !video ? 0
+        : video->variableRate ? variableRateFrames(seconds, video->ctx->framerate.num)
+                              : std::llround(seconds * av_q2d(video->ctx->framerate));
+    const auto frameSeconds = [video](int64_t frame) {
+        return video->variableRate ? double(variableFrameTime(frame)) / 1000
+                                   : double(frame) / av_q2d(video->ctx->framerate);
+    };
     const int64_t samples = audio ? std::llround(seconds * audio->ctx->sample_rate) : 0;
     AVFrame *vf = av_frame_alloc(), *af = av_frame_alloc();
     bool ok = true;
@@ -202,13 +256,14 @@ bool encodeAll(AVFormatContext *out, Encoder *video, Encoder *audio, double seco
     while (ok && ((video && video->next < frames) || (audio && audio->next < samples))) {
         const bool videoTurn = video && video->next < frames
             && (!audio || audio->next >= samples
-                || video->next / av_q2d(video->ctx->framerate) <= double(audio->next) / audio->ctx->sample_rate);
+                || frameSeconds(video->next) <= double(audio->next) / audio->ctx->sample_rate);
         if (videoTurn) {
             drawFrame(vf, int(video->next), noise);
-            vf->pts = video->next++;
+            vf->pts = video->variableRate ? variableFrameTime(video->next) : video->next;
+            ++video->next;
             ok = writePackets(out, *video, vf);
         } else {
-            fillTone(af, audio->next);
+            fillTone(af, audio->next, audio->toneChannel);
             af->pts = audio->next;
             audio->next += af->nb_samples;
             ok = writePackets(out, *audio, af);
@@ -249,6 +304,15 @@ bool writeCover(AVFormatContext *out, AVStream *stream, Encoder &cover)
 }
 
 } // namespace
+
+int variableRateFrames(double seconds, int fps)
+{
+    Q_UNUSED(fps);
+    int frames = 0;
+    while (double(variableFrameTime(frames)) < seconds * 1000)
+        ++frames;
+    return frames;
+}
 
 int brightnessOfFrame(int frame)
 {
@@ -413,6 +477,145 @@ FileFacts decodeFacts(const QString &path)
     avcodec_free_context(&dec);
     avformat_close_input(&in);
     return facts;
+}
+
+namespace {
+
+struct StreamDecoder {
+    int index = -1;
+    AVCodecContext *ctx = nullptr;
+    int64_t first = AV_NOPTS_VALUE, last = AV_NOPTS_VALUE, lastDuration = 0;
+    ~StreamDecoder() { avcodec_free_context(&ctx); }
+    bool open(AVFormatContext *in, int streamIndex)
+    {
+        index = streamIndex;
+        if (index < 0)
+            return false;
+        const AVCodec *codec = avcodec_find_decoder(in->streams[index]->codecpar->codec_id);
+        ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
+        if (!ctx)
+            return false;
+        avcodec_parameters_to_context(ctx, in->streams[index]->codecpar);
+        ctx->pkt_timebase = in->streams[index]->time_base;
+        return avcodec_open2(ctx, codec, nullptr) >= 0;
+    }
+};
+
+// Adds the squares of each channel's samples to channelLevels (made RMS
+// at the end).
+void accumulateLevels(const AVFrame *frame, StreamCheck *check)
+{
+    const int channels = frame->ch_layout.nb_channels;
+    if (check->channelLevels.size() < channels)
+        check->channelLevels.resize(channels);
+    const auto fmt = AVSampleFormat(frame->format);
+    const bool planar = av_sample_fmt_is_planar(fmt);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < frame->nb_samples; ++i) {
+            const int index = planar ? i : i * channels + c;
+            const uint8_t *data = frame->data[planar ? c : 0];
+            double v = 0;
+            switch (av_get_packed_sample_fmt(fmt)) {
+            case AV_SAMPLE_FMT_S16: v = reinterpret_cast<const int16_t *>(data)[index] / 32768.0; break;
+            case AV_SAMPLE_FMT_S32: v = reinterpret_cast<const int32_t *>(data)[index] / 2147483648.0; break;
+            case AV_SAMPLE_FMT_FLT: v = reinterpret_cast<const float *>(data)[index]; break;
+            case AV_SAMPLE_FMT_DBL: v = reinterpret_cast<const double *>(data)[index]; break;
+            default: break;
+            }
+            check->channelLevels[c] += v * v;
+        }
+}
+
+void receiveFrames(StreamDecoder &dec, AVFrame *frame, bool video, StreamCheck *check)
+{
+    while (true) {
+        const int rc = avcodec_receive_frame(dec.ctx, frame);
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
+            return;
+        if (rc < 0) {
+            ++check->decodeErrors;
+            return;
+        }
+        if (frame->decode_error_flags || (frame->flags & AV_FRAME_FLAG_CORRUPT))
+            ++check->decodeErrors;
+        if (video) {
+            const int64_t ts = frame->best_effort_timestamp;
+            if (ts != AV_NOPTS_VALUE) {
+                if (dec.last != AV_NOPTS_VALUE && ts <= dec.last)
+                    check->videoIncreasing = false;
+                if (dec.first == AV_NOPTS_VALUE)
+                    dec.first = ts;
+                dec.last = ts;
+                dec.lastDuration = frame->pkt_duration;
+            }
+            ++check->videoFrames;
+        } else {
+            accumulateLevels(frame, check);
+            check->audioSamples += frame->nb_samples;
+            check->sampleRate = frame->sample_rate;
+            check->channels = frame->ch_layout.nb_channels;
+        }
+        av_frame_unref(frame);
+    }
+}
+
+} // namespace
+
+StreamCheck checkStreams(const QString &path)
+{
+    StreamCheck check;
+    AVFormatContext *in = nullptr;
+    if (avformat_open_input(&in, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return check;
+    if (avformat_find_stream_info(in, nullptr) < 0) {
+        avformat_close_input(&in);
+        return check;
+    }
+    check.opened = true;
+    int videoIndex = -1;
+    for (unsigned i = 0; i < in->nb_streams && videoIndex < 0; ++i)
+        if (in->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO
+            && !(in->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            videoIndex = int(i);
+    StreamDecoder video, audio;
+    if (videoIndex >= 0 && !video.open(in, videoIndex))
+        ++check.decodeErrors;
+    const int audioIndex = av_find_best_stream(in, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (audioIndex >= 0 && !audio.open(in, audioIndex))
+        ++check.decodeErrors;
+    AVPacket *pkt = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    while (av_read_frame(in, pkt) >= 0) {
+        for (StreamDecoder *dec : {&video, &audio}) {
+            if (!dec->ctx || pkt->stream_index != dec->index)
+                continue;
+            if (avcodec_send_packet(dec->ctx, pkt) < 0)
+                ++check.decodeErrors;
+            receiveFrames(*dec, frame, dec == &video, &check);
+        }
+        av_packet_unref(pkt);
+    }
+    for (StreamDecoder *dec : {&video, &audio}) {
+        if (!dec->ctx)
+            continue;
+        avcodec_send_packet(dec->ctx, nullptr);
+        receiveFrames(*dec, frame, dec == &video, &check);
+    }
+    if (video.ctx && video.first != AV_NOPTS_VALUE) {
+        const AVStream *st = in->streams[videoIndex];
+        const AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+        const double frameLength = video.lastDuration > 0 ? double(video.lastDuration) * av_q2d(st->time_base)
+                                                          : (rate.num > 0 ? 1 / av_q2d(rate) : 0);
+        check.videoSeconds = double(video.last - video.first) * av_q2d(st->time_base) + frameLength;
+    }
+    if (check.sampleRate > 0)
+        check.audioSeconds = double(check.audioSamples) / check.sampleRate;
+    for (double &level : check.channelLevels)
+        level = check.audioSamples > 0 ? std::sqrt(level / double(check.audioSamples)) : 0;
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avformat_close_input(&in);
+    return check;
 }
 
 } // namespace MediaFixtures

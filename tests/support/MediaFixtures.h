@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QVector>
 
 // Small media files made at test time with the FFmpeg libraries: a test
 // pattern (whose top-left block brightness tells the frame number) and a
@@ -24,7 +25,22 @@ struct ClipSpec {
     QString audioEncoder;
     int gop = 50;        // frames between key frames
     bool noise = false;  // grain over the pattern (hard to compress)
+    // Time base of the stored streams (0: the encoder's 1/fps), e.g. 1000
+    // for Matroska/WebM from browsers or 15360 for MP4 from other encoders.
+    int timeBaseDen = 0;
+    // Frames at uneven intervals around 1/fps (screen recorders, browsers);
+    // needs a millisecond (or finer) time base.
+    bool variableRate = false;
+    // Packets of that stream overwritten with noise after encoding, so the
+    // container opens but nothing of the stream decodes.
+    bool garbageVideo = false;
+    bool garbageAudio = false;
+    // The tone on that channel alone (the others silent); -1: on every one.
+    int toneChannel = -1;
 };
+
+// How many frames a variable-rate clip of that length holds.
+int variableRateFrames(double seconds, int fps);
 
 // Writes a clip; false (with a warning) when it could not be made.
 bool makeClip(const QString &path, const ClipSpec &spec);
@@ -60,6 +76,20 @@ struct FileFacts {
 };
 
 FileFacts probeFile(const QString &path);
+
+// Every stream of a file decoded from start to end.
+struct StreamCheck {
+    bool opened = false;
+    int decodeErrors = 0;   // packets or frames the decoders refused
+    bool videoIncreasing = true; // each frame's time after the one before
+    int videoFrames = 0;
+    double videoSeconds = 0; // first frame start to last frame end
+    int64_t audioSamples = 0;
+    double audioSeconds = 0;
+    int sampleRate = 0, channels = 0;
+    QVector<double> channelLevels; // RMS of each sound channel, 0..1
+};
+StreamCheck checkStreams(const QString &path);
 // probeFile plus decoding every video frame (counts them and measures the
 // first one's top-left block brightness).
 FileFacts decodeFacts(const QString &path);

@@ -2,6 +2,7 @@
 
 #include "platform/ffmpeg/EngineErrors.h"
 #include "platform/ffmpeg/FilterGraphs.h"
+#include "platform/ffmpeg/StagedOutput.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -10,7 +11,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -19,6 +22,8 @@ extern "C" {
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace ffmpeg {
 
@@ -41,10 +46,44 @@ struct OutStream {
     CodecPtr encoder;
     FilterChain chain;
     bool chainBuilt = false;
+    BsfPtr bsf;              // repackaging of copied packets the muxer needs
     int64_t startOffset = 0; // the source's start time in the input time base
     int64_t nextPts = AV_NOPTS_VALUE;
     bool inputDone = false;
+    int64_t decoded = 0;     // frames decoded (or packets copied)
+    double decodedEnd = 0;   // seconds from the source's start reached
+    // Writing thread only.
+    int64_t lastDts = AV_NOPTS_VALUE;
+    std::deque<PacketPtr> held; // waiting for the other streams (size limit)
+    double submitted = 0;       // seconds of the last packet written
+    bool ended = false;
 };
+
+std::string clockText(double seconds)
+{
+    const long s = std::lround(std::max(0.0, seconds));
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    return text;
+}
+
+std::string folderOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Why the output file could not be created, as one sentence.
+std::string createFailure(const std::string &path, int rc)
+{
+    struct stat info {};
+    const std::string folder = folderOf(path);
+    if (rc == AVERROR(ENOENT) && ::stat(folder.c_str(), &info) != 0)
+        return "Cannot write " + path + ": the folder " + folder + " does not exist.";
+    if (rc == AVERROR(ENOTDIR))
+        return "Cannot write " + path + ": " + folder + " is not a folder.";
+    return "Cannot write " + path + ": " + (rc < 0 && rc > -4096 ? systemReason(-rc) : errorText(rc)) + ".";
+}
 
 // Work handed from the reading thread (demux, decode, filter) to the
 // writing thread (encode, mux).
@@ -116,6 +155,7 @@ struct ConversionJob::State {
     FramePtr frame{av_frame_alloc()};
     FramePtr filtered{av_frame_alloc()};
 
+    std::unique_ptr<StagedOutput> staged;
     std::atomic<bool> failed{false};
     bool warned = false;
     std::atomic<bool> sizeReached{false};
@@ -136,12 +176,19 @@ struct ConversionJob::State {
             report(code, text);
         return false;
     }
+    void warn(const std::string &text)
+    {
+        if (callbacks.warning)
+            callbacks.warning(text);
+    }
     void warnDamaged()
     {
         if (warned)
             return;
         warned = true;
-        report(kWarningDamagedInput, "Damaged parts of the source were skipped.");
+        report(kWarningDamagedInput, message("Damaged parts of " + settings.inputFile + " were skipped.",
+                                             "The output misses what could not be read."));
+        warn("Damaged data in " + settings.inputFile + " was skipped; the output misses what could not be read.");
     }
 
     bool openInput();
@@ -161,6 +208,13 @@ struct ConversionJob::State {
     bool pullFiltered(OutStream *os);
     bool encode(OutStream *os, AVFrame *toEncode);
     bool write(OutStream *os, AVPacket *pkt);
+    bool submit(OutStream *os, AVPacket *pkt);
+    bool releaseHeld();
+    bool holding() const { return plan.sizeLimitBytes > 0 && streams.size() > 1; }
+    bool copyPacket(OutStream *os, AVPacket *pkt);
+    bool checkDecoded();
+    void checkLength();
+    bool commit();
     bool flush();
     bool stopping() const { return aborted() || failed; }
     bool enqueue(WorkItem::Kind kind, OutStream *os, AVFrame *f, AVPacket *pkt);
@@ -193,17 +247,20 @@ bool ConversionJob::run()
         s.removeOutput();
         return false;
     }
-    const bool ok = s.convert();
+    const bool ok = s.convert() && s.checkDecoded();
     const int trailer = ok ? av_write_trailer(s.output) : 0;
     if (!ok || trailer < 0 || s.aborted()) {
         if (ok && trailer < 0)
-            s.fail(kErrorWrite, "The destination file could not be finished: " + errorText(trailer));
+            s.fail(kErrorWrite, message("Cannot finish " + s.settings.outputFile + ": " + errorText(trailer) + ".",
+                                        "Check the free space of the destination folder."));
         s.removeOutput();
         return false;
     }
-    avio_closep(&s.output->pb);
-    avformat_free_context(s.output);
-    s.output = nullptr;
+    if (!s.commit()) {
+        s.removeOutput();
+        return false;
+    }
+    s.checkLength();
     if (s.callbacks.progress) {
         const double elapsed = std::chrono::duration<double>(Clock::now() - s.started).count();
         const long seconds = static_cast<long>(s.plan.start + std::max(0.0, s.plan.duration > 0
@@ -227,11 +284,13 @@ bool ConversionJob::State::convert()
 
 bool ConversionJob::State::openInput()
 {
-    input = openSource(settings.inputFile, abort);
+    std::string why;
+    input = openSource(settings.inputFile, abort, &why);
     if (!input)
-        return fail(kErrorOpenSource, "The source file cannot be opened: " + settings.inputFile);
+        return fail(kErrorOpenSource, message(why, "Check that the source is a sound or video file that plays."));
     if (!describeSource(input.get(), &source))
-        return fail(kErrorNoStreams, "The source file holds neither sound nor video.");
+        return fail(kErrorNoStreams, message("The source " + settings.inputFile + " holds neither sound nor video.",
+                                             "Choose a sound or video file."));
     PlanError error;
     if (!makePlan(settings, source, &plan, &error))
         return fail(error.code, error.text);
@@ -248,15 +307,35 @@ void ConversionJob::State::removeOutput()
         avio_closep(&output->pb);
     avformat_free_context(output);
     output = nullptr;
-    if (outputCreated)
-        std::remove(settings.outputFile.c_str());
+    if (outputCreated && staged)
+        staged->discard();
     outputCreated = false;
+}
+
+// Closes the complete temporary file and renames it onto the final name.
+bool ConversionJob::State::commit()
+{
+    const int closed = output->pb ? avio_closep(&output->pb) : 0;
+    avformat_free_context(output);
+    output = nullptr;
+    std::string error;
+    if (closed < 0)
+        error = "Cannot write " + settings.outputFile + ": " + errorText(closed) + ".";
+    else if (staged->commit(&error))
+        return true;
+    outputCreated = true;
+    staged->discard();
+    return fail(kErrorWrite, message(error, "Choose an existing destination folder and convert again."));
 }
 
 bool ConversionJob::State::createOutput()
 {
-    if (avformat_alloc_output_context2(&output, plan.muxer, nullptr, settings.outputFile.c_str()) < 0)
-        return fail(kErrorCreateOutput, "The destination file cannot be prepared.");
+    // Temporary files that crashed or killed jobs left here go first.
+    StagedOutput::removeStale(settings.outputFile);
+    staged = std::make_unique<StagedOutput>(settings.outputFile);
+    if (avformat_alloc_output_context2(&output, plan.muxer, nullptr, staged->temporaryPath().c_str()) < 0)
+        return fail(kErrorCreateOutput, message("Cannot prepare " + settings.outputFile + ".",
+                                                "Choose another destination format."));
     output->interrupt_callback.callback = interruptCallback;
     output->interrupt_callback.opaque = const_cast<std::atomic<bool> *>(abort);
     if (plan.video.mode != StreamMode::None && !addVideoStream())
@@ -295,25 +374,63 @@ bool ConversionJob::State::openDecoder(OutStream *os)
 {
     const AVCodec *codec = avcodec_find_decoder(os->in->codecpar->codec_id);
     os->decoder.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
+    const std::string what = std::string("The ") + (os->video ? "video" : "sound") + " of " + settings.inputFile
+        + " (" + avcodec_get_name(os->in->codecpar->codec_id) + ") cannot be decoded.";
+    const std::string hint = std::string("Leave the ") + (os->video ? "video" : "sound")
+        + " out (\"Empty\") or convert the source with another program first.";
     if (!os->decoder)
-        return fail(kErrorOpenSource, std::string("The ") + (os->video ? "video" : "sound")
-                        + " of the source cannot be decoded.");
+        return fail(kErrorOpenSource, message(what, hint));
     avcodec_parameters_to_context(os->decoder.get(), os->in->codecpar);
     os->decoder->pkt_timebase = os->in->time_base;
     os->decoder->thread_count = 0;
     if (avcodec_open2(os->decoder.get(), codec, nullptr) < 0)
-        return fail(kErrorOpenSource, std::string("The ") + (os->video ? "video" : "sound")
-                        + " of the source cannot be decoded.");
+        return fail(kErrorOpenSource, message(what, hint));
     return true;
+}
+
+// The bit-stream filter a copied stream needs in this container: AVI and
+// ASF carry H.264/HEVC with start codes, MP4-style sources store lengths.
+// (ADTS headers are taken off by the MP4, MOV and FLV muxers themselves.)
+static const char *copyFilterFor(const AVOutputFormat *muxer, const AVCodecParameters *par)
+{
+    const std::string name = muxer->name;
+    const bool startCodes = name == "avi" || name == "asf";
+    const bool lengthPrefixed = par->extradata_size > 0 && par->extradata[0] == 1;
+    if (!startCodes || !lengthPrefixed)
+        return nullptr;
+    if (par->codec_id == AV_CODEC_ID_H264)
+        return "h264_mp4toannexb";
+    if (par->codec_id == AV_CODEC_ID_HEVC)
+        return "hevc_mp4toannexb";
+    return nullptr;
 }
 
 bool ConversionJob::State::addCopyStream(OutStream *os)
 {
+    const std::string cannot = message(std::string("Cannot copy the ") + (os->video ? "video" : "sound") + " of "
+                                           + settings.inputFile + ".",
+                                       "Choose a codec other than \"Same\".");
     os->out = avformat_new_stream(output, nullptr);
     if (!os->out || avcodec_parameters_copy(os->out->codecpar, os->in->codecpar) < 0)
-        return fail(kErrorConversion, "The stream cannot be copied.");
+        return fail(kErrorConversion, cannot);
+    if (const char *filterName = copyFilterFor(output->oformat, os->in->codecpar)) {
+        AVBSFContext *bsf = nullptr;
+        const AVBitStreamFilter *filter = av_bsf_get_by_name(filterName);
+        if (!filter || av_bsf_alloc(filter, &bsf) < 0)
+            return fail(kErrorConversion, cannot);
+        os->bsf.reset(bsf);
+        avcodec_parameters_copy(bsf->par_in, os->in->codecpar);
+        bsf->time_base_in = os->in->time_base;
+        if (av_bsf_init(bsf) < 0 || avcodec_parameters_copy(os->out->codecpar, bsf->par_out) < 0)
+            return fail(kErrorConversion, cannot);
+    }
     os->out->codecpar->codec_tag = 0;
     os->out->time_base = os->in->time_base;
+    // AVI stores one tick per frame: a fine source time base (1/15360,
+    // 1/90000) would fill it with empty frames.
+    const AVRational rate = os->in->avg_frame_rate.num > 0 ? os->in->avg_frame_rate : os->in->r_frame_rate;
+    if (os->video && std::string(output->oformat->name) == "avi" && rate.num > 0 && rate.den > 0)
+        os->out->time_base = av_inv_q(rate);
     os->out->avg_frame_rate = os->in->avg_frame_rate;
     os->out->sample_aspect_ratio = os->in->sample_aspect_ratio;
     return true;
@@ -360,11 +477,15 @@ bool ConversionJob::State::addVideoStream()
         enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const int rc = avcodec_open2(enc, v.encoder, nullptr);
     if (rc < 0)
-        return fail(kErrorConversion, std::string("The video encoder ") + v.encoder->name
-                        + " does not accept these settings: " + errorText(rc));
+        return fail(kErrorConversion, message(std::string("The video encoder ") + v.encoder->name + " refused "
+                                                  + std::to_string(v.width) + "x" + std::to_string(v.height)
+                                                  + " at " + std::to_string(av_q2d(v.frameRate)).substr(0, 5)
+                                                  + " fps: " + errorText(rc) + ".",
+                                              "Choose another resolution, frame rate or video codec."));
     os->out = avformat_new_stream(output, nullptr);
     if (!os->out)
-        return fail(kErrorConversion, "The video stream cannot be created.");
+        return fail(kErrorConversion, message("Cannot add a video stream to " + settings.outputFile + ".",
+                                              "Choose another destination format."));
     avcodec_parameters_from_context(os->out->codecpar, enc);
     os->out->time_base = enc->time_base;
     os->out->avg_frame_rate = v.frameRate;
@@ -411,11 +532,14 @@ bool ConversionJob::State::addAudioStream()
     if (!os->encoder && plan.audio.bitRate > 0)
         os->encoder = openAudioEncoder(0); // the encoder's own rate for this sound
     if (!os->encoder)
-        return fail(kErrorConversion, std::string("The sound encoder ")
-                        + plan.audio.encoder->name + " does not accept these settings.");
+        return fail(kErrorConversion, message(std::string("The sound encoder ") + plan.audio.encoder->name
+                                                  + " refused " + std::to_string(plan.audio.sampleRate) + " Hz, "
+                                                  + std::to_string(plan.audio.channels) + " channels.",
+                                              "Choose another sample rate, channel count or sound codec."));
     os->out = avformat_new_stream(output, nullptr);
     if (!os->out)
-        return fail(kErrorConversion, "The sound stream cannot be created.");
+        return fail(kErrorConversion, message("Cannot add a sound stream to " + settings.outputFile + ".",
+                                              "Choose another destination format."));
     avcodec_parameters_from_context(os->out->codecpar, os->encoder.get());
     os->out->time_base = os->encoder->time_base;
     streams.push_back(std::move(os));
@@ -425,17 +549,18 @@ bool ConversionJob::State::addAudioStream()
 bool ConversionJob::State::openFile()
 {
     if (!(output->oformat->flags & AVFMT_NOFILE)) {
-        const int rc = avio_open2(&output->pb, settings.outputFile.c_str(), AVIO_FLAG_WRITE,
+        const int rc = avio_open2(&output->pb, staged->temporaryPath().c_str(), AVIO_FLAG_WRITE,
                                   &output->interrupt_callback, nullptr);
         if (rc < 0)
-            return fail(kErrorCreateOutput, "The destination file cannot be created: "
-                            + settings.outputFile + " (" + errorText(rc) + ")");
+            return fail(kErrorCreateOutput, message(createFailure(settings.outputFile, rc),
+                                                    "Choose a destination folder you can write to."));
     }
     outputCreated = true;
     const int rc = avformat_write_header(output, nullptr);
     if (rc < 0)
-        return fail(kErrorImpossible, "The destination format does not accept these streams: "
-                        + errorText(rc));
+        return fail(kErrorImpossible, message(std::string("\"") + plan.format->text
+                                                  + "\" files cannot hold these streams: " + errorText(rc) + ".",
+                                              "Choose another codec or destination format."));
     for (auto &os : streams) {
         const int64_t start = input->start_time == AV_NOPTS_VALUE ? 0 : input->start_time;
         os->startOffset = av_rescale_q(start, AV_TIME_BASE_Q, os->in->time_base);
@@ -527,11 +652,34 @@ bool ConversionJob::State::handlePacket(OutStream *os)
             pkt->pts -= os->startOffset;
         if (pkt->dts != AV_NOPTS_VALUE)
             pkt->dts -= os->startOffset;
-        av_packet_rescale_ts(pkt, os->in->time_base, os->out->time_base);
-        pkt->pos = -1;
-        return enqueue(WorkItem::Packet, os, nullptr, pkt);
+        return copyPacket(os, pkt);
     }
     return decode(os, packet.get());
+}
+
+// Hands a copied packet (through the stream's bit-stream filter, if any)
+// to the writing thread.
+bool ConversionJob::State::copyPacket(OutStream *os, AVPacket *pkt)
+{
+    ++os->decoded;
+    const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+    if (ts != AV_NOPTS_VALUE)
+        os->decodedEnd = std::max(os->decodedEnd, double(ts + pkt->duration) * av_q2d(os->in->time_base));
+    const auto send = [this, os](AVPacket *p) {
+        av_packet_rescale_ts(p, os->in->time_base, os->out->time_base);
+        p->pos = -1;
+        return enqueue(WorkItem::Packet, os, nullptr, p);
+    };
+    if (!os->bsf)
+        return send(pkt);
+    if (av_bsf_send_packet(os->bsf.get(), pkt) < 0) {
+        warnDamaged();
+        return true;
+    }
+    while (av_bsf_receive_packet(os->bsf.get(), pkt) == 0)
+        if (!send(pkt))
+            return false;
+    return true;
 }
 
 bool ConversionJob::State::decode(OutStream *os, const AVPacket *pkt)
@@ -566,9 +714,12 @@ bool ConversionJob::State::filterFrame(OutStream *os, AVFrame *decoded)
     decoded->pts = pts;
     const AVRational tb = os->in->time_base;
     if (os->video)
-        os->nextPts = pts + std::max<int64_t>(1, av_rescale_q(1, av_inv_q(source.frameRate), tb));
+        os->nextPts = pts + (decoded->pkt_duration > 0 ? decoded->pkt_duration
+                             : std::max<int64_t>(1, av_rescale_q(1, av_inv_q(source.frameRate), tb)));
     else
         os->nextPts = pts + av_rescale_q(decoded->nb_samples, AVRational{1, decoded->sample_rate}, tb);
+    ++os->decoded;
+    os->decodedEnd = std::max(os->decodedEnd, double(os->nextPts) * av_q2d(tb));
 
     if (!os->chainBuilt) {
         std::string error;
@@ -579,11 +730,14 @@ bool ConversionJob::State::filterFrame(OutStream *os, AVFrame *decoded)
                                   ? 0 : os->encoder->frame_size,
                               &os->chain, &error);
         if (!built)
-            return fail(kErrorConversion, "The conversion filters cannot be set up: " + error);
+            return fail(kErrorConversion, message(std::string("Cannot convert the ") + (os->video ? "picture" : "sound")
+                                                      + " of " + settings.inputFile + ": " + error + ".",
+                                                  "Choose other video or sound settings."));
         os->chainBuilt = true;
     }
     if (av_buffersrc_add_frame_flags(os->chain.source, decoded, AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
-        return fail(kErrorConversion, "A frame could not be converted.");
+        return fail(kErrorConversion, message("A frame of " + settings.inputFile + " could not be converted.",
+                                              "The source may be damaged; try another video setting."));
     return pullFiltered(os);
 }
 
@@ -594,7 +748,9 @@ bool ConversionJob::State::pullFiltered(OutStream *os)
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
             return true;
         if (rc < 0)
-            return fail(kErrorConversion, "A frame could not be converted: " + errorText(rc));
+            return fail(kErrorConversion, message("A frame of " + settings.inputFile + " could not be converted: "
+                                                      + errorText(rc) + ".",
+                                                  "The source may be damaged; try another video setting."));
         AVFrame *f = filtered.get();
         if (f->pts != AV_NOPTS_VALUE)
             f->pts = av_rescale_q(f->pts, av_buffersink_get_time_base(os->chain.sink),
@@ -612,10 +768,15 @@ bool ConversionJob::State::pullFiltered(OutStream *os)
 
 bool ConversionJob::State::encode(OutStream *os, AVFrame *toEncode)
 {
+    const auto encodeFailed = [this, os](int code) {
+        return fail(kErrorConversion, message(std::string(os->video ? "The video" : "The sound") + " encoder "
+                                                  + os->encoder->codec->name + " failed: " + errorText(code) + ".",
+                                              std::string("Choose another ") + (os->video ? "video" : "sound")
+                                                  + " codec."));
+    };
     int rc = avcodec_send_frame(os->encoder.get(), toEncode);
     if (rc < 0 && rc != AVERROR_EOF)
-        return fail(kErrorConversion, std::string(os->video ? "The video" : "The sound")
-                        + " could not be encoded: " + errorText(rc));
+        return encodeFailed(rc);
     if (os->video && toEncode)
         ++videoFrames;
     while (true) {
@@ -623,20 +784,88 @@ bool ConversionJob::State::encode(OutStream *os, AVFrame *toEncode)
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
             return true;
         if (rc < 0)
-            return fail(kErrorConversion, std::string(os->video ? "The video" : "The sound")
-                            + " could not be encoded: " + errorText(rc));
+            return encodeFailed(rc);
         av_packet_rescale_ts(encoded.get(), os->encoder->time_base, os->out->time_base);
         if (!write(os, encoded.get()))
             return false;
     }
 }
 
+// With a size limit, packets wait until every other stream has reached
+// their time, so the file closes with all streams ending together instead
+// of sound the muxer already holds running past the picture.
 bool ConversionJob::State::write(OutStream *os, AVPacket *pkt)
 {
+    if (!holding())
+        return submit(os, pkt);
+    PacketPtr copy(av_packet_alloc());
+    av_packet_move_ref(copy.get(), pkt);
+    os->held.push_back(std::move(copy));
+    return releaseHeld();
+}
+
+bool ConversionJob::State::releaseHeld()
+{
+    const auto timeOf = [](const OutStream *o, const AVPacket *p) {
+        const int64_t ts = p->dts != AV_NOPTS_VALUE ? p->dts : p->pts;
+        return ts == AV_NOPTS_VALUE ? 0.0 : double(ts) * av_q2d(o->out->time_base);
+    };
+    const auto seconds = [&timeOf](const OutStream *o) { return timeOf(o, o->held.front().get()); };
+    // A stream that falls this far behind (a sound track ending early) no
+    // longer holds the others back, so memory stays small.
+    constexpr double kMaxWait = 5.0;
+    while (!sizeReached && !stopping()) {
+        double horizon = 0;
+        for (auto &o : streams)
+            if (!o->held.empty())
+                horizon = std::max(horizon, timeOf(o.get(), o->held.back().get()));
+        OutStream *next = nullptr;
+        for (auto &o : streams) {
+            if (o->held.empty()) {
+                if (!o->ended && horizon - o->submitted < kMaxWait)
+                    return true; // its next packet may come first
+                continue;
+            }
+            if (!next || seconds(o.get()) < seconds(next))
+                next = o.get();
+        }
+        if (!next)
+            return true;
+        PacketPtr p = std::move(next->held.front());
+        next->held.pop_front();
+        if (!submit(next, p.get()))
+            return false;
+    }
+    return true;
+}
+
+// Writes one packet; timestamps are made valid for the muxer whatever the
+// source's were: decoding times strictly increase (or never decrease where
+// the container allows equal ones) and no picture is shown before it is
+// decoded.
+bool ConversionJob::State::submit(OutStream *os, AVPacket *pkt)
+{
     pkt->stream_index = os->out->index;
+    if (pkt->dts != AV_NOPTS_VALUE && os->lastDts != AV_NOPTS_VALUE) {
+        const bool equalAllowed = output->oformat->flags & AVFMT_TS_NONSTRICT;
+        const int64_t minimum = os->lastDts + (equalAllowed ? 0 : 1);
+        if (pkt->dts < minimum)
+            pkt->dts = minimum;
+    }
+    if (pkt->pts != AV_NOPTS_VALUE && pkt->dts != AV_NOPTS_VALUE && pkt->pts < pkt->dts)
+        pkt->pts = pkt->dts;
+    if (pkt->dts != AV_NOPTS_VALUE) {
+        os->lastDts = pkt->dts;
+        os->submitted = double(pkt->dts) * av_q2d(os->out->time_base);
+    }
     const int rc = av_interleaved_write_frame(output, pkt);
-    if (rc < 0)
-        return fail(kErrorWrite, "Writing the destination file failed: " + errorText(rc));
+    if (rc < 0) {
+        const bool space = rc == AVERROR(ENOSPC) || rc == AVERROR(EDQUOT);
+        return fail(kErrorWrite, message("Cannot write " + settings.outputFile + ": "
+                                             + (rc > -4096 ? systemReason(-rc) : errorText(rc)) + ".",
+                                         space ? "Free some space or choose another destination folder."
+                                               : "Check the destination folder and the settings, then convert again."));
+    }
     if (plan.sizeLimitBytes > 0 && output->pb) {
         // Stop early enough that the container's closing data still fits.
         const int64_t reserve = std::max<int64_t>(64 * 1024, plan.sizeLimitBytes / 25);
@@ -656,8 +885,12 @@ bool ConversionJob::State::flush()
         if (!decode(os.get(), nullptr))
             return false;
         if (os->chainBuilt) {
-            if (av_buffersrc_add_frame_flags(os->chain.source, nullptr, 0) < 0 || !pullFiltered(os.get()))
-                return fail(kErrorConversion, "The last frames could not be converted.");
+            // The end time closes the last frame's duration, so the rate
+            // conversion still shows it.
+            if (av_buffersrc_close(os->chain.source, os->nextPts, 0) < 0 || !pullFiltered(os.get()))
+                return fail(kErrorConversion, message("The last frames of " + settings.inputFile
+                                                          + " could not be converted.",
+                                                      "Try other video or sound settings."));
         }
         if (sizeReached)
             return true;
@@ -693,18 +926,61 @@ void ConversionJob::State::writeQueued()
 {
     WorkItem item;
     while (queue.pop(&item, [this] { return stopping(); })) {
-        if (item.kind == WorkItem::Done)
+        if (item.kind == WorkItem::Done) {
+            for (auto &os : streams)
+                os->ended = true;
+            releaseHeld();
             return;
+        }
         if (sizeReached)
             continue; // the rest is dropped; the file closes at the limit
-        if (item.kind == WorkItem::Frame)
+        if (item.kind == WorkItem::Frame) {
             encode(item.stream, item.frame.get());
-        else if (item.kind == WorkItem::Packet)
+        } else if (item.kind == WorkItem::Packet) {
             write(item.stream, item.packet.get());
-        else
+        } else {
             encode(item.stream, nullptr);
+            item.stream->ended = true;
+            releaseHeld();
+        }
         item = WorkItem{};
     }
+}
+
+} // namespace ffmpeg
+
+namespace ffmpeg {
+
+// A stream the output was to carry of which nothing could be decoded fails
+// the job: an output with an empty stream is not a conversion.
+bool ConversionJob::State::checkDecoded()
+{
+    if (sizeReached)
+        return true;
+    for (const auto &os : streams)
+        if (os->decoded == 0)
+            return fail(kErrorConversion,
+                        message(os->video ? "No picture could be decoded from the source."
+                                          : "No sound could be decoded from the source.",
+                                settings.inputFile + " is damaged or uses a form this program cannot read."));
+    return true;
+}
+
+// Warns when the source ended more than a second before the length its
+// header announced (a cut-off download or recording).
+void ConversionJob::State::checkLength()
+{
+    if (sizeReached || source.announcedSeconds <= 0)
+        return;
+    double expected = source.announcedSeconds;
+    if (plan.duration > 0)
+        expected = std::min(expected, plan.start + plan.duration);
+    double reached = 0;
+    for (const auto &os : streams)
+        reached = std::max(reached, os->decodedEnd);
+    if (expected - reached > 1.0)
+        warn(settings.inputFile + " ended early: only " + clockText(reached) + " of " + clockText(expected)
+             + " could be read.");
 }
 
 } // namespace ffmpeg

@@ -17,6 +17,9 @@ namespace ffmpeg {
 struct JobCallbacks {
     std::function<void(long percent, long position, long fps)> progress;
     std::function<void(long code, const std::string &text)> error;
+    // A line naming the source and what was lost (damaged data skipped,
+    // the source ended early); the job goes on.
+    std::function<void(const std::string &text)> warning;
 };
 
 class ConversionJob

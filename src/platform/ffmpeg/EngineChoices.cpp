@@ -86,8 +86,8 @@ const std::vector<CodecChoice> kVideoCodecs = {
     {"MPEG-4 Simple Profile", "mpeg4", 0, true, nullptr},
     {"OGG Theora", "libtheora", 0, false, nullptr},
     {"Microsoft MPEG-4 v1", nullptr, 0, false,
-     "There is no encoder for Microsoft MPEG-4 v1 on this system. "
-     "Choose \"Microsoft MPEG-4 v2\" in the scenario instead."},
+     "Microsoft MPEG-4 v1 cannot be encoded; choose Microsoft MPEG-4 v2.\r\n"
+     "Choose \"Microsoft MPEG-4 v2\" as the video codec of the scenario."},
     {"Microsoft MPEG-4 v2", "msmpeg4v2", 0, false, nullptr},
     {"Windows Media Video v1", "wmv1", 0, false, nullptr},
     {"Windows Media Video v2", "wmv2", 0, false, nullptr},
@@ -95,7 +95,7 @@ const std::vector<CodecChoice> kVideoCodecs = {
 };
 
 const char *const kNoUnsigned16 =
-    "No destination format can hold unsigned 16-bit PCM sound. "
+    "No destination format can hold unsigned 16-bit PCM sound.\r\n"
     "Choose \"pcm signed 16 bit little endian format\" (WAV) or "
     "\"pcm signed 16 bit big endian format\" (MOV) instead.";
 

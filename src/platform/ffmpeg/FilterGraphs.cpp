@@ -120,6 +120,10 @@ bool buildVideoChain(const AVFrame *first, AVRational timeBase, AVRational frame
                                  {"frame_rate", ratio(frameRate)},
                                  {"sar", ratio(sar)}},
                                 error));
+    // The rate conversion comes first, on the source's own times, so the
+    // end of the last frame (given when the source closes) is kept and the
+    // range is cut on the converted frames.
+    filters.push_back(addFilter(graph, "fps", {{"fps", ratio(plan.frameRate)}}, error));
     addTrim(graph, true, cut, &filters, error);
     filters.push_back(addFilter(graph, "scale",
                                 {{"w", number(plan.pictureWidth)},
@@ -134,7 +138,6 @@ bool buildVideoChain(const AVFrame *first, AVRational timeBase, AVRational frame
                                      {"y", number((plan.height - plan.pictureHeight) / 2)},
                                      {"color", "black"}},
                                     error));
-    filters.push_back(addFilter(graph, "fps", {{"fps", ratio(plan.frameRate)}}, error));
     filters.push_back(addFilter(graph, "format",
                                 {{"pix_fmts", av_get_pix_fmt_name(plan.pixelFormat)}}, error));
     filters.push_back(addFilter(graph, "buffersink", {}, error));
@@ -171,7 +174,15 @@ bool buildAudioChain(const AVFrame *first, AVRational timeBase, const AudioPlan 
                                  {"channel_layout", inText}},
                                 error));
     addTrim(graph, false, cut, &filters, error);
-    filters.push_back(addFilter(graph, "aresample", {{"osr", number(plan.sampleRate)}}, error));
+    // Sound times become continuous from 0: gaps longer than 0.1 s are filled
+    // with silence, overlaps dropped, so encoders and muxers always get
+    // increasing times whatever the source's rounding.
+    filters.push_back(addFilter(graph, "aresample",
+                                {{"osr", number(plan.sampleRate)},
+                                 {"async", "1"},
+                                 {"min_hard_comp", "0.1"},
+                                 {"first_pts", "0"}},
+                                error));
     filters.push_back(addFilter(graph, "aformat",
                                 {{"sample_fmts", av_get_sample_fmt_name(plan.sampleFormat)},
                                  {"sample_rates", number(plan.sampleRate)},

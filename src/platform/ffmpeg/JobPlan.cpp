@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace ffmpeg {
@@ -19,6 +20,26 @@ void fail(PlanError *error, long code, const std::string &text)
 {
     error->code = code;
     error->text = text;
+}
+
+void fail(PlanError *error, long code, const std::string &what, const std::string &hint)
+{
+    fail(error, code, what + "\r\n" + hint);
+}
+
+// "MP3" of "MP3 - MPEG-1 Audio Layer 3".
+std::string clockText(double seconds)
+{
+    const long t = std::lround(std::max(0.0, seconds));
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", t / 3600, t / 60 % 60, t % 60);
+    return text;
+}
+
+std::string shortName(const FormatChoice &format)
+{
+    const std::string text = format.text;
+    return text.substr(0, text.find(" - "));
 }
 
 int roundToMultiple(int value, int multiple, int maximum)
@@ -97,7 +118,8 @@ bool chooseVideo(const JobSettings &s, const SourceInfo &source, const FormatCho
         return true;
     const CodecChoice *choice = choiceAt(videoCodecChoices(), s.videoCodec);
     if (!choice) {
-        fail(error, kErrorImpossible, "The video codec setting is not one the program knows.");
+        fail(error, kErrorImpossible, "The video codec setting " + std::to_string(s.videoCodec)
+                 + " is not one this program knows.", "Choose a video codec from the list.");
         return false;
     }
     if (choice->refusal) {
@@ -125,19 +147,20 @@ bool chooseVideo(const JobSettings &s, const SourceInfo &source, const FormatCho
         video->encoder = avcodec_find_encoder_by_name(choice->encoder);
         if (!video->encoder) {
             fail(error, kErrorNoEncoder, "There is no encoder for the video codec " + quoted(choice->text)
-                     + " on this system. Choose another video codec.");
+                     + " on this system.", "Choose another video codec.");
             return false;
         }
         if (!formatHoldsVideo(format, video->encoder->id)) {
             fail(error, kErrorImpossible, quoted(format.text) + " files cannot hold the video codec "
-                     + quoted(choice->text) + ". Choose another video codec or destination format.");
+                     + quoted(choice->text) + ".", "Choose another video codec or destination format.");
             return false;
         }
         video->fourcc = format.riffTags ? choice->fourcc : 0;
         video->noBFrames = choice->noBFrames;
     }
     if (!video->encoder) {
-        fail(error, kErrorNoEncoder, "There is no video encoder for " + quoted(format.text) + " on this system.");
+        fail(error, kErrorNoEncoder, "There is no video encoder for " + quoted(format.text) + " on this system.",
+             "Choose another destination format.");
         return false;
     }
     if (video->encoder->id != AV_CODEC_ID_MPEG4)
@@ -235,7 +258,8 @@ bool chooseAudio(const JobSettings &s, const SourceInfo &source, const FormatCho
         return true;
     const CodecChoice *choice = choiceAt(audioCodecChoices(), s.audioCodec);
     if (!choice) {
-        fail(error, kErrorImpossible, "The audio codec setting is not one the program knows.");
+        fail(error, kErrorImpossible, "The audio codec setting " + std::to_string(s.audioCodec)
+                 + " is not one this program knows.", "Choose an audio codec from the list.");
         return false;
     }
     if (choice->refusal) {
@@ -259,17 +283,18 @@ bool chooseAudio(const JobSettings &s, const SourceInfo &source, const FormatCho
         audio->encoder = avcodec_find_encoder_by_name(choice->encoder);
         if (!audio->encoder) {
             fail(error, kErrorNoEncoder, "There is no encoder for the audio codec " + quoted(choice->text)
-                     + " on this system. Choose another audio codec.");
+                     + " on this system.", "Choose another audio codec.");
             return false;
         }
         if (!formatHoldsAudio(format, audio->encoder->id)) {
             fail(error, kErrorImpossible, quoted(format.text) + " files cannot hold the audio codec "
-                     + quoted(choice->text) + ". Choose another audio codec or destination format.");
+                     + quoted(choice->text) + ".", "Choose another audio codec or destination format.");
             return false;
         }
     }
     if (!audio->encoder) {
-        fail(error, kErrorNoEncoder, "There is no audio encoder for " + quoted(format.text) + " on this system.");
+        fail(error, kErrorNoEncoder, "There is no audio encoder for " + quoted(format.text) + " on this system.",
+             "Choose another destination format.");
         return false;
     }
     return true;
@@ -319,6 +344,8 @@ void planAudioDetails(const JobSettings &s, const SourceInfo &source, const Form
     audio->sampleRate = nearestSampleRate(encoder, rate);
     audio->channels = chooseChannels(encoder, rules, s.audioChannels > 0 ? int(s.audioChannels)
                                                                          : source.channels);
+    if (format.flashSampleRates)
+        audio->channels = std::min(audio->channels, 2); // Flash files carry mono or stereo
     audio->sampleFormat = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_S16;
 
     const bool pcm = std::string(encoder->name).rfind("pcm_", 0) == 0;
@@ -375,29 +402,36 @@ bool makePlan(const JobSettings &s, const SourceInfo &source, JobPlan *plan, Pla
     *plan = JobPlan{};
     plan->format = choiceAt(formatChoices(), s.outputFormat);
     if (!plan->format) {
-        fail(error, kErrorImpossible, "The destination format setting is not one the program knows.");
+        fail(error, kErrorImpossible, "The destination format setting " + std::to_string(s.outputFormat)
+                 + " is not one this program knows.", "Choose a destination format from the list.");
         return false;
     }
     const FormatChoice &format = *plan->format;
     plan->muxer = av_guess_format(format.muxer, nullptr, nullptr);
     if (!plan->muxer) {
-        fail(error, kErrorNoEncoder, "This system cannot write " + quoted(format.text) + " files.");
+        fail(error, kErrorNoEncoder, "This system cannot write " + quoted(format.text) + " files.",
+             "Choose another destination format.");
         return false;
     }
     plan->start = s.rangeStart > 0 ? double(s.rangeStart) : 0;
     plan->duration = s.rangeDuration > 0 ? double(s.rangeDuration) : -1;
     plan->sizeLimitBytes = s.sizeLimit > 0 ? int64_t(s.sizeLimit) * 1024 * 1024 : 0;
     if (source.durationSeconds > 0 && plan->start >= source.durationSeconds) {
-        fail(error, kErrorImpossible, "The range to convert starts after the end of the source.");
+        fail(error, kErrorImpossible, "The range starts at " + clockText(plan->start)
+                 + ", after the end of the source (" + clockText(source.durationSeconds) + ").",
+             "Set a start inside the source in the item's properties.");
         return false;
     }
     if (!chooseVideo(s, source, format, plan->start, &plan->video, error)
         || !chooseAudio(s, source, format, plan->start, &plan->audio, error))
         return false;
     if (plan->video.mode == StreamMode::None && plan->audio.mode == StreamMode::None) {
-        fail(error, kErrorImpossible, format.audioOnly
-                 ? "The source has no sound to write into a " + quoted(format.text) + " file."
-                 : "Nothing to convert: the settings leave out both the video and the sound.");
+        if (format.audioOnly)
+            fail(error, kErrorImpossible, "The source has no sound to convert to " + shortName(format) + ".",
+                 "Choose a video format, or a source with sound.");
+        else
+            fail(error, kErrorImpossible, "Nothing to convert: the settings leave out both the video and the sound.",
+                 "Set the video or the audio codec to something other than \"Empty\".");
         return false;
     }
     if (plan->video.mode == StreamMode::Encode) {

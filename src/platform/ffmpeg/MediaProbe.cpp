@@ -1,8 +1,86 @@
 #include "platform/ffmpeg/MediaProbe.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <vector>
+
 namespace ffmpeg {
 
 namespace {
+
+// Demuxers that read other files or network addresses named inside the
+// source, with the extensions a file of that kind is named with.
+struct PlaylistKind {
+    const char *demuxer;
+    const char *label;
+    std::vector<std::string> extensions;
+};
+
+const std::vector<PlaylistKind> &playlistKinds()
+{
+    static const std::vector<PlaylistKind> kinds = {
+        {"hls", "an HLS playlist", {"m3u8", "m3u"}},
+        {"concat", "a concat list", {"ffconcat", "concat"}},
+        {"sdp", "an SDP session description", {"sdp"}},
+        {"dash", "a DASH manifest", {"mpd"}},
+        {"rtsp", "an RTSP session", {}},
+        {"imf", "an IMF composition", {}},
+    };
+    return kinds;
+}
+
+const PlaylistKind *playlistKind(const AVInputFormat *format)
+{
+    if (!format)
+        return nullptr;
+    for (const PlaylistKind &kind : playlistKinds())
+        if (std::strcmp(format->name, kind.demuxer) == 0)
+            return &kind;
+    return nullptr;
+}
+
+std::string extensionOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string();
+    std::string ext = path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+// Every demuxer but the playlist ones, plus the one allowed by name.
+std::string formatWhitelist(const AVInputFormat *allowed)
+{
+    std::string list;
+    void *opaque = nullptr;
+    while (const AVInputFormat *format = av_demuxer_iterate(&opaque)) {
+        if (playlistKind(format) && format != allowed)
+            continue;
+        if (!list.empty())
+            list += ',';
+        list += format->name;
+    }
+    return list;
+}
+
+// What the file's content says it is, read through the file protocol only.
+const AVInputFormat *probeFormat(const std::string &path, AVIOInterruptCB *interrupt, int *error)
+{
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVIOContext *pb = nullptr;
+    *error = avio_open2(&pb, path.c_str(), AVIO_FLAG_READ, interrupt, &options);
+    av_dict_free(&options);
+    if (*error < 0)
+        return nullptr;
+    const AVInputFormat *format = nullptr;
+    *error = av_probe_input_buffer2(pb, &format, path.c_str(), nullptr, 0, 0);
+    avio_closep(&pb);
+    return *error < 0 ? nullptr : format;
+}
 
 int interruptCallback(void *opaque)
 {
@@ -58,18 +136,46 @@ void describeAudio(AVFormatContext *input, SourceInfo *info)
 
 } // namespace
 
-InputPtr openSource(const std::string &path, const std::atomic<bool> *abort)
+InputPtr openSource(const std::string &path, const std::atomic<bool> *abort, std::string *why)
 {
+    std::string ignored;
+    if (!why)
+        why = &ignored;
+    AVIOInterruptCB interrupt{interruptCallback, const_cast<std::atomic<bool> *>(abort)};
+    int rc = 0;
+    const AVInputFormat *format = probeFormat(path, &interrupt, &rc);
+    if (!format) {
+        *why = rc == AVERROR_INVALIDDATA ? "The source " + path + " is not a sound or video file."
+                                         : "Cannot read the source " + path + ": " + errorText(rc) + ".";
+        return nullptr;
+    }
+    const PlaylistKind *kind = playlistKind(format);
+    if (kind && std::find(kind->extensions.begin(), kind->extensions.end(), extensionOf(path))
+                    == kind->extensions.end()) {
+        *why = "The source " + path + " is " + kind->label
+            + " naming other files or addresses, not a media file.";
+        return nullptr;
+    }
     AVFormatContext *raw = avformat_alloc_context();
     if (!raw)
         return nullptr;
-    raw->interrupt_callback.callback = interruptCallback;
-    raw->interrupt_callback.opaque = const_cast<std::atomic<bool> *>(abort);
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
-        return nullptr; // avformat_open_input frees the context on failure
-    InputPtr input(raw);
-    if (avformat_find_stream_info(input.get(), nullptr) < 0)
+    raw->interrupt_callback = interrupt;
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", formatWhitelist(kind ? format : nullptr).c_str(), 0);
+    rc = avformat_open_input(&raw, path.c_str(), format, &options);
+    av_dict_free(&options);
+    if (rc < 0) { // avformat_open_input frees the context on failure
+        *why = rc == AVERROR_INVALIDDATA ? "The source " + path + " is not a sound or video file."
+                                         : "Cannot open the source " + path + ": " + errorText(rc) + ".";
         return nullptr;
+    }
+    InputPtr input(raw);
+    rc = avformat_find_stream_info(input.get(), nullptr);
+    if (rc < 0) {
+        *why = "Cannot read the streams of the source " + path + ": " + errorText(rc) + ".";
+        return nullptr;
+    }
     return input;
 }
 
@@ -106,6 +212,13 @@ bool describeSource(AVFormatContext *input, SourceInfo *info)
         info->durationSeconds = static_cast<double>(input->duration) / AV_TIME_BASE;
     for (unsigned i = 0; i < input->nb_streams && info->durationSeconds <= 0; ++i)
         info->durationSeconds = streamSeconds(input->streams[i]);
+    info->announcedSeconds = info->durationSeconds;
+    if (info->hasVideo()) {
+        const AVStream *video = input->streams[info->videoIndex];
+        if (video->nb_frames > 0 && av_q2d(info->frameRate) > 0)
+            info->announcedSeconds = std::max(info->announcedSeconds,
+                                              double(video->nb_frames) / av_q2d(info->frameRate));
+    }
     if (input->start_time != AV_NOPTS_VALUE)
         info->startSeconds = static_cast<double>(input->start_time) / AV_TIME_BASE;
     info->bitRate = input->bit_rate;

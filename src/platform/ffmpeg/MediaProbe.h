@@ -13,6 +13,9 @@ struct SourceInfo {
     double durationSeconds = 0;
     int64_t bitRate = 0; // whole file, bit/s
     double startSeconds = 0;
+    // The length the headers announce (a frame count in the video stream's
+    // header may say more than a cut-off file still holds).
+    double announcedSeconds = 0;
 
     int videoIndex = -1; // -1: no video (a cover picture does not count)
     AVCodecID videoCodec = AV_CODEC_ID_NONE;
@@ -33,9 +36,14 @@ struct SourceInfo {
     bool hasAudio() const { return audioIndex >= 0; }
 };
 
-// Opens a source and reads its stream information. The abort flag, when
-// given, interrupts blocking reads. Returns nullptr when it cannot be opened.
-InputPtr openSource(const std::string &path, const std::atomic<bool> *abort = nullptr);
+// Opens a source as a local file and reads its stream information. The
+// abort flag, when given, interrupts blocking reads. Returns nullptr when it
+// cannot be opened, with the reason in why (when given). Only the file
+// protocol is allowed; a playlist (HLS, concat list, SDP, DASH) is refused
+// unless its name carries the playlist's own extension, and even then it
+// reads plain local files only.
+InputPtr openSource(const std::string &path, const std::atomic<bool> *abort = nullptr,
+                    std::string *why = nullptr);
 
 // Describes an opened source; false when it holds neither sound nor video.
 bool describeSource(AVFormatContext *input, SourceInfo *info);

@@ -1,0 +1,50 @@
+#pragma once
+
+// An output file written under a hidden temporary name in its destination
+// folder (".NAME.PID-N.part") and renamed onto the final name only once it
+// is complete. Whatever ends a job early (abort, error, crash, SIGKILL,
+// power loss) leaves at most the temporary file; a file already at the
+// final name stays intact until the new one replaces it whole, and a
+// symbolic link there is replaced, never written through.
+
+#include <string>
+
+namespace ffmpeg {
+
+class StagedOutput
+{
+public:
+    explicit StagedOutput(std::string finalPath);
+    ~StagedOutput(); // removes the temporary file unless committed
+    StagedOutput(const StagedOutput &) = delete;
+    StagedOutput &operator=(const StagedOutput &) = delete;
+
+    const std::string &finalPath() const { return m_final; }
+    const std::string &temporaryPath() const { return m_temporary; }
+
+    // Flushes the temporary file to disk and renames it onto the final
+    // name; false with the reason (one sentence naming the file) when the
+    // folder went away or the rename was refused.
+    bool commit(std::string *error);
+    // Removes the temporary file.
+    void discard();
+
+    // Removes temporary files that processes no longer running left in
+    // the folder of finalPath; those of running processes stay.
+    static void removeStale(const std::string &finalPath);
+
+    // The temporary name for a final path, for a given process id and
+    // sequence number (exposed for tests).
+    static std::string temporaryName(const std::string &finalPath, long pid, unsigned sequence);
+
+private:
+    std::string m_final;
+    std::string m_temporary;
+    bool m_committed = false;
+};
+
+// A system error number as a short lower-case reason ("no space left on
+// device").
+std::string systemReason(int error);
+
+} // namespace ffmpeg

@@ -52,7 +52,6 @@ public:
         m_started = Steady::now();
         m_running = true;
     }
-    void discard() override { m_written = heard(); }
     void stop() override { suspend(); }
     bool failed() const override { return false; }
     void setVolume(double) override {}

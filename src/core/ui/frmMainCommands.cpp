@@ -84,6 +84,7 @@ void frmMain::connectCommands()
     connect(cmdSelectPath, &QPushButton::clicked, m_commands, &cMainCommands::cmdSelectPath_Click);
     lblOpenDestinationDestinationFolder->installEventFilter(this);
     SetMainWindowUnloader([this] { close(); });
+    connectPlayer();
 }
 
 void frmMain::tlbrTop_ButtonClick(const QString &key)

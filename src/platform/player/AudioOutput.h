@@ -23,8 +23,6 @@ public:
     virtual int64_t bytesQueued() const = 0;
     virtual void suspend() = 0;
     virtual void resume() = 0;
-    // Drops what was written and not yet heard (after a seek).
-    virtual void discard() = 0;
     virtual void stop() = 0;
     // True once the device failed (server gone, device unplugged).
     virtual bool failed() const = 0;

@@ -339,6 +339,7 @@ bool MediaPlayback::open(std::unique_ptr<PlayerSource> source)
     }
     m_clock = Clock{};
     m_writtenEnd = -1;
+    m_staleSound = false;
     m_priming = true;
     m_showNext = true;
     m_endSince.reset();
@@ -350,6 +351,8 @@ bool MediaPlayback::open(std::unique_ptr<PlayerSource> source)
 
 void MediaPlayback::setVideoArea(int width, int height)
 {
+    if (width == m_areaWidth && height == m_areaHeight)
+        return;
     m_areaWidth = width;
     m_areaHeight = height;
     if (m_shared) {
@@ -426,8 +429,10 @@ void MediaPlayback::seek(double seconds)
         ++m_shared->serial;
     }
     m_shared->wake.notify_all();
-    if (m_audioOpen)
-        m_audio->discard();
+    // What the device still holds from before plays out (a fraction of a
+    // second); the clock follows the sound again once it is heard.
+    m_writtenSinceSeek = 0;
+    m_staleSound = m_audioOpen;
     if (m_state == PlayState::Ended)
         m_state = PlayState::Playing;
     m_writtenEnd = -1;
@@ -516,6 +521,7 @@ void MediaPlayback::feedSound()
                 if (written <= 0)
                     break;
                 chunk.offset += size_t(written);
+                m_writtenSinceSeek += written;
                 room -= written;
                 m_writtenEnd = chunk.seconds + double(chunk.offset) / perSecond;
                 if (chunk.offset < chunk.data.size())
@@ -537,6 +543,9 @@ void MediaPlayback::syncToSound()
     const int64_t queued = m_audio->bytesQueued();
     if (queued <= 0)
         return; // the device ran dry: the clock runs on by itself
+    if (m_staleSound && queued > m_writtenSinceSeek)
+        return; // still playing sound from before the seek
+    m_staleSound = false;
     const double heard = m_writtenEnd - double(queued) / m_shared->bytesPerSecond();
     const double now = m_clock.now();
     const double difference = heard - now;

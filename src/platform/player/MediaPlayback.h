@@ -104,6 +104,8 @@ private:
     PlayState m_state = PlayState::Stopped;
     Clock m_clock;
     double m_writtenEnd = -1; // time of the end of the sound written to the device
+    int64_t m_writtenSinceSeek = 0;
+    bool m_staleSound = false; // the device still holds sound from before a seek
     bool m_showNext = true;   // show the next picture at once (start, seek while paused)
     bool m_priming = false;   // waiting for the first frames after opening or a seek
     std::optional<std::chrono::steady_clock::time_point> m_endSince;

@@ -313,22 +313,62 @@ private slots:
         QVERIFY(playback.service() == nullptr);
     }
 
-    // A file cut short plays what it holds and ends.
-    void truncatedFilePlaysItsStartAndEnds()
+    // A file cut short, or deleted while it plays, plays what it can and
+    // ends: no crash, no hang.
+    void damagedOrDeletedFilePlaysWhatItCanAndEnds_data()
     {
+        QTest::addColumn<bool>("deleteWhilePlaying");
+        QTest::newRow("cut in half") << false;
+        QTest::newRow("deleted while playing") << true;
+    }
+    void damagedOrDeletedFilePlaysWhatItCanAndEnds()
+    {
+        QFETCH(bool, deleteWhilePlaying);
         QFile whole(m_clip);
         QVERIFY(whole.open(QIODevice::ReadOnly));
-        const QString cut = m_dir.filePath(QStringLiteral("cut.avi"));
-        QFile part(cut);
+        const QString path = m_dir.filePath(QStringLiteral("part-%1.avi").arg(QTest::currentDataTag()));
+        QFile part(path);
         QVERIFY(part.open(QIODevice::WriteOnly));
-        part.write(whole.read(whole.size() / 2));
+        part.write(deleteWhilePlaying ? whole.readAll() : whole.read(whole.size() / 2));
         part.close();
         MediaPlayback playback;
-        QVERIFY(playback.open(cut.toStdString()));
+        QVERIFY(playback.open(path.toStdString()));
+        QList<VideoImagePtr> shown = serviceFor(playback, 300);
+        if (deleteWhilePlaying)
+            QVERIFY(QFile::remove(path));
+        shown += serviceFor(playback, 5000, [&] { return playback.state() == PlayState::Ended; });
+        QCOMPARE(playback.state(), PlayState::Ended);
+        QVERIFY(!shown.isEmpty());
+    }
+
+    // Very large and odd picture sizes play, fitted to the area with their
+    // aspect kept.
+    void largeAndOddSizesPlayFitted_data()
+    {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("fitted");
+        QTest::newRow("3840x2160") << QSize(3840, 2160) << QSize(233, 131);
+        QTest::newRow("641x361") << QSize(641, 361) << QSize(233, 131);
+        QTest::newRow("161x233 upright") << QSize(162, 234) << QSize(111, 161);
+    }
+    void largeAndOddSizesPlayFitted()
+    {
+        QFETCH(QSize, source);
+        QFETCH(QSize, fitted);
+        const QString path = m_dir.filePath(QStringLiteral("size-%1x%2.avi").arg(source.width()).arg(source.height()));
+        MediaFixtures::ClipSpec spec;
+        spec.seconds = 0.4;
+        spec.width = source.width();
+        spec.height = source.height();
+        QVERIFY(MediaFixtures::makeClip(path, spec));
+        MediaPlayback playback;
+        playback.setVideoArea(233, 161);
+        QVERIFY(playback.open(path.toStdString()));
         const QList<VideoImagePtr> shown =
             serviceFor(playback, 5000, [&] { return playback.state() == PlayState::Ended; });
         QCOMPARE(playback.state(), PlayState::Ended);
         QVERIFY(!shown.isEmpty());
+        QCOMPARE(QSize(shown.first()->width, shown.first()->height), fitted);
     }
 
     // Sources for other file kinds plug in by extension; the decode

@@ -279,10 +279,17 @@ private slots:
         QVERIFY(windows.first()->IsPlaying());
     }
 
+    void fileThatCannotBeOpenedLeavesAreaAndLabels_data()
+    {
+        QTest::addColumn<long>("mode");
+        QTest::newRow("built-in player") << 0L;
+        QTest::newRow("system media player") << 1L;
+    }
     void fileThatCannotBeOpenedLeavesAreaAndLabels()
     {
+        QFETCH(long, mode);
         ScriptedDialogs dialogs;
-        start(0);
+        start(mode);
         const QString damaged = m_env->path(QStringLiteral("Damaged.avi"));
         QVERIFY(QFile::copy(m_long, damaged));
         m_main->AddDroppedFiles({damaged});
@@ -293,7 +300,7 @@ private slots:
         file.close();
         press(m_main, "Play");
         QTest::qWait(700);
-        QCOMPARE(lit(m_main->picScreen), 0);
+        QCOMPARE(lit(mode == 1 ? static_cast<QWidget *>(m_main->cMoviePlayer1) : m_main->picScreen), 0);
         QCOMPARE(m_main->lblPos->text(), QStringLiteral("0:00:00"));
         QCOMPARE(m_main->lblTotal->text(), QStringLiteral("0:00:00"));
         press(m_main, "Pause");

@@ -53,10 +53,13 @@ bool cMoviePlayer::OpenMedia(const QString &style)
         return false;
     // The length is known at once from the file itself; the playback stack
     // reports its own only after loading in the background.
+    // A file without sound or picture is refused here, so the caller leaves
+    // its labels as they are.
     ffmpeg::SourceInfo info;
-    if (ffmpeg::InputPtr input = ffmpeg::openSource(file.absoluteFilePath().toStdString()))
-        if (ffmpeg::describeSource(input.get(), &info))
-            m_probedLength = info.durationSeconds;
+    const ffmpeg::InputPtr input = ffmpeg::openSource(file.absoluteFilePath().toStdString());
+    if (!input || !ffmpeg::describeSource(input.get(), &info))
+        return false;
+    m_probedLength = info.durationSeconds;
     m_video->setVisible(style == QLatin1String("child"));
     m_player->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
     return true;

@@ -27,7 +27,7 @@ public:
     // The file OpenMedia opens.
     QString FileName;
     // Opens FileName. `style` "child" draws the video inside this control.
-    // False when the file is not there.
+    // False when the file is not there or holds no sound or picture.
     bool OpenMedia(const QString &style);
     // Length of the open file in seconds (0 when none or unknown).
     double Length() const;

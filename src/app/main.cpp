@@ -1,8 +1,10 @@
 #include "core/ui/Startup.h"
+#include "platform/player/ui/frmExternalPlayer.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <cstdio>
 #include <cstring>
 
 int main(int argc, char *argv[])
@@ -11,6 +13,17 @@ int main(int argc, char *argv[])
     if (argc == 2 && std::strcmp(argv[1], "--install") == 0) {
         QCoreApplication app(argc, argv);
         return Startup::install();
+    }
+    // "--play FILE": the separate player window alone, without settings or
+    // main window; the program ends when the window closes.
+    if (argc >= 2 && std::strcmp(argv[1], "--play") == 0) {
+        if (argc != 3) {
+            std::fprintf(stderr, "usage: %s --play FILE\n", argv[0]);
+            return 2;
+        }
+        QApplication app(argc, argv);
+        OpenExternalPlayer(QString::fromLocal8Bit(argv[2]));
+        return app.exec();
     }
     QApplication app(argc, argv);
     return Startup::run(app);

@@ -42,6 +42,14 @@ void copyResourceFolder(const QString &folder, const QString &target, QStringLis
     }
 }
 
+// A new "General" key starts with the preview panel shown: its option has
+// no check box in the options window, so only the install step can set it.
+void addGeneralDefaults(RegKey &key)
+{
+    if (key.path.endsWith(QStringLiteral("\\General")) && !key.find(QStringLiteral("chkDisplayPlayer")))
+        key.values.append(RegValue{QStringLiteral("chkDisplayPlayer"), RegType::Sz, regStringBytes(QStringLiteral("1"))});
+}
+
 } // namespace
 
 QStringList InstallSettings()
@@ -52,7 +60,7 @@ QStringList InstallSettings()
     if (!QFileInfo::exists(file)) {
         RegDocument doc;
         for (const QString &key : keys)
-            doc.addKey(key);
+            addGeneralDefaults(doc.addKey(key));
         if (SettingsFile::create(file, doc))
             created << file;
         return created;
@@ -60,7 +68,7 @@ QStringList InstallSettings()
     SettingsFile::update(file, [&](RegDocument &doc) {
         for (const QString &key : keys) {
             if (!doc.findKey(key)) {
-                doc.addKey(key);
+                addGeneralDefaults(doc.addKey(key));
                 created << file + QStringLiteral(" [") + key + QLatin1Char(']');
             }
         }

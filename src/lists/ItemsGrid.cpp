@@ -146,6 +146,8 @@ void cItemsGrid::RemoveSelectedItems()
 
 void cItemsGrid::RemoveAll()
 {
+    for (int row = 1; row <= Rows(); ++row)
+        emit removingSource(m_model.CellText(row, ItemCol::Source));
     m_model.Clear();
     m_selection.clear();
     SaveGridToFile();

@@ -117,6 +117,9 @@ private slots:
             RegistryRoutines reg(ProductKeyPath(), QLatin1String(sub));
             QVERIFY2(reg.KeyExists(), sub);
         }
+        // The preview panel is shown from the start.
+        QCOMPARE(RegistryRoutines(ProductKeyPath(), QStringLiteral("General")).GetText(QStringLiteral("chkDisplayPlayer")),
+                 QStringLiteral("1"));
         for (const char *file : {"Main", "Scens", "View", "sound/notify.wav", "help/index.html",
                                  "help/Audio Recorder.html", "help/Camera Capture.html",
                                  "help/About Video Effects.html", "help/Video Effects REQ.html",

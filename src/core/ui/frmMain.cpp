@@ -256,6 +256,7 @@ void frmMain::Form_Unload()
     general.Subkey = QStringLiteral("General");
     general.SetRegistryValue(QStringLiteral("MainScen"), cboScens->currentText(), RegistryRoutines::REG_SZ);
     UnloadOptionsWindow();
+    PlayStop();
     delete m_registry;
     m_registry = nullptr;
     for (QWidget *window : QApplication::topLevelWidgets())

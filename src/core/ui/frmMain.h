@@ -21,6 +21,8 @@ class RegistryRoutines;
 class cGridInfoModel;
 class cItemsGrid;
 class cListsTree;
+class cMoviePlayer;
+class cPreviewPlayer;
 class cMainCommands;
 class cProgressDelegate;
 class frmNotes;
@@ -80,6 +82,12 @@ public:
     void tlbrTop_ButtonClick(const QString &key);
     void tlbrList_ButtonClick(const QString &key);
     void tlbrProjects_ButtonClick(const QString &key);
+    // The preview player (frmMainPlayer.cpp).
+    void PlayStart();
+    void PlayPause();
+    void PlayStop();
+    void OpenMediaFile(const QString &sMediaFile);
+    cPreviewPlayer *PreviewPlayer() const { return m_player; }
 
     // Title strips and labels the options colour.
     QFrame *picTitle = nullptr;
@@ -115,6 +123,7 @@ public:
     QLabel *Label1 = nullptr;
     QLabel *lblTotal = nullptr;
     QLabel *lblClickOnThePreview = nullptr;
+    cMoviePlayer *cMoviePlayer1 = nullptr;
     QTableView *cGridInfo = nullptr;
     // Bottom panel.
     QFrame *picButtom = nullptr;
@@ -172,6 +181,8 @@ private:
     void fitEmptyPanel();
     void connectLists();
     void connectCommands();
+    void connectPlayer();
+    void ShowPlayerPanel(bool visible);
     MainLayoutInput layoutInput() const;
     void placeIn(QWidget *widget, const QRect &windowTwips);
     void placeBottom(const MainLayout &layout);
@@ -185,6 +196,7 @@ private:
     cProgressDelegate *m_delegate = nullptr;
     QPointer<frmNotes> m_notes;
     cMainCommands *m_commands = nullptr;
+    cPreviewPlayer *m_player = nullptr;
     MediaEngine *cVideo1 = nullptr;
 };
 

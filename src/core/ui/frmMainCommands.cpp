@@ -94,6 +94,7 @@ void frmMain::connectCommands()
     lblOpenDestinationDestinationFolder->installEventFilter(this);
     SetMainWindowUnloader([this] { close(); });
     InstallMainShortcuts(this);
+    connectPlayer();
 }
 
 void frmMain::tlbrTop_ButtonClick(const QString &key)

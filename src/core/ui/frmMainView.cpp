@@ -500,6 +500,7 @@ void frmMain::Form_Resize()
                        static_cast<QWidget *>(lblPos), static_cast<QWidget *>(lblTotal),
                        static_cast<QWidget *>(Label1), static_cast<QWidget *>(Slider1)})
         w->setVisible(l.playerVisible);
+    ShowPlayerPanel(l.playerVisible);
     placeIn(cTreeView1, l.tree);
     placeIn(picResizer, l.resizer);
     placeIn(froTreeControl, QRect(l.treeControl.left(), l.treeControl.top(), l.treeControl.width(),

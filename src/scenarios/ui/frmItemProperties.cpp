@@ -1,4 +1,5 @@
 #include "scenarios/ui/frmItemProperties.h"
+#include "platform/player/ui/PlaybackObject.h"
 
 #include "core/ui/NumberKeyFilter.h"
 #include "core/ui/WindowLook.h"
@@ -445,8 +446,11 @@ void frmItemProperties::cboFileSize_Click(int index)
 void frmItemProperties::lblFileName_Click()
 {
     const QString source = m_grid ? m_grid->model()->CellText(lItem, ItemCol::Source) : QString();
-    if (!source.isEmpty())
-        shell().openPath(source);
+    if (source.isEmpty())
+        return;
+    cPlaybackObject player;
+    player.PlayExternal(QLatin1Char('"') + source + QLatin1Char('"'));
+    player.ReleasePlayer();
 }
 
 void frmItemProperties::RangeOption_Click()

@@ -1,4 +1,5 @@
 #include "lists/ItemsGrid.h"
+#include "platform/player/ui/frmExternalPlayer.h"
 #include "lists/ListFile.h"
 #include "scenarios/ConversionRun.h"
 #include "scenarios/ItemProperties.h"
@@ -513,12 +514,22 @@ private slots:
         QVERIFY(w->cmdApply->isEnabled());
     }
 
-    void fileNameLinkOpensTheSource()
+    // The link opens the source in the separate player window; nothing goes
+    // to the desktop's default program.
+    void fileNameLinkOpensTheSourceInTheExternalPlayer()
     {
         addItems(1);
         auto w = open(1);
         QTest::mouseClick(w->lblFileName, Qt::LeftButton);
-        QCOMPARE(sh->opened, QStringList{env->path(QStringLiteral("src/Clip1.avi"))});
+        QVERIFY(sh->opened.isEmpty());
+        frmExternalPlayer *player = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *candidate = qobject_cast<frmExternalPlayer *>(top); candidate && candidate->isVisible())
+                player = candidate;
+        QVERIFY(player);
+        QCOMPARE(player->FilePath(), env->path(QStringLiteral("src/Clip1.avi")));
+        QCOMPARE(player->windowTitle(), QStringLiteral("Clip1.avi"));
+        player->close();
     }
 
     void showItemPropertiesOpensModallyOnTheTab_data()

@@ -3,6 +3,7 @@
 #include "options/OptionsRecord.h"
 #include "scenarios/ScenarioSettings.h"
 #include "scenarios/ScenarioStore.h"
+#include "scenarios/mdlScens.h"
 #include "scenarios/ui/frmConvertProperties.h"
 #include "support/RecordingPower.h"
 #include "support/RecordingShell.h"

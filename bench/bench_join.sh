@@ -1,7 +1,8 @@
 #!/bin/bash
 # Times quorvane-convert --join against the ffmpeg command's concat demuxer:
-# three generated 30-second 1280x720 clips (MP4, AVI, MPEG) joined into one
-# MP4 with the stock MP4 scenario. The join bridges every clip through the
+# three generated 30-second 1280x720 MP4 clips (H.264 + AAC; the concat
+# demuxer needs sources of one kind) joined into one MP4 with the stock MP4
+# scenario. The join bridges every clip through the
 # stock "A Joining Bridge (MPEG)" scenario (352x288, MPEG-2 + MP2), appends
 # the pieces and converts the result, so the final file is 352x288; ffmpeg
 # gets the same output size, rate and encoder settings. Prints both wall
@@ -42,10 +43,10 @@ make_clip() { # name, then the encoder arguments
         -ac 2 "$@" "$SOURCES/$name"
 }
 echo "making three 30 s 720p clips..."
-make_clip clip1.mp4 -c:v libx264 -pix_fmt yuv420p -c:a aac -b:a 128k
-make_clip clip2.avi -c:v mpeg4 -q:v 4 -c:a libmp3lame -b:a 128k
-make_clip clip3.mpg -c:v mpeg2video -b:v 4000k -c:a mp2 -b:a 192k
-CLIPS=("$SOURCES"/clip1.mp4 "$SOURCES"/clip2.avi "$SOURCES"/clip3.mpg)
+for n in 1 2 3; do
+    make_clip "clip$n.mp4" -c:v libx264 -pix_fmt yuv420p -c:a aac -b:a 128k
+done
+CLIPS=("$SOURCES"/clip1.mp4 "$SOURCES"/clip2.mp4 "$SOURCES"/clip3.mp4)
 
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }

@@ -1,5 +1,7 @@
 #include "cli/CommandLineConverter.h"
 
+#include "cli/CommandLineTools.h"
+
 #include "core/PathHistory.h"
 #include "core/ProductProfile.h"
 #include "core/RegistryRoutines.h"
@@ -107,6 +109,8 @@ bool IsOption(const QString &arg, const QString &name)
     return arg == name || arg.startsWith(name + QLatin1Char('='));
 }
 
+bool ReadToolOption(const QStringList &args, int &i, CliOptions &o, QString &error);
+
 // Reads one option; false with an error for an unknown one.
 bool ReadOption(const QStringList &args, int &i, CliOptions &o, QString &error)
 {
@@ -130,6 +134,8 @@ bool ReadOption(const QStringList &args, int &i, CliOptions &o, QString &error)
         return TakeValue(args, i, QStringLiteral("--dest"), o.destination, error);
     else if (IsOption(arg, QStringLiteral("--list")))
         return TakeValue(args, i, QStringLiteral("--list"), o.list, error);
+    else if (ReadToolOption(args, i, o, error))
+        return error.isEmpty();
     else
         error = QStringLiteral("unknown option ") + arg;
     return error.isEmpty();
@@ -244,6 +250,10 @@ QString ConverterUsage()
     return QStringLiteral(
         "Usage: quorvane-convert [--scenario NAME] [--dest DIR] [--list NAME | FILE...]\n"
         "                        [--overwrite | --skip-existing] [--quiet]\n"
+        "       quorvane-convert --join [--scenario NAME] [--dest DIR] [--name TEMPLATE]\n"
+        "                        [--list NAME | FILE...] [--overwrite | --skip-existing] [--quiet]\n"
+        "       quorvane-convert --split-parts N | --split-seconds S [--scenario NAME]\n"
+        "                        [--dest DIR] [--overwrite | --skip-existing] [--quiet] FILE\n"
         "       quorvane-convert --list-scenarios\n"
         "       quorvane-convert --help\n"
         "\n"
@@ -259,11 +269,69 @@ QString ConverterUsage()
         "                    (without either: asked on a terminal, else skipped)\n"
         "  --quiet           no progress and no log lines; only the summary's counts\n"
         "  --list-scenarios  print the installed scenarios, one a line\n"
+        "  --join            join the files (or the list's items) in order into one file:\n"
+        "                    each is bridged through the scenario whose name holds\n"
+        "                    \"Joining Bridge\" into DIR/tmp/, the pieces are appended, and\n"
+        "                    the result is converted with --scenario; DIR/tmp/ is cleaned\n"
+        "                    at the end. Fewer than two items: \"Nothing to join.\", status 2\n"
+        "  --name TEMPLATE   the joined file's name (default\n"
+        "                    Joined_File-[date]-[time].[dest_extension])\n"
+        "  --split-parts N   split FILE into N parts of equal length\n"
+        "  --split-seconds S split FILE into parts of S seconds; the parts are\n"
+        "                    DIR/1.EXT, DIR/2.EXT, ... (EXT from the scenario's format)\n"
         "\n"
         "Exit status: 0 every item converted (or skipped), 1 an item failed or was not\n"
         "converted, 2 usage error, 130 interrupted by Ctrl-C (143 by SIGTERM, 129 by\n"
-        "SIGHUP, 131 by SIGQUIT, 141 when the output pipe was closed).\n");
+        "SIGHUP, 131 by SIGQUIT, 141 when the output pipe was closed). A join or\n"
+        "split: 0 its file(s) written, 1 a file could not be opened or a job failed.\n");
 }
+
+namespace {
+
+// The options of a join or a split; false when the argument is not one.
+bool ReadToolOption(const QStringList &args, int &i, CliOptions &o, QString &error)
+{
+    const QString arg = args.at(i);
+    const auto setJob = [&](CliOptions::Job job) {
+        if (o.job != CliOptions::Job::Convert && o.job != job)
+            error = QStringLiteral("give only one of --join, --split-parts and --split-seconds");
+        o.job = job;
+    };
+    if (arg == QLatin1String("--join")) {
+        setJob(CliOptions::Job::Join);
+        return true;
+    }
+    if (IsOption(arg, QStringLiteral("--name")))
+        return TakeValue(args, i, QStringLiteral("--name"), o.nameTemplate, error), true;
+    for (const auto &[name, job] : {std::pair{QStringLiteral("--split-parts"), CliOptions::Job::SplitParts},
+                                    std::pair{QStringLiteral("--split-seconds"), CliOptions::Job::SplitSeconds}}) {
+        if (!IsOption(arg, name))
+            continue;
+        QString value;
+        if (!TakeValue(args, i, name, value, error))
+            return true;
+        bool ok = false;
+        o.splitNumber = value.toLong(&ok);
+        if (!ok || o.splitNumber <= 0)
+            error = name + QStringLiteral(" needs a whole number above 0");
+        setJob(job);
+        return true;
+    }
+    return false;
+}
+
+// What a join or a split needs besides its options.
+QString CheckToolJob(const CliOptions &o)
+{
+    const bool split = o.job == CliOptions::Job::SplitParts || o.job == CliOptions::Job::SplitSeconds;
+    if (split && (!o.list.isEmpty() || o.files.size() != 1))
+        return QStringLiteral("a split needs exactly one FILE");
+    if (!o.nameTemplate.isEmpty() && o.job != CliOptions::Job::Join)
+        return QStringLiteral("--name belongs to --join");
+    return QString();
+}
+
+} // namespace
 
 CliParseResult ParseConverterArguments(const QStringList &arguments)
 {
@@ -288,6 +356,8 @@ CliParseResult ParseConverterArguments(const QStringList &arguments)
         result.error = QStringLiteral("give either --list or files, not both");
     else if (!o.help && !o.listScenarios && o.list.isEmpty() && o.files.isEmpty())
         result.error = QStringLiteral("nothing to convert: give --list NAME or files");
+    else if (!o.help && !o.listScenarios)
+        result.error = CheckToolJob(o);
     result.ok = result.error.isEmpty();
     return result;
 }
@@ -363,6 +433,9 @@ int CommandLineConverter::run(const CliOptions &options)
     status = CliExit::Failed;
     if (!chooseDestination(options, folder, status))
         return status;
+    if (options.job != CliOptions::Job::Convert)
+        return RunToolJob(m_console, options, {*scenario, ScenarioSettingsFromDocument(doc.fields), folder}, *m_engine,
+                          *m_items, m_unopened);
     return convert(*scenario, ScenarioSettingsFromDocument(doc.fields), folder);
 }
 

@@ -29,6 +29,12 @@ struct CliOptions
     QStringList files;
     Existing existing = Existing::Ask;
     bool quiet = false;
+    // A join (--join) or a split (--split-parts, --split-seconds) instead of
+    // a conversion; see cli/CommandLineTools.h.
+    enum class Job { Convert, Join, SplitParts, SplitSeconds };
+    Job job = Job::Convert;
+    long splitNumber = 0;  // parts, or seconds per part
+    QString nameTemplate;  // --name: the joined file's name template
 };
 
 // The outcome of reading the arguments (without the program name).

@@ -3,6 +3,7 @@
 #include "core/FormatsTable.h"
 
 #include <QCoreApplication>
+#include <QtGlobal>
 
 QString g_sAppName;
 QString g_sAppCompany;
@@ -57,6 +58,8 @@ void SetProductProfile()
     g_lNotes = 1;
     g_lSmallToolbar = 1;
     g_lListsTree = 0;
+    if (FullProfileRequested())
+        SetFullToolFlags();
 
     if (QCoreApplication::instance()) {
         QCoreApplication::setApplicationName(g_sAppName);
@@ -64,6 +67,20 @@ void SetProductProfile()
         QCoreApplication::setApplicationVersion(g_sAppFullVersion);
     }
     FillOutputFormats();
+}
+
+bool FullProfileRequested()
+{
+    return qEnvironmentVariable("QUORVANE_PROFILE") == QLatin1String("full");
+}
+
+void SetFullToolFlags()
+{
+    g_lJoiner = 1;
+    g_lSplitter = 1;
+    g_lCameraCapture = 1;
+    g_lAudioBurner = 1;
+    g_lListsTree = 1;
 }
 
 QString ApplicationTitle()

@@ -32,8 +32,18 @@ extern qint32 g_lListsTree;
 extern bool g_bExiting;
 
 // Assigns every constant above, sets the process title to the application
-// title and fills the output formats table.
+// title and fills the output formats table. The default profile offers the
+// converter, the audio recorder, the effects script creator and the notes;
+// QUORVANE_PROFILE=full at start selects the profile that offers every tool
+// (joiner, splitter, camera, disc burner and the lists tree as well).
 void SetProductProfile();
+
+// True when the environment asks for the full profile (QUORVANE_PROFILE is
+// exactly "full").
+bool FullProfileRequested();
+// Sets every tool flag to its "present" value: joiner, splitter, camera
+// capture, disc burner and the lists tree.
+void SetFullToolFlags();
 
 // The product name, one blank and the version ("Quorvane 1.0").
 QString ApplicationTitle();

@@ -136,6 +136,7 @@ JobSettings FfmpegEngine::jobSettings() const
     s.tagTitle = TagTitle.toStdString();
     s.tagAuthor = TagAuthor.toStdString();
     s.tagComment = TagComment.toStdString();
+    s.fillMissingStreams = FillMissingStreams;
     return s;
 }
 

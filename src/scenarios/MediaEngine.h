@@ -55,6 +55,10 @@ public:
     long AudioSampleRate = -1; // Hz
     double VideoFPS = -1;
 
+    // A source without sound gets silence, one without video a black
+    // picture, so the output holds both (the joiner's bridged pieces).
+    bool FillMissingStreams = false;
+
     bool TagsEnabled = false;
     QString TagTitle;
     QString TagAuthor;

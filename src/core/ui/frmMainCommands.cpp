@@ -12,6 +12,8 @@
 #include "lists/ui/frmStat.h"
 #include "scenarios/MediaEngine.h"
 #include "tools/mdlShutDown.h"
+#include "tools/ui/g_frmVideoJoiner.h"
+#include "tools/ui/g_frmVideoSplitter.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -58,6 +60,15 @@ void frmMain::connectCommands()
     m_commands->registerCommand(QStringLiteral("Audio Recorder"), [this] { ShowMicRecorder(this, m_items, cVideo1); });
     if (g_lCameraCapture == 1)
         m_commands->registerCommand(QStringLiteral("Camera Capture"), [this] { ShowCamera(this, m_items, cVideo1); });
+    // The joiner and the splitter, offered by the Tools menu when the profile has them.
+    m_commands->registerCommand(QStringLiteral("Joiner"), [this] {
+        if (m_commands->ToolStart())
+            ShowJoinerModal(*m_items, cTreeView1->currentItem() ? cTreeView1->currentItem()->text(0) : QString(), this);
+    });
+    m_commands->registerCommand(QStringLiteral("Splitter"), [this] {
+        if (m_commands->ToolStart())
+            ShowSplitterModal(*m_items, this);
+    });
     m_commands->registerCommand(QStringLiteral("Rename Items List"), [this] {
         if (QTreeWidgetItem *node = cTreeView1->currentItem(); node && node != m_lists->Root())
             cTreeView1->editItem(node);

@@ -3,6 +3,8 @@
 #include "platform/ffmpeg/EngineErrors.h"
 #include "platform/ffmpeg/FilterGraphs.h"
 #include "platform/ffmpeg/StagedOutput.h"
+#include "platform/ffmpeg/StreamFiller.h"
+#include "platform/ffmpeg/TimestampContinuity.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -147,6 +149,9 @@ struct ConversionJob::State {
     JobPlan plan;
     RangeCut cut;
     InputPtr input;
+    std::unique_ptr<TimestampContinuity> continuity;
+    StreamFiller filler;
+    double reached = 0; // seconds of the source read so far
     AVFormatContext *output = nullptr;
     bool outputCreated = false;
     std::vector<std::unique_ptr<OutStream>> streams;
@@ -216,6 +221,7 @@ struct ConversionJob::State {
     void checkLength();
     bool commit();
     bool flush();
+    bool fillMadeUp(double seconds);
     bool stopping() const { return aborted() || failed; }
     bool enqueue(WorkItem::Kind kind, OutStream *os, AVFrame *f, AVPacket *pkt);
     void writeQueued();
@@ -291,9 +297,13 @@ bool ConversionJob::State::openInput()
     if (!describeSource(input.get(), &source))
         return fail(kErrorNoStreams, message("The source " + settings.inputFile + " holds neither sound nor video.",
                                              "Choose a sound or video file."));
+    continuity = std::make_unique<TimestampContinuity>(input.get());
+    if (settings.fillMissingStreams)
+        filler.addMissing(&source);
     PlanError error;
     if (!makePlan(settings, source, &plan, &error))
         return fail(error.code, error.text);
+    filler.startAt(plan.start);
     cut.start = plan.start;
     cut.duration = plan.duration;
     return true;
@@ -441,7 +451,7 @@ bool ConversionJob::State::addVideoStream()
     auto os = std::make_unique<OutStream>();
     os->video = true;
     os->mode = plan.video.mode;
-    os->in = input->streams[source.videoIndex];
+    os->in = filler.stream(true) ? filler.stream(true) : input->streams[source.videoIndex];
     if (os->mode == StreamMode::Copy) {
         if (!addCopyStream(os.get()))
             return false;
@@ -519,7 +529,7 @@ bool ConversionJob::State::addAudioStream()
 {
     auto os = std::make_unique<OutStream>();
     os->mode = plan.audio.mode;
-    os->in = input->streams[source.audioIndex];
+    os->in = filler.stream(false) ? filler.stream(false) : input->streams[source.audioIndex];
     if (os->mode == StreamMode::Copy) {
         if (!addCopyStream(os.get()))
             return false;
@@ -619,7 +629,9 @@ bool ConversionJob::State::transcode()
         for (auto &candidate : streams)
             if (candidate->in->index == packet->stream_index)
                 os = candidate.get();
-        const bool ok = !os || os->inputDone || handlePacket(os);
+        continuity->adjust(packet.get(), input->streams[packet->stream_index]);
+        const double seconds = os ? packetSeconds(os, packet.get()) : -1;
+        const bool ok = !os || os->inputDone || (handlePacket(os) && fillMadeUp(seconds));
         av_packet_unref(packet.get());
         if (!ok)
             return false;
@@ -875,10 +887,26 @@ bool ConversionJob::State::submit(OutStream *os, AVPacket *pkt)
     return true;
 }
 
+// Made-up frames (silence, black) up to the time the source has reached.
+bool ConversionJob::State::fillMadeUp(double seconds)
+{
+    reached = std::max(reached, seconds);
+    return filler.fillTo(reached, [this](AVStream *stream, AVFrame *made) {
+        for (auto &os : streams)
+            if (os->in == stream) {
+                made->best_effort_timestamp += os->startOffset;
+                return os->inputDone || filterFrame(os.get(), made);
+            }
+        return true;
+    });
+}
+
 bool ConversionJob::State::flush()
 {
     if (sizeReached)
         return true; // close at the limit; frames still inside the encoders are dropped
+    if (!fillMadeUp(reached + 1.0 / StreamFiller::kFps))
+        return false;
     for (auto &os : streams) {
         if (os->mode != StreamMode::Encode)
             continue;

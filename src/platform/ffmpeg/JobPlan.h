@@ -23,6 +23,7 @@ struct JobSettings {
     double videoFps = -1;
     bool tagsEnabled = false;
     std::string tagTitle, tagAuthor, tagComment;
+    bool fillMissingStreams = false; // silence or black for a missing stream
 };
 
 enum class StreamMode { None, Copy, Encode };

@@ -1,0 +1,290 @@
+#include "cli/CommandLineTools.h"
+
+#include "core/ProductProfile.h"
+#include "platform/PowerManager.h"
+#include "scenarios/MediaEngine.h"
+#include "scenarios/ScenarioEngine.h"
+#include "scenarios/ScenarioStore.h"
+#include "tools/EndEvents.h"
+#include "tools/JoinRun.h"
+#include "tools/SplitRun.h"
+
+#include <QDateTime>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+const QString kProgram = QStringLiteral("quorvane-convert");
+const QString kOpenError = QStringLiteral("Error opening the source file.");
+
+// A join or split on the terminal: log lines, a progress line (or plain
+// lines every tenth when the output is not a terminal), the answers to the
+// overwrite question from the options, and Ctrl-C.
+class CliToolView : public QObject, public ToolRunView
+{
+public:
+    CliToolView(CliConsole &console, const CliOptions &options, QString workFolder)
+        : m_console(console)
+        , m_options(options)
+        , m_workFolder(std::move(workFolder))
+    {
+    }
+
+    ToolRun *run = nullptr;
+    QEventLoop *loop = nullptr;
+    int signal = 0;
+    bool halted = false;
+    bool cancelled = false;
+
+    void logLine(const QString &text) override
+    {
+        if (m_options.quiet)
+            return;
+        clearLine();
+        m_console.out(LogLineText(QDateTime::currentDateTime(), text) + QLatin1Char('\n'));
+    }
+    void currentLabel(const QString &text) override { m_current = text; }
+    void totalLabel(const QString &text) override { m_total = text; }
+    void timeLeftText(const QString &text) override { m_timeLeft = text; }
+    void itemBar(int value, const QString &) override
+    {
+        if (m_options.quiet || value <= 0)
+            return;
+        if (m_console.outIsTerminal()) {
+            QString line = m_total + QLatin1Char(' ') + m_current + QStringLiteral(": ") + QString::number(value)
+                           + QStringLiteral(" %  ") + m_timeLeft;
+            line.truncate(qMax(10, m_console.columns() - 1));
+            m_console.out(QStringLiteral("\r") + line + QStringLiteral("\x1b[K"));
+            m_lineShown = true;
+        } else if (value / 10 != m_lastStep || m_current != m_lastLabel) {
+            m_lastStep = value / 10;
+            m_lastLabel = m_current;
+            m_console.out(m_total + QLatin1Char(' ') + m_current + QStringLiteral(": ") + QString::number(value)
+                          + QStringLiteral(" %\n"));
+        }
+    }
+    void runEnded(bool) override
+    {
+        clearLine();
+        if (loop)
+            loop->quit();
+    }
+    void showMessage(const QString &text) override
+    {
+        clearLine();
+        QString shown = text;
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        m_console.err(shown.trimmed() + QLatin1Char('\n'));
+    }
+    bool confirmAbort() override { return true; }
+    void runHalted() override
+    {
+        // Nobody is there to press Abort: the run ends here, failed.
+        halted = true;
+        QTimer::singleShot(0, this, [this] {
+            if (run)
+                run->AbortNow();
+        });
+    }
+    OverwriteAnswer askToolOverwrite(const QString &path) override
+    {
+        // The bridged pieces are this run's own temporary files.
+        if (path.startsWith(m_workFolder))
+            return OverwriteAnswer::Overwrite;
+        if (m_options.existing == CliOptions::Existing::Overwrite)
+            return OverwriteAnswer::Overwrite;
+        if (m_options.existing == CliOptions::Existing::Skip || !m_console.canAsk())
+            return OverwriteAnswer::Skip;
+        clearLine();
+        for (;;) {
+            m_console.err(OverwriteQuestionText(path) + QStringLiteral(" [y]es / [n]o / [c]ancel: "));
+            const std::optional<QString> line = m_console.readLine();
+            if (!line || ReceivedInterrupt() != 0) {
+                signal = ReceivedInterrupt();
+                return OverwriteAnswer::Cancel;
+            }
+            const QString answer = line->trimmed().toLower();
+            if (answer == QLatin1String("y") || answer == QLatin1String("yes"))
+                return OverwriteAnswer::Overwrite;
+            if (answer == QLatin1String("n") || answer == QLatin1String("no"))
+                return OverwriteAnswer::Skip;
+            if (answer == QLatin1String("c") || answer == QLatin1String("cancel")) {
+                cancelled = true;
+                return OverwriteAnswer::Cancel;
+            }
+        }
+    }
+
+    // Runs the event loop until the run ends; Ctrl-C aborts it.
+    void wait()
+    {
+        if (!run || !run->isRunning())
+            return;
+        QSocketNotifier *notifier = nullptr;
+        if (InterruptNotifyDescriptor() >= 0) {
+            notifier = new QSocketNotifier(InterruptNotifyDescriptor(), QSocketNotifier::Read, this);
+            connect(notifier, &QSocketNotifier::activated, this, [this] {
+                char buffer[16];
+                while (::read(InterruptNotifyDescriptor(), buffer, sizeof buffer) > 0) {
+                }
+                signal = ReceivedInterrupt() > 0 ? ReceivedInterrupt() : SIGINT;
+                run->AbortNow();
+            });
+        }
+        setPowerLog([](const QString &) {});
+        QEventLoop events;
+        loop = &events;
+        if (run->isRunning())
+            events.exec();
+        loop = nullptr;
+        setPowerLog({});
+        delete notifier;
+    }
+
+    int interruptedStatus() const
+    {
+        if (signal == SIGTERM)
+            return CliExit::Terminated;
+        return signal != 0 ? CliExit::Interrupted : CliExit::Ok;
+    }
+
+private:
+    void clearLine()
+    {
+        if (m_lineShown)
+            m_console.out(QStringLiteral("\r\x1b[K"));
+        m_lineShown = false;
+    }
+
+    CliConsole &m_console;
+    const CliOptions &m_options;
+    QString m_workFolder;
+    QString m_current, m_total, m_timeLeft, m_lastLabel;
+    int m_lastStep = -1;
+    bool m_lineShown = false;
+};
+
+int Join(CliConsole &console, const CliOptions &options, const ToolJobInput &input, MediaEngine &engine,
+         const RunItemSource &items, const QStringList &unopened)
+{
+    const int given = items.itemCount() + int(unopened.size());
+    if (given < 2) {
+        console.err(QStringLiteral("Nothing to join.\n"));
+        return CliExit::Usage;
+    }
+    if (!unopened.isEmpty()) {
+        console.err(kProgram + QStringLiteral(": nothing was joined: ") + unopened.join(QStringLiteral(", "))
+                    + QStringLiteral(" cannot be opened\n"));
+        return CliExit::Failed;
+    }
+    const QString bridge = BridgingScenarioName();
+    if (bridge.isEmpty()) {
+        console.err(kProgram + QStringLiteral(": no bridging scenario (a name holding \"Joining Bridge\") in ")
+                    + ScenarioStore::folder() + QLatin1Char('\n'));
+        return CliExit::Failed;
+    }
+    const ScenarioDocument bridgeDoc = ScenarioStore::read(bridge);
+    const ScenarioSettings bridgeSettings = ScenarioSettingsFromDocument(bridgeDoc.fields);
+    CliToolView view(console, options, input.folder + QStringLiteral("tmp/"));
+    JoinRun run(engine, items, view);
+    view.run = &run;
+    JoinRun::Settings settings;
+    settings.destinationFolder = input.folder;
+    settings.listName = options.list;
+    settings.nameTemplate = options.nameTemplate.isEmpty()
+                                ? QStringLiteral("Joined_File-[date]-[time].[dest_extension]")
+                                : options.nameTemplate;
+    settings.destinationFormat = input.settings.value(QStringLiteral("ConvertTo"));
+    const ScenarioSettings destination = input.settings;
+    settings.applyScenario = [bridgeSettings, destination](JoinRun::Stage stage, MediaEngine &e) {
+        ApplyScenarioToEngine(stage == JoinRun::Stage::Bridging ? bridgeSettings : destination, e);
+    };
+    if (!options.quiet)
+        console.out(QStringLiteral("Joining %1 items through '%2' into '%3'\nDestination: %4\n")
+                        .arg(items.itemCount())
+                        .arg(bridge, input.scenarioName, input.folder));
+    if (ReceivedInterrupt() == 0 && run.Start(settings))
+        view.wait();
+    view.signal = view.signal ? view.signal : ReceivedInterrupt();
+    run.RemoveWorkFiles();
+    if (view.interruptedStatus() != CliExit::Ok)
+        return view.interruptedStatus();
+    if (!run.finalFile().isEmpty() && !view.halted && !g_bRunError) {
+        console.out(QStringLiteral("Joined: ") + run.finalFile() + QLatin1Char('\n'));
+        return CliExit::Ok;
+    }
+    if (!view.halted && !view.cancelled && !g_bRunError && run.stage() == JoinRun::Stage::None
+        && engine.OutputFile.isEmpty() == false && QFileInfo::exists(engine.OutputFile)) {
+        console.out(QStringLiteral("Skipped (output exists): ") + engine.OutputFile + QLatin1Char('\n'));
+        return CliExit::Ok;
+    }
+    console.err(kProgram + QStringLiteral(": the join did not complete; no joined file was written\n"));
+    return CliExit::Failed;
+}
+
+int Split(CliConsole &console, const CliOptions &options, const ToolJobInput &input, MediaEngine &engine,
+          const RunItemSource &items, const QStringList &unopened)
+{
+    if (!unopened.isEmpty() || items.itemCount() != 1) {
+        console.err(kProgram + QStringLiteral(": nothing was split: ") + unopened.join(QStringLiteral(", "))
+                    + QStringLiteral(" cannot be opened\n"));
+        return CliExit::Failed;
+    }
+    CliToolView view(console, options, QString());
+    SplitRun run(engine, view);
+    view.run = &run;
+    SplitRun::Settings settings;
+    settings.destinationFolder = input.folder;
+    settings.source = items.runItem(1);
+    settings.byParts = options.job == CliOptions::Job::SplitParts;
+    settings.number = options.splitNumber;
+    settings.destinationFormat = input.settings.value(QStringLiteral("ConvertTo"));
+    const ScenarioSettings destination = input.settings;
+    settings.applyScenario = [destination](MediaEngine &e) { ApplyScenarioToEngine(destination, e); };
+    if (!options.quiet)
+        console.out(QStringLiteral("Splitting '%1' with '%2'\nDestination: %3\n")
+                        .arg(settings.source.sourcePath, input.scenarioName, input.folder));
+    bool started = false;
+    if (ReceivedInterrupt() == 0) {
+        started = run.Start(settings);
+        if (started || run.isRunning())
+            view.wait();
+    }
+    view.signal = view.signal ? view.signal : ReceivedInterrupt();
+    if (view.interruptedStatus() != CliExit::Ok)
+        return view.interruptedStatus();
+    const QStringList parts = run.doneParts();
+    if (!parts.isEmpty() && !options.quiet) {
+        console.out(QStringLiteral("Parts:\n"));
+        for (const QString &part : parts)
+            console.out(QStringLiteral("  ") + part + QLatin1Char('\n'));
+    }
+    if (!started || view.halted || view.cancelled || g_bRunError)
+        return CliExit::Failed;
+    return CliExit::Ok;
+}
+
+} // namespace
+
+QString BridgingScenarioName()
+{
+    const QStringList names = ScenarioStore::names();
+    for (int i = 1; i < names.size(); ++i)
+        if (names.at(i).contains(QStringLiteral("Joining Bridge"), Qt::CaseSensitive))
+            return names.at(i);
+    return QString();
+}
+
+int RunToolJob(CliConsole &console, const CliOptions &options, const ToolJobInput &input, MediaEngine &engine,
+               const RunItemSource &items, const QStringList &unopened)
+{
+    if (options.job == CliOptions::Job::Join)
+        return Join(console, options, input, engine, items, unopened);
+    return Split(console, options, input, engine, items, unopened);
+}

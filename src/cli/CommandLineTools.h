@@ -1,0 +1,29 @@
+#pragma once
+
+#include "cli/CommandLineConverter.h"
+
+class MediaEngine;
+class RunItemSource;
+
+// quorvane-convert's join and split: the joiner's and the splitter's runs
+// (JoinRun, SplitRun) without a window, with the same progress, log,
+// overwrite answers and exit statuses as a conversion.
+
+// What the converter has chosen before handing over: the destination
+// scenario and the destination folder (created when missing).
+struct ToolJobInput
+{
+    QString scenarioName;
+    ScenarioSettings settings;
+    QString folder;
+};
+
+// Runs the join or split the options ask for over the items (the files
+// given or the list's items); `unopened` holds the given files the engine
+// could not open. Returns the exit status (CliExit).
+int RunToolJob(CliConsole &console, const CliOptions &options, const ToolJobInput &input, MediaEngine &engine,
+               const RunItemSource &items, const QStringList &unopened);
+
+// The bridging scenario of a join: the first scenario after the first
+// whose name holds "Joining Bridge"; empty when there is none.
+QString BridgingScenarioName();

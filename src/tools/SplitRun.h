@@ -1,0 +1,68 @@
+#pragma once
+
+#include "scenarios/ConversionRun.h"
+#include "tools/ToolRun.h"
+
+#include <functional>
+
+// Where the parts of a split start and how long they are.
+struct SplitPlan
+{
+    bool ok = false;   // false: "Source file length is to small."
+    long partLength = 0;
+    long partsCount = 0; // shown in the total label and used for the total percentage
+    long barMaximum = 0;
+    QList<long> starts;  // the parts actually produced
+};
+// By parts: the length is the duration divided by the count, halves to
+// even. By seconds: the count is the duration divided by the length, halves
+// to even. A part length below 1 second, a source not longer than the part
+// length, and a count or length of 0 or less are refused. The parts run
+// until the next would start at or after the end of the source.
+SplitPlan PlanSplit(long durationSec, bool byParts, long number);
+
+// One split: one engine job per part of one source, each a range of it,
+// into the destination folder as 1.EXT, 2.EXT and so on.
+class SplitRun : public ToolRun
+{
+    Q_OBJECT
+
+public:
+    struct Settings
+    {
+        QString destinationFolder; // "/" is added when missing
+        RunItem source;            // the item to split
+        bool byParts = true;
+        long number = 6;           // parts, or seconds per part
+        QString destinationFormat; // the scenario's format text (its token names the parts)
+        std::function<void(MediaEngine &)> applyScenario;
+    };
+
+    SplitRun(MediaEngine &engine, ToolRunView &view, QObject *parent = nullptr);
+
+    // Starts the split. False when it stopped before the first part (the
+    // source could not be opened: halted until Abort; or it is too short).
+    bool Start(const Settings &settings);
+
+    long partNumber = 0;
+    long partStart = 0;
+    long partLength = 0;
+    long partsCount = 0;
+
+    // Every part file the run wrote.
+    QStringList doneParts() const { return m_done; }
+    static QString TooSmallText();
+
+protected:
+    void jobEnded(bool started) override;
+    void progress(long percent) override;
+    long timeLeft() const override;
+
+private:
+    void produceNextPart();
+
+    Settings m_settings;
+    QString m_output;
+    QStringList m_done;
+    int m_barMaximum = 100;
+};

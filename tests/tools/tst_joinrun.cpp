@@ -1,0 +1,438 @@
+#include "core/Installer.h"
+#include "core/ProductProfile.h"
+#include "scenarios/MediaEngine.h"
+#include "scenarios/ScenarioEngine.h"
+#include "scenarios/ScenarioStore.h"
+#include "support/MediaFixtures.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedEngine.h"
+#include "support/TestEnvironment.h"
+#include "tools/EndEvents.h"
+#include "tools/JoinRun.h"
+
+#include <QtTest>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+using Stage = ToolRunView::Stage;
+
+class RecordingView : public ToolRunView
+{
+public:
+    QStringList log;
+    QList<Stage> stages;
+    QList<int> runValues;
+    QStringList runTexts;
+    QString current;
+    int ended = 0;
+    bool endedAborted = false;
+    std::function<void(const QString &)> onLabel;
+
+    void logLine(const QString &text) override { log << text; }
+    void currentLabel(const QString &text) override
+    {
+        current = text;
+        if (onLabel)
+            onLabel(text);
+    }
+    void runBar(int value, int, const QString &text) override
+    {
+        runValues << value;
+        runTexts << text;
+    }
+    void stage(Stage s) override { stages << s; }
+    void runEnded(bool aborted) override
+    {
+        ++ended;
+        endedAborted = aborted;
+    }
+    bool confirmAbort() override { return true; }
+};
+
+RunItem Item(const QString &name, const QString &path)
+{
+    return RunItem{name, path, QStringLiteral("1"), {}, {}, {}, QStringLiteral("T [123]"), {}, {}};
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+ScenarioSettings StockScenario(const QString &name)
+{
+    ScenarioSettings settings;
+    const ScenarioDocument doc = ScenarioStore::read(name);
+    for (auto it = doc.fields.cbegin(); it != doc.fields.cend(); ++it)
+        settings.setValue(it.key(), it.value());
+    return settings;
+}
+
+// Per stream kind: seconds from the first to the end of the last packet.
+struct Lengths
+{
+    double video = -1, audio = -1;
+};
+Lengths StreamLengths(const QString &path)
+{
+    Lengths lengths;
+    AVFormatContext *in = nullptr;
+    if (avformat_open_input(&in, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return lengths;
+    avformat_find_stream_info(in, nullptr);
+    std::vector<double> first(in->nb_streams, 1e18), last(in->nb_streams, -1e18);
+    AVPacket *pkt = av_packet_alloc();
+    while (av_read_frame(in, pkt) >= 0) {
+        const AVStream *st = in->streams[pkt->stream_index];
+        if (pkt->pts != AV_NOPTS_VALUE) {
+            const double t = pkt->pts * av_q2d(st->time_base);
+            first[pkt->stream_index] = std::min(first[pkt->stream_index], t);
+            last[pkt->stream_index] = std::max(last[pkt->stream_index], t + pkt->duration * av_q2d(st->time_base));
+        }
+        av_packet_unref(pkt);
+    }
+    for (unsigned i = 0; i < in->nb_streams; ++i) {
+        const double length = last[i] - first[i];
+        if (in->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            lengths.video = length;
+        else if (in->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            lengths.audio = length;
+    }
+    av_packet_free(&pkt);
+    avformat_close_input(&in);
+    return lengths;
+}
+
+// The frame number each decoded picture shows (the fixtures' top-left
+// brightness), by its time in seconds.
+QList<QPair<double, int>> FrameNumbers(const QString &path)
+{
+    QList<QPair<double, int>> out;
+    AVFormatContext *in = nullptr;
+    if (avformat_open_input(&in, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return out;
+    avformat_find_stream_info(in, nullptr);
+    const int index = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const AVStream *st = in->streams[index];
+    const AVCodec *codec = avcodec_find_decoder(st->codecpar->codec_id);
+    AVCodecContext *dec = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(dec, st->codecpar);
+    avcodec_open2(dec, codec, nullptr);
+    AVPacket *pkt = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    const double start = in->start_time == AV_NOPTS_VALUE ? 0 : in->start_time / double(AV_TIME_BASE);
+    const auto receive = [&] {
+        while (avcodec_receive_frame(dec, frame) == 0) {
+            long sum = 0, count = 0;
+            for (int y = frame->height / 8; y < frame->height * 3 / 8; ++y)
+                for (int x = frame->width / 8; x < frame->width * 3 / 8; ++x, ++count)
+                    sum += frame->data[0][y * frame->linesize[0] + x];
+            const double t = frame->best_effort_timestamp * av_q2d(st->time_base) - start;
+            out << qMakePair(t, MediaFixtures::frameOfBrightness(int(sum / qMax(1L, count))));
+            av_frame_unref(frame);
+        }
+    };
+    while (av_read_frame(in, pkt) >= 0) {
+        if (pkt->stream_index == index && avcodec_send_packet(dec, pkt) >= 0)
+            receive();
+        av_packet_unref(pkt);
+    }
+    avcodec_send_packet(dec, nullptr);
+    receive();
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&dec);
+    avformat_close_input(&in);
+    return out;
+}
+
+// The frame number shown nearest to the time.
+int FrameAt(const QList<QPair<double, int>> &frames, double seconds)
+{
+    int best = -1;
+    double distance = 1e9;
+    for (const auto &f : frames)
+        if (qAbs(f.first - seconds) < distance) {
+            distance = qAbs(f.first - seconds);
+            best = f.second;
+        }
+    return best;
+}
+
+} // namespace
+
+// The join's three stages over a scripted engine (what is shown, asked and
+// left behind), and a real join of clips of different kinds.
+class TestJoinRun : public QObject
+{
+    Q_OBJECT
+
+    TestEnvironment *env = nullptr;
+    ScriptedDialogs *dialogs = nullptr;
+    ScriptedEngine *engine = nullptr;
+    RecordingView *view = nullptr;
+    JoinRun *run = nullptr;
+    RunItemList items;
+    JoinRun::Settings settings;
+
+    QString dest() const { return env->path(QStringLiteral("out/")); }
+    // The engine "writes" the bridged file of the job it runs.
+    void finishBridge(const QByteArray &bytes)
+    {
+        WriteBytes(engine->OutputFile, bytes);
+        engine->finish(true);
+    }
+
+private slots:
+    void init()
+    {
+        env = new TestEnvironment;
+        dialogs = new ScriptedDialogs;
+        engine = new ScriptedEngine;
+        view = new RecordingView;
+        run = new JoinRun(*engine, items, *view);
+        items.items = {Item(QStringLiteral("One.avi"), env->path(QStringLiteral("One.avi"))),
+                       Item(QStringLiteral("Two.mp4"), env->path(QStringLiteral("Two.mp4")))};
+        settings = JoinRun::Settings();
+        settings.destinationFolder = env->path(QStringLiteral("out"));
+        settings.listName = QStringLiteral("Holiday");
+        settings.nameTemplate = QStringLiteral("Joined.[dest_extension]");
+        settings.destinationFormat = QStringLiteral("MP4 - MPEG4 Container");
+    }
+    void cleanup()
+    {
+        delete run;
+        delete view;
+        delete engine;
+        delete dialogs;
+        delete env;
+    }
+
+    void fewerThanTwoItemsJoinNothing()
+    {
+        items.items.removeLast();
+        QVERIFY(!run->Start(settings));
+        QCOMPARE(dialogs->messages(),
+                 QStringList{QStringLiteral("Nothing to join.\r\n\r\nAdd more then one file to the 'Holiday' items "
+                                            "list.             ")});
+        QVERIFY(engine->calls.isEmpty());
+        QVERIFY(!QFileInfo::exists(dest() + QStringLiteral("tmp")));
+    }
+
+    // Bridging, joining and converting in order, with the stage bar's
+    // arithmetic (50 % of item 2 of 2 is 150 of 200, 75 %) and the files.
+    void threeStagesInOrder()
+    {
+        QVERIFY(run->Start(settings));
+        QCOMPARE(view->stages, (QList<Stage>{Stage::Bridging}));
+        QCOMPARE(engine->jobs.size(), 1);
+        QCOMPARE(engine->jobs[0][QStringLiteral("OutputFile")].toString(), dest() + QStringLiteral("tmp/One.avi.mpeg"));
+        QVERIFY(engine->FillMissingStreams);
+        finishBridge("first-");
+        engine->emitProgress(50, 1, 25);
+        QCOMPARE(view->runValues.last(), 150);
+        QCOMPARE(view->runTexts.last(), QStringLiteral("75 %"));
+        finishBridge("second");
+        QTRY_COMPARE(engine->jobs.size(), 3);
+        QCOMPARE(view->stages, (QList<Stage>{Stage::Bridging, Stage::Joining, Stage::Converting}));
+        const QVariantMap final = engine->jobs[2];
+        QCOMPARE(final[QStringLiteral("InputFile")].toString(), dest() + QStringLiteral("tmp/TempJoinedFile.mpeg"));
+        QCOMPARE(final[QStringLiteral("OutputFile")].toString(), dest() + QStringLiteral("joined.mp4"));
+        QCOMPARE(final[QStringLiteral("TagTitle")].toString(), QStringLiteral("T 1"));
+        QVERIFY(!engine->FillMissingStreams);
+        QFile joined(dest() + QStringLiteral("tmp/TempJoinedFile.mpeg"));
+        QVERIFY(joined.open(QIODevice::ReadOnly));
+        QCOMPARE(joined.readAll(), QByteArray("first-second"));
+        WriteBytes(engine->OutputFile, "final");
+        engine->finish(true);
+        QCOMPARE(view->ended, 1);
+        QVERIFY(!view->endedAborted);
+        QCOMPARE(view->stages.last(), Stage::None);
+        QCOMPARE(run->finalFile(), dest() + QStringLiteral("joined.mp4"));
+        QCOMPARE(view->log.mid(view->log.size() - 2), (QStringList{QStringLiteral(" - Success."), QStringLiteral(" - Done.")}));
+        QVERIFY(view->log.contains(QStringLiteral(" - Start joining...")));
+        run->RemoveWorkFiles();
+        QVERIFY(QDir(dest() + QStringLiteral("tmp")).entryList(QDir::Files).isEmpty());
+        QVERIFY(QFile::exists(dest() + QStringLiteral("joined.mp4")));
+    }
+
+    void abortInEachStage_data()
+    {
+        QTest::addColumn<int>("stage"); // 1 bridging, 2 joining, 3 converting
+        QTest::addColumn<int>("jobs");
+        QTest::addColumn<int>("stageAfter");
+        QTest::newRow("bridging") << 1 << 1 << int(Stage::Bridging);
+        QTest::newRow("joining") << 2 << 2 << int(Stage::Converting);
+        QTest::newRow("converting") << 3 << 3 << int(Stage::None);
+    }
+
+    void abortInEachStage()
+    {
+        QFETCH(int, stage);
+        QFETCH(int, jobs);
+        QFETCH(int, stageAfter);
+        QVERIFY(run->Start(settings));
+        if (stage == 1) {
+            run->AbortNow();
+            QVERIFY(engine->calls.contains(QStringLiteral("AbortConversion")));
+            engine->finish(false);
+        } else {
+            const QByteArray big(200000, 'x');
+            view->onLabel = [this, stage](const QString &text) {
+                if (stage == 2 && text.startsWith(QStringLiteral("Joining - ")))
+                    run->AbortNow();
+            };
+            finishBridge(big);
+            finishBridge(big);
+            QTRY_COMPARE(view->stages.contains(Stage::Converting) || view->ended > 0, true);
+            if (stage == 3) {
+                QCOMPARE(engine->jobs.size(), 3);
+                run->AbortNow();
+                engine->finish(false);
+            }
+        }
+        QCOMPARE(view->ended, 1);
+        QVERIFY(view->endedAborted);
+        QCOMPARE(engine->jobs.size(), jobs);
+        QCOMPARE(int(run->stage()), stageAfter);
+        QVERIFY(run->finalFile().isEmpty());
+        QVERIFY(!QFile::exists(dest() + QStringLiteral("joined.mp4")));
+        if (stage == 2) {
+            QVERIFY(view->current.startsWith(QStringLiteral("Joining - ")));
+            QVERIFY(QFileInfo(dest() + QStringLiteral("tmp/TempJoinedFile.mpeg")).size() < 400000);
+        }
+        run->RemoveWorkFiles();
+        QVERIFY(QDir(dest() + QStringLiteral("tmp")).entryList(QDir::Files).isEmpty());
+    }
+
+    // An existing bridged file: No joins the old file without a log line for
+    // it; an existing final file: No ends the run with " - Done.".
+    void overwriteAnswers()
+    {
+        QDir().mkpath(dest() + QStringLiteral("tmp"));
+        WriteBytes(dest() + QStringLiteral("tmp/One.avi.mpeg"), "old-");
+        WriteBytes(dest() + QStringLiteral("joined.mp4"), "kept");
+        dialogs->answers = {MsgAnswer::No, MsgAnswer::No};
+        QVERIFY(run->Start(settings));
+        QCOMPARE(engine->jobs.size(), 1); // item 1 skipped, item 2 started
+        QCOMPARE(engine->jobs[0][QStringLiteral("OutputFile")].toString(), dest() + QStringLiteral("tmp/Two.mp4.mpeg"));
+        finishBridge("new");
+        QTRY_COMPARE(view->ended, 1);
+        QCOMPARE(engine->jobs.size(), 1);
+        QFile joined(dest() + QStringLiteral("tmp/TempJoinedFile.mpeg"));
+        QVERIFY(joined.open(QIODevice::ReadOnly));
+        QCOMPARE(joined.readAll(), QByteArray("old-new"));
+        QCOMPARE(view->log.count(QStringLiteral(" - Success.")), 1);
+        QCOMPARE(view->log.last(), QStringLiteral(" - Done."));
+        QVERIFY(!view->endedAborted);
+        QFile kept(dest() + QStringLiteral("joined.mp4"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("kept"));
+        // The user's own file in the work folder is not a file of the run.
+        run->RemoveWorkFiles();
+        QVERIFY(QFile::exists(dest() + QStringLiteral("tmp/One.avi.mpeg")));
+        QVERIFY(!QFile::exists(dest() + QStringLiteral("tmp/Two.mp4.mpeg")));
+    }
+
+    // A bridged piece that is missing ends the run at the raw join with its
+    // error, and no final conversion runs.
+    void rawJoinErrorEndsTheRun()
+    {
+        QVERIFY(run->Start(settings));
+        finishBridge("one");
+        engine->finish(false); // item 2 gives no file
+        QTRY_COMPARE(view->ended, 1);
+        QVERIFY(view->endedAborted);
+        QCOMPARE(engine->jobs.size(), 2);
+        QVERIFY(view->log.contains(QStringLiteral("Cannot open source file:-1 (-5)")));
+        QVERIFY(g_bRunError);
+        QCOMPARE(int(run->stage()), int(Stage::Joining));
+    }
+
+    void sourceThatCannotBeOpenedHalts()
+    {
+        engine->openResult = 1;
+        QVERIFY(run->Start(settings));
+        QCOMPARE(dialogs->messages(), QStringList{QStringLiteral("Error opening the source file.")});
+        QVERIFY(run->isHalted() && engine->jobs.isEmpty());
+        run->AbortNow();
+        QCOMPARE(view->ended, 1);
+        QVERIFY(!run->isRunning());
+    }
+
+    // Three clips of different containers, sizes and rates, the second
+    // without sound, joined through the stock bridge into an MP4: every
+    // second of each is there, in order, with sound as long as the picture.
+    void joinsRealClipsInStep()
+    {
+        Installer::InstallApplicationFolder();
+        struct Clip
+        {
+            QString name;
+            MediaFixtures::ClipSpec spec;
+        };
+        QList<Clip> clips(3);
+        clips[0].name = QStringLiteral("a.avi");
+        clips[0].spec.seconds = 2;
+        clips[1].name = QStringLiteral("b.mp4");
+        clips[1].spec.container = QStringLiteral("mp4");
+        clips[1].spec.seconds = 1.6;
+        clips[1].spec.width = 320;
+        clips[1].spec.height = 240;
+        clips[1].spec.audio = false;
+        clips[2].name = QStringLiteral("c.mpeg");
+        clips[2].spec.container = QStringLiteral("mpeg");
+        clips[2].spec.seconds = 2;
+        clips[2].spec.width = 176;
+        clips[2].spec.height = 144;
+        clips[2].spec.sampleRate = 48000;
+        items.items.clear();
+        double total = 0;
+        for (const Clip &clip : clips) {
+            QVERIFY(MediaFixtures::makeClip(env->path(clip.name), clip.spec));
+            items.items << Item(clip.name, env->path(clip.name));
+            total += clip.spec.seconds;
+        }
+        MediaEngine *real = CreateMediaEngine();
+        JoinRun join(*real, items, *view);
+        const ScenarioSettings bridge = StockScenario(QStringLiteral("A Joining Bridge (MPEG)"));
+        const ScenarioSettings mp4 = StockScenario(QStringLiteral("Video MP4 - Phones and Web (H.264, AAC)"));
+        settings.destinationFormat = mp4.value(QStringLiteral("ConvertTo"));
+        settings.applyScenario = [&](Stage stage, MediaEngine &e) {
+            ApplyScenarioToEngine(stage == Stage::Bridging ? bridge : mp4, e);
+        };
+        QVERIFY(join.Start(settings));
+        QTRY_VERIFY_WITH_TIMEOUT(view->ended == 1, 240000);
+        QVERIFY2(!view->endedAborted && !g_bRunError, qPrintable(view->log.join(QLatin1Char('\n'))));
+        const QString final = join.finalFile();
+        QCOMPARE(final, dest() + QStringLiteral("joined.mp4"));
+
+        const Lengths lengths = StreamLengths(final);
+        QVERIFY2(qAbs(lengths.video - total) <= 0.5 * clips.size(),
+                 qPrintable(QStringLiteral("video %1 s of %2 s").arg(lengths.video).arg(total)));
+        QVERIFY2(qAbs(lengths.audio - lengths.video) <= 0.2,
+                 qPrintable(QStringLiteral("audio %1 s, video %2 s").arg(lengths.audio).arg(lengths.video)));
+        // Each clip restarts its frame counter where the one before ends.
+        const QList<QPair<double, int>> frames = FrameNumbers(final);
+        double start = 0;
+        for (const Clip &clip : clips) {
+            const int shown = FrameAt(frames, start + 0.4);
+            QVERIFY2(qAbs(shown - 10) <= 3,
+                     qPrintable(QStringLiteral("%1 at %2 s shows frame %3").arg(clip.name).arg(start + 0.4).arg(shown)));
+            start += clip.spec.seconds;
+        }
+        delete real;
+        join.RemoveWorkFiles();
+        QVERIFY(QDir(dest() + QStringLiteral("tmp")).entryList(QDir::Files).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJoinRun)
+#include "tst_joinrun.moc"

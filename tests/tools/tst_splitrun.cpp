@@ -1,0 +1,277 @@
+#include "core/ProductProfile.h"
+#include "core/Installer.h"
+#include "scenarios/MediaEngine.h"
+#include "scenarios/ScenarioEngine.h"
+#include "scenarios/ScenarioStore.h"
+#include "support/MediaFixtures.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedEngine.h"
+#include "support/TestEnvironment.h"
+#include "tools/EndEvents.h"
+#include "tools/SplitRun.h"
+
+#include <QtTest>
+
+namespace {
+
+// What the split showed, as the window would.
+class RecordingView : public ToolRunView
+{
+public:
+    QStringList log, totals;
+    QList<int> runValues;
+    QStringList runTexts;
+    QString current;
+    int ended = 0;
+    bool endedAborted = false;
+    QList<OverwriteAnswer> answers;
+    QStringList overwriteAsked;
+
+    void logLine(const QString &text) override { log << text; }
+    void totalLabel(const QString &text) override { totals << text; }
+    void currentLabel(const QString &text) override { current = text; }
+    void runBar(int value, int, const QString &text) override
+    {
+        runValues << value;
+        runTexts << text;
+    }
+    void runEnded(bool aborted) override
+    {
+        ++ended;
+        endedAborted = aborted;
+    }
+    bool confirmAbort() override { return true; }
+    OverwriteAnswer askToolOverwrite(const QString &path) override
+    {
+        overwriteAsked << path;
+        return answers.isEmpty() ? OverwriteAnswer::Overwrite : answers.takeFirst();
+    }
+};
+
+} // namespace
+
+// The splitter's arithmetic, its run over a scripted engine, and real parts
+// made by the engine.
+class TestSplitRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { SetProductProfile(); }
+
+    void plansParts_data()
+    {
+        QTest::addColumn<long>("duration");
+        QTest::addColumn<bool>("byParts");
+        QTest::addColumn<long>("number");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<long>("length");
+        QTest::addColumn<long>("count");
+        QTest::addColumn<QList<long>>("starts");
+
+        QTest::newRow("100 s in 6 parts") << 100L << true << 6L << true << 17L << 6L
+                                          << QList<long>{0, 17, 34, 51, 68, 85};
+        QTest::newRow("100 s in 3 parts: a fourth part of 1 s") << 100L << true << 3L << true << 33L << 3L
+                                                                 << QList<long>{0, 33, 66, 99};
+        QTest::newRow("150 s every 60 s: 2.5 counts 2, three parts") << 150L << false << 60L << true << 60L << 2L
+                                                                    << QList<long>{0, 60, 120};
+        QTest::newRow("60 s every 60 s is too small") << 60L << false << 60L << false << 60L << 0L << QList<long>{};
+        QTest::newRow("parts shorter than a second") << 2L << true << 6L << false << 0L << 0L << QList<long>{};
+        QTest::newRow("a part length of 0") << 100L << false << 0L << false << 0L << 0L << QList<long>{};
+        QTest::newRow("a negative part length") << 100L << false << -5L << false << 0L << 0L << QList<long>{};
+        QTest::newRow("no parts") << 100L << true << 0L << false << 0L << 0L << QList<long>{};
+    }
+
+    void plansParts()
+    {
+        QFETCH(long, duration);
+        QFETCH(bool, byParts);
+        QFETCH(long, number);
+        QFETCH(bool, ok);
+        QFETCH(long, length);
+        QFETCH(long, count);
+        QFETCH(QList<long>, starts);
+        const SplitPlan plan = PlanSplit(duration, byParts, number);
+        QCOMPARE(plan.ok, ok);
+        if (!ok)
+            return;
+        QCOMPARE(plan.partLength, length);
+        QCOMPARE(plan.partsCount, count);
+        QCOMPARE(plan.starts, starts);
+    }
+
+    // 100 s in 3 parts over a scripted engine: four jobs with their ranges and
+    // names, the total label showing part 4 of 3, and the total bar.
+    void runsEveryPartOverTheEngine()
+    {
+        TestEnvironment env;
+        ScriptedDialogs dialogs;
+        ScriptedEngine engine;
+        engine.InfoDurationSeconds = 100;
+        RecordingView view;
+        SplitRun run(engine, view);
+        SplitRun::Settings settings;
+        settings.destinationFolder = env.path(QStringLiteral("out"));
+        QDir().mkpath(settings.destinationFolder);
+        settings.source = RunItem{QStringLiteral("Clip.avi"), env.path(QStringLiteral("Clip.avi")), QStringLiteral("1"),
+                                  {}, {}, {}, QStringLiteral("[file_name] [123]"), {}, {}};
+        settings.byParts = true;
+        settings.number = 3;
+        settings.destinationFormat = QStringLiteral("AVI - Audio-Video Interleave");
+        QVERIFY(run.Start(settings));
+        for (int part = 1; part <= 4; ++part) {
+            QCOMPARE(engine.jobs.size(), part);
+            if (part == 2) {
+                engine.emitProgress(50, 50, 25);
+                QCOMPARE(view.runValues.last(), 150);
+                QCOMPARE(view.runTexts.last(), QStringLiteral("50 %")); // 150 / 3
+            }
+            if (part == 4)
+                QCOMPARE(view.totals.last(), QStringLiteral("Total (4/3)"));
+            engine.finish(true);
+        }
+        QCOMPARE(view.ended, 1);
+        QCOMPARE(engine.jobs.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(engine.jobs[i][QStringLiteral("RangeStart")].toLongLong(), qint64(i * 33));
+            QCOMPARE(engine.jobs[i][QStringLiteral("RangeDuration")].toLongLong(), qint64(33));
+            QCOMPARE(engine.jobs[i][QStringLiteral("OutputFile")].toString(),
+                     settings.destinationFolder + QStringLiteral("/%1.AVI").arg(i + 1));
+            QCOMPARE(engine.jobs[i][QStringLiteral("TagTitle")].toString(), QStringLiteral("Clip 1"));
+        }
+        QCOMPARE(view.log.count(QStringLiteral(" - Success.")), 4);
+        QVERIFY(!view.endedAborted);
+    }
+
+    // Part 2 of 4 at 50 percent: the total bar is 150 and reads 38 %.
+    void totalPercentHalvesToEven()
+    {
+        TestEnvironment env;
+        ScriptedDialogs dialogs;
+        ScriptedEngine engine;
+        engine.InfoDurationSeconds = 100;
+        RecordingView view;
+        SplitRun run(engine, view);
+        SplitRun::Settings settings;
+        settings.destinationFolder = env.root();
+        settings.source.sourcePath = env.path(QStringLiteral("a.avi"));
+        settings.number = 4;
+        settings.destinationFormat = QStringLiteral("MP4 - MPEG4 Container");
+        QVERIFY(run.Start(settings));
+        engine.finish(true);
+        QCOMPARE(run.partNumber, 2L);
+        engine.emitProgress(50, 37, 10);
+        QCOMPARE(view.runValues.last(), 150);
+        QCOMPARE(view.runTexts.last(), QStringLiteral("38 %"));
+        run.AbortNow();
+        QTRY_COMPARE(view.ended, 1);
+        QVERIFY(view.endedAborted);
+    }
+
+    // No for part 2 keeps its old file and logs nothing for it; Cancel ends
+    // the run as aborted; a part that gives no output is a failure.
+    void overwriteAnswersAndFailedParts()
+    {
+        TestEnvironment env;
+        ScriptedDialogs dialogs;
+        ScriptedEngine engine;
+        engine.InfoDurationSeconds = 30;
+        RecordingView view;
+        SplitRun run(engine, view);
+        SplitRun::Settings settings;
+        settings.destinationFolder = env.root() + QLatin1Char('/');
+        settings.source.sourcePath = env.path(QStringLiteral("a.avi"));
+        settings.byParts = false;
+        settings.number = 10;
+        settings.destinationFormat = QStringLiteral("MP4 - MPEG4 Container");
+        QFile old(settings.destinationFolder + QStringLiteral("2.MP4"));
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        old.close();
+        view.answers = {OverwriteAnswer::Skip};
+        QVERIFY(run.Start(settings));
+        engine.finish(true);  // part 1
+        QCOMPARE(engine.jobs.size(), 2); // part 2 skipped, part 3 started
+        QCOMPARE(engine.jobs[1][QStringLiteral("RangeStart")].toLongLong(), qint64(20));
+        engine.finish(false); // part 3 without output
+        QCOMPARE(view.ended, 1);
+        QCOMPARE(view.log.count(QStringLiteral(" - Success.")), 1);
+        QVERIFY(view.log.contains(CannotConvertText()));
+        QVERIFY(g_bRunError);
+        QCOMPARE(view.overwriteAsked, QStringList{old.fileName()});
+        QFile kept(old.fileName());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old"));
+    }
+
+    void tooShortSourceHaltsUntilAbort()
+    {
+        TestEnvironment env;
+        ScriptedDialogs dialogs;
+        ScriptedEngine engine;
+        engine.InfoDurationSeconds = 60;
+        RecordingView view;
+        SplitRun run(engine, view);
+        SplitRun::Settings settings;
+        settings.destinationFolder = env.root();
+        settings.source.sourcePath = env.path(QStringLiteral("a.avi"));
+        settings.byParts = false;
+        settings.number = 60;
+        QVERIFY(!run.Start(settings));
+        QCOMPARE(dialogs.messages(), QStringList{SplitRun::TooSmallText()});
+        QCOMPARE(SplitRun::TooSmallText(), QStringLiteral("Source file length is to small.       "));
+        QVERIFY(run.isRunning() && run.isHalted());
+        QVERIFY(engine.jobs.isEmpty());
+        run.AbortNow();
+        QVERIFY(!run.isRunning());
+        QCOMPARE(view.ended, 1);
+        QVERIFY(view.endedAborted);
+    }
+
+    // A real engine splits a generated 7 s clip every 3 s: three parts of
+    // 3, 3 and 1 s, each starting with the source's frame at its start.
+    void realPartsStartAndLastWhereTheyShould()
+    {
+        TestEnvironment env;
+        ScriptedDialogs dialogs;
+        Installer::InstallApplicationFolder();
+        const QString clip = env.path(QStringLiteral("clip.avi"));
+        MediaFixtures::ClipSpec spec;
+        spec.seconds = 7;
+        spec.gop = 25;
+        QVERIFY(MediaFixtures::makeClip(clip, spec));
+        MediaEngine *engine = CreateMediaEngine();
+        RecordingView view;
+        SplitRun run(*engine, view);
+        SplitRun::Settings settings;
+        settings.destinationFolder = env.path(QStringLiteral("parts"));
+        QDir().mkpath(settings.destinationFolder);
+        settings.source.sourcePath = clip;
+        settings.byParts = false;
+        settings.number = 3;
+        const ScenarioDocument doc = ScenarioStore::read(QStringLiteral("Video AVI - Audio Video Interleave (DIVX)"));
+        QVERIFY(doc.parsed);
+        ScenarioSettings scenario;
+        for (auto it = doc.fields.cbegin(); it != doc.fields.cend(); ++it)
+            scenario.setValue(it.key(), it.value());
+        settings.destinationFormat = scenario.value(QStringLiteral("ConvertTo"));
+        settings.applyScenario = [scenario](MediaEngine &e) { ApplyScenarioToEngine(scenario, e); };
+        QVERIFY(run.Start(settings));
+        QTRY_VERIFY_WITH_TIMEOUT(view.ended == 1, 120000);
+        QVERIFY2(!g_bRunError, qPrintable(view.log.join(QLatin1Char('\n'))));
+        const QList<double> lengths{3, 3, 1};
+        for (int part = 1; part <= 3; ++part) {
+            const QString path = settings.destinationFolder + QStringLiteral("/%1.AVI").arg(part);
+            const MediaFixtures::FileFacts facts = MediaFixtures::decodeFacts(path);
+            QVERIFY2(facts.opened, qPrintable(path));
+            QVERIFY2(qAbs(facts.duration - lengths[part - 1]) < 0.3, qPrintable(QString::number(facts.duration)));
+            const int startFrame = (part - 1) * 3 * spec.fps;
+            QVERIFY2(qAbs(MediaFixtures::frameOfBrightness(facts.firstFrameBrightness) - startFrame % 50) <= 2,
+                     qPrintable(QString::number(facts.firstFrameBrightness)));
+        }
+        QVERIFY(!QFile::exists(settings.destinationFolder + QStringLiteral("/4.AVI")));
+        delete engine;
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSplitRun)
+#include "tst_splitrun.moc"

@@ -75,6 +75,8 @@ public:
         QString nameTemplate;      // the scenario's file-name template
         QString convertTo;         // the scenario's destination format text
         std::function<void(MediaEngine &)> applyScenario; // format and codec properties
+        // The output file name of an item in place of the template's, when set.
+        std::function<QString(const RunItem &)> outputName = {};
     };
 
     enum class Outcome { Pending, Done, Skipped, Failed, Aborted };

@@ -1,6 +1,7 @@
 // The main window's side of its commands: tool bars, grid mouse, drops and
 // the bottom panel all end in the command dispatcher (cMainCommands).
 
+#include "core/ProductProfile.h"
 #include "core/ui/MainCommands.h"
 #include "core/ui/frmMain.h"
 #include "lists/ItemsGrid.h"
@@ -8,6 +9,7 @@
 #include "lists/ui/frmStat.h"
 #include "scenarios/MediaEngine.h"
 #include "tools/mdlShutDown.h"
+#include "tools/ui/g_frmVideoCDBurner.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -49,6 +51,10 @@ void frmMain::connectCommands()
     m_commands = new cMainCommands(parts, this);
     m_commands->registerCommand(QStringLiteral("Options"), [this] { ShowOptions(QStringLiteral("General")); });
     m_commands->registerCommand(QStringLiteral("Notes"), [this] { ShowNotes(); });
+    m_commands->registerCommand(QStringLiteral("Audio Burner"), [this] {
+        if (g_lAudioBurner == 1)
+            ShowBurner(*m_items, this, [this] { m_commands->tlbrTop_ButtonClick(QStringLiteral("Add")); });
+    });
     m_commands->registerCommand(QStringLiteral("Rename Items List"), [this] {
         if (QTreeWidgetItem *node = cTreeView1->currentItem(); node && node != m_lists->Root())
             cTreeView1->editItem(node);

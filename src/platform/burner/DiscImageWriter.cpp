@@ -1,0 +1,203 @@
+#include "platform/burner/DiscImageWriter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kChunkSectors = 64;
+constexpr long kCancelled = 125; // ECANCELED
+
+QString SystemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A write failure: the system's error number and a text naming the file.
+struct Failure
+{
+    long code = 0;
+    QString text;
+};
+
+// One output file under a hidden temporary name beside its final name.
+class TempOutput
+{
+public:
+    explicit TempOutput(const QString &finalPath) : m_final(finalPath)
+    {
+        const QFileInfo info(finalPath);
+        m_temp = info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                 + QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    }
+    ~TempOutput()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_renamed)
+            ::unlink(QFile::encodeName(m_temp).constData());
+    }
+
+    bool open(Failure &f)
+    {
+        m_fd = ::open(QFile::encodeName(m_temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        return m_fd >= 0 || fail(f, QStringLiteral("Cannot create the disc image in ") + QFileInfo(m_final).absolutePath());
+    }
+    bool write(const char *data, qint64 size, Failure &f)
+    {
+        while (size > 0) {
+            const ssize_t n = ::write(m_fd, data, size_t(size));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return fail(f, QStringLiteral("Cannot write the disc image ") + m_final);
+            data += n;
+            size -= n;
+        }
+        return true;
+    }
+    // Flushes to the disc and closes; the temporary name stays until rename().
+    bool close(Failure &f)
+    {
+        const bool synced = ::fsync(m_fd) == 0;
+        const int syncError = errno;
+        const bool closed = ::close(m_fd) == 0;
+        m_fd = -1;
+        if (!synced)
+            errno = syncError;
+        return (synced && closed) || fail(f, QStringLiteral("Cannot write the disc image ") + m_final);
+    }
+    // Replaces the final name (a symbolic link there is replaced, never written through).
+    bool rename(Failure &f)
+    {
+        if (::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_final).constData()) != 0)
+            return fail(f, QStringLiteral("Cannot name the disc image ") + m_final);
+        m_renamed = true;
+        return true;
+    }
+
+private:
+    bool fail(Failure &f, const QString &what)
+    {
+        const int error = errno;
+        f = {error, what + QStringLiteral(": ") + SystemText(error)};
+        return false;
+    }
+
+    QString m_final;
+    QString m_temp;
+    int m_fd = -1;
+    bool m_renamed = false;
+};
+
+} // namespace
+
+DiscImageWriter::DiscImageWriter(QObject *parent) : QObject(parent) {}
+
+DiscImageWriter::~DiscImageWriter()
+{
+    m_cancel = true;
+    Join();
+}
+
+void DiscImageWriter::Join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool DiscImageWriter::Start(const QList<CdAudio::WavTrack> &tracks, const QString &basePath)
+{
+    if (m_writing)
+        return false;
+    Join();
+    m_cancel = false;
+    m_writing = true;
+    m_thread = std::thread([this, tracks, basePath] { Run(tracks, basePath); });
+    return true;
+}
+
+void DiscImageWriter::Cancel()
+{
+    m_cancel = true;
+}
+
+void DiscImageWriter::Run(QList<CdAudio::WavTrack> tracks, QString basePath)
+{
+    auto post = [this](auto fn) { QMetaObject::invokeMethod(this, fn, Qt::QueuedConnection); };
+    Failure failure;
+    auto failWith = [&] {
+        post([this, failure] {
+            m_writing = false;
+            emit failed(failure.code, failure.text);
+        });
+    };
+    const QString binPath = basePath + QStringLiteral(".bin");
+    const QString cuePath = basePath + QStringLiteral(".cue");
+    TempOutput bin(binPath), cue(cuePath);
+    if (!bin.open(failure))
+        return failWith();
+
+    QList<qint64> sectors;
+    QByteArray buffer;
+    for (qsizetype t = 0; t < tracks.size(); ++t) {
+        const int track = int(t + 1);
+        post([this, track] { emit trackStarted(track); });
+        const CdAudio::WavTrack &wav = tracks[t];
+        QFile in(wav.path);
+        if (!in.open(QIODevice::ReadOnly) || !in.seek(wav.dataOffset)) {
+            failure = {EIO, QStringLiteral("Cannot read the track ") + wav.path + QStringLiteral(": ") + in.errorString()};
+            return failWith();
+        }
+        const qint64 padded = CdAudio::PaddedSectors(wav.dataBytes) * CdAudio::kSectorBytes;
+        qint64 done = 0;
+        int shown = -1;
+        while (done < padded) {
+            if (m_cancel) {
+                failure = {kCancelled, QStringLiteral("Writing the disc image was cancelled.")};
+                return failWith();
+            }
+            const qint64 want = qMin(kChunkSectors * CdAudio::kSectorBytes, padded - done);
+            const qint64 fromFile = qBound<qint64>(0, wav.dataBytes - done, want);
+            buffer = in.read(fromFile);
+            if (buffer.size() != fromFile) {
+                failure = {EIO, QStringLiteral("The track ") + wav.path + QStringLiteral(" ended before its sound data did.")};
+                return failWith();
+            }
+            buffer.append(QByteArray(want - fromFile, '\0')); // silence up to the sector's end
+            if (!bin.write(buffer.constData(), buffer.size(), failure))
+                return failWith();
+            done += want;
+            const int percent = int(done * 100 / padded);
+            if (percent != shown) {
+                shown = percent;
+                post([this, percent, track] { emit progress(percent, track); });
+            }
+        }
+        sectors << padded / CdAudio::kSectorBytes;
+        post([this, track] { emit trackClosed(track); });
+    }
+    post([this] { emit closingImage(); });
+    const QByteArray sheet = CdAudio::CueSheet(QFileInfo(binPath).fileName(), sectors).toUtf8();
+    if (!bin.close(failure) || !cue.open(failure) || !cue.write(sheet.constData(), sheet.size(), failure)
+        || !cue.close(failure) || m_cancel)
+        return m_cancel && failure.text.isEmpty()
+                   ? (failure = {kCancelled, QStringLiteral("Writing the disc image was cancelled.")}, failWith())
+                   : failWith();
+    if (!bin.rename(failure))
+        return failWith();
+    if (!cue.rename(failure)) {
+        ::unlink(QFile::encodeName(binPath).constData()); // no image without its cue sheet
+        return failWith();
+    }
+    post([this] {
+        m_writing = false;
+        emit finished();
+    });
+}

@@ -13,6 +13,7 @@ namespace {
 
 constexpr qint64 kChunkSectors = 64;
 constexpr long kCancelled = 125; // ECANCELED
+const char *const kCancelledText = "Writing the disc image was cancelled.";
 
 QString SystemText(int error)
 {
@@ -160,7 +161,7 @@ void DiscImageWriter::Run(QList<CdAudio::WavTrack> tracks, QString basePath)
         int shown = -1;
         while (done < padded) {
             if (m_cancel) {
-                failure = {kCancelled, QStringLiteral("Writing the disc image was cancelled.")};
+                failure = {kCancelled, QString::fromLatin1(kCancelledText)};
                 return failWith();
             }
             const qint64 want = qMin(kChunkSectors * CdAudio::kSectorBytes, padded - done);
@@ -186,10 +187,12 @@ void DiscImageWriter::Run(QList<CdAudio::WavTrack> tracks, QString basePath)
     post([this] { emit closingImage(); });
     const QByteArray sheet = CdAudio::CueSheet(QFileInfo(binPath).fileName(), sectors).toUtf8();
     if (!bin.close(failure) || !cue.open(failure) || !cue.write(sheet.constData(), sheet.size(), failure)
-        || !cue.close(failure) || m_cancel)
-        return m_cancel && failure.text.isEmpty()
-                   ? (failure = {kCancelled, QStringLiteral("Writing the disc image was cancelled.")}, failWith())
-                   : failWith();
+        || !cue.close(failure))
+        return failWith();
+    if (m_cancel) {
+        failure = {kCancelled, QString::fromLatin1(kCancelledText)};
+        return failWith();
+    }
     if (!bin.rename(failure))
         return failWith();
     if (!cue.rename(failure)) {

@@ -65,6 +65,17 @@ void Unhold()
     s.initialized = false;
 }
 
+// The disc status once the drive has looked at its disc (a few seconds at most).
+burn_disc_status SettledStatus(burn_drive *d)
+{
+    burn_disc_status status = burn_disc_get_status(d);
+    for (int i = 0; i < 50 && status == BURN_DISC_UNREADY; ++i) {
+        QThread::msleep(100);
+        status = burn_disc_get_status(d);
+    }
+    return status;
+}
+
 // The oldest pending libburn complaint (its code and text), draining the queue.
 QString PendingComplaint(long &code)
 {
@@ -179,7 +190,7 @@ qint64 LibburnDrives::Capacity(int drive)
     burn_drive *d = Grab(drive, false);
     if (!d)
         return 0;
-    const qint64 bytes = burn_disc_get_status(d) == BURN_DISC_BLANK ? qint64(burn_disc_available_space(d, nullptr)) : 0;
+    const qint64 bytes = SettledStatus(d) == BURN_DISC_BLANK ? qint64(burn_disc_available_space(d, nullptr)) : 0;
     burn_drive_release(d, 0);
     return bytes;
 }
@@ -189,7 +200,7 @@ QString LibburnDrives::State(int drive)
     burn_drive *d = Grab(drive, false);
     if (!d)
         return QStringLiteral("Drive not available");
-    const burn_disc_status status = burn_disc_get_status(d);
+    const burn_disc_status status = SettledStatus(d);
     int profile = 0;
     char profileName[80] = {0};
     burn_disc_get_profile(d, &profile, profileName);

@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -180,12 +181,10 @@ void g_frmVideoCDBurner::ShowDataSize(const cItemsGrid &grid)
     const BurnerDataSize size = DataSizeDisplay(seconds, grid.Rows());
     prgSize->setValue(qBound(0, size.barValue, kSizeBarMaximum));
     lblDataSize->setText(size.text);
-    if (size.tooBig) {
-        QPalette p = prgSize->palette();
-        p.setColor(QPalette::Highlight, kNotReadyColor);
-        prgSize->setPalette(p);
-        SetLabelLook(lblDataSize, lblDataSize->palette().color(QPalette::WindowText), true);
-    }
+    QPalette bar = prgSize->palette();
+    bar.setColor(QPalette::Highlight, size.tooBig ? kNotReadyColor : palette().color(QPalette::Highlight));
+    prgSize->setPalette(bar);
+    SetLabelLook(lblDataSize, palette().color(QPalette::WindowText), size.tooBig);
 }
 
 void g_frmVideoCDBurner::cboDrv_Click()
@@ -292,13 +291,22 @@ void g_frmVideoCDBurner::CleanUp()
         EmptyWorkFolder(m_workFolder);
 }
 
+namespace {
+QPointer<g_frmVideoCDBurner> g_burner; // one burner window at a time: they share the work folder
+}
+
 g_frmVideoCDBurner *ShowBurner(cItemsGrid &grid, QWidget *mainWindow, const std::function<void()> &addFiles)
 {
     if (!ListHasItemsOrAdd(grid, mainWindow, addFiles))
         return nullptr;
-    auto *burner = new g_frmVideoCDBurner(grid, mainWindow);
-    burner->setAttribute(Qt::WA_DeleteOnClose);
-    burner->ShowDataSize(grid);
-    burner->show();
-    return burner;
+    if (!g_burner) {
+        g_burner = new g_frmVideoCDBurner(grid, mainWindow);
+        g_burner->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    if (!g_burner->run().isRunning())
+        g_burner->ShowDataSize(grid);
+    g_burner->show();
+    g_burner->raise();
+    g_burner->activateWindow();
+    return g_burner;
 }

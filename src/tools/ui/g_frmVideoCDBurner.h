@@ -83,5 +83,6 @@ private:
 
 // "Audio CD Burner" of the main window: the empty-list check, then the
 // burner window with the list's data size, shown without blocking the main
-// window. Returns the window, or nullptr when the list stayed empty.
+// window; an open burner window is brought to the front instead of a second
+// one. Returns the window, or nullptr when the list stayed empty.
 g_frmVideoCDBurner *ShowBurner(cItemsGrid &grid, QWidget *mainWindow, const std::function<void()> &addFiles);

@@ -267,6 +267,9 @@ private slots:
         QVERIFY(w->isVisible());
         QVERIFY(!w->isModal());
         QCOMPARE(w->lblDataSize->text(), QStringLiteral("Data Size: 1 files, 10 Min / 80 Min."));
+        addItem(QStringLiteral("Two.avi"), QStringLiteral("00:05:00"));
+        QCOMPARE(ShowBurner(*grid, mainWindow.get(), {}), w.data()); // the open one, refreshed
+        QCOMPARE(w->lblDataSize->text(), QStringLiteral("Data Size: 2 files, 16 Min / 80 Min."));
         w->cmdExit->click();
         QTRY_VERIFY(w.isNull());
     }

@@ -139,8 +139,9 @@ private slots:
                     return b;
             return static_cast<g_frmVideoCDBurner *>(nullptr);
         };
-        QFile clip(env.path(QStringLiteral("song.mp3")));
+        QFile clip(env.path(QStringLiteral("song.avi")));
         QVERIFY(clip.open(QIODevice::WriteOnly));
+        clip.write("data");
         clip.close();
         main->AddDroppedFiles({clip.fileName()});
         QCOMPARE(main->ItemsGrid()->Rows(), 1);

@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <functional>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -97,6 +98,40 @@ private:
     bool m_renamed = false;
 };
 
+// Copies a track's samples into the image and pads them with silence to the
+// end of the last sector; `percent` hears each new whole percentage.
+bool CopyTrack(TempOutput &bin, const CdAudio::WavTrack &wav, const std::atomic<bool> &cancel,
+               const std::function<void(int)> &percent, Failure &failure)
+{
+    QFile in(wav.path);
+    if (!in.open(QIODevice::ReadOnly) || !in.seek(wav.dataOffset)) {
+        failure = {EIO, QStringLiteral("Cannot read the track ") + wav.path + QStringLiteral(": ") + in.errorString()};
+        return false;
+    }
+    const qint64 padded = CdAudio::PaddedSectors(wav.dataBytes) * CdAudio::kSectorBytes;
+    int shown = -1;
+    for (qint64 done = 0; done < padded;) {
+        if (cancel) {
+            failure = {kCancelled, QString::fromLatin1(kCancelledText)};
+            return false;
+        }
+        const qint64 want = qMin(kChunkSectors * CdAudio::kSectorBytes, padded - done);
+        const qint64 fromFile = qBound<qint64>(0, wav.dataBytes - done, want);
+        QByteArray buffer = in.read(fromFile);
+        if (buffer.size() != fromFile) {
+            failure = {EIO, QStringLiteral("The track ") + wav.path + QStringLiteral(" ended before its sound data did.")};
+            return false;
+        }
+        buffer.append(QByteArray(want - fromFile, '\0')); // silence up to the sector's end
+        if (!bin.write(buffer.constData(), buffer.size(), failure))
+            return false;
+        done += want;
+        if (const int p = int(done * 100 / padded); p != shown)
+            percent(shown = p);
+    }
+    return true;
+}
+
 } // namespace
 
 DiscImageWriter::DiscImageWriter(QObject *parent) : QObject(parent) {}
@@ -146,42 +181,13 @@ void DiscImageWriter::Run(QList<CdAudio::WavTrack> tracks, QString basePath)
         return failWith();
 
     QList<qint64> sectors;
-    QByteArray buffer;
     for (qsizetype t = 0; t < tracks.size(); ++t) {
         const int track = int(t + 1);
         post([this, track] { emit trackStarted(track); });
-        const CdAudio::WavTrack &wav = tracks[t];
-        QFile in(wav.path);
-        if (!in.open(QIODevice::ReadOnly) || !in.seek(wav.dataOffset)) {
-            failure = {EIO, QStringLiteral("Cannot read the track ") + wav.path + QStringLiteral(": ") + in.errorString()};
+        const auto percent = [&](int p) { post([this, p, track] { emit progress(p, track); }); };
+        if (!CopyTrack(bin, tracks[t], m_cancel, percent, failure))
             return failWith();
-        }
-        const qint64 padded = CdAudio::PaddedSectors(wav.dataBytes) * CdAudio::kSectorBytes;
-        qint64 done = 0;
-        int shown = -1;
-        while (done < padded) {
-            if (m_cancel) {
-                failure = {kCancelled, QString::fromLatin1(kCancelledText)};
-                return failWith();
-            }
-            const qint64 want = qMin(kChunkSectors * CdAudio::kSectorBytes, padded - done);
-            const qint64 fromFile = qBound<qint64>(0, wav.dataBytes - done, want);
-            buffer = in.read(fromFile);
-            if (buffer.size() != fromFile) {
-                failure = {EIO, QStringLiteral("The track ") + wav.path + QStringLiteral(" ended before its sound data did.")};
-                return failWith();
-            }
-            buffer.append(QByteArray(want - fromFile, '\0')); // silence up to the sector's end
-            if (!bin.write(buffer.constData(), buffer.size(), failure))
-                return failWith();
-            done += want;
-            const int percent = int(done * 100 / padded);
-            if (percent != shown) {
-                shown = percent;
-                post([this, percent, track] { emit progress(percent, track); });
-            }
-        }
-        sectors << padded / CdAudio::kSectorBytes;
+        sectors << CdAudio::PaddedSectors(tracks[t].dataBytes);
         post([this, track] { emit trackClosed(track); });
     }
     post([this] { emit closingImage(); });

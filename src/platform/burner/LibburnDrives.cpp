@@ -92,6 +92,45 @@ QString PendingComplaint(long &code)
     return first;
 }
 
+// Adds the WAV files' samples as audio tracks, padded to whole sectors.
+// WAV samples are little-endian as libburn expects; it orders the bytes for
+// the drive itself. Returns the path of a track that cannot be read, or "".
+QString AddAudioTracks(burn_session *session, const QList<CdAudio::WavTrack> &tracks)
+{
+    for (const CdAudio::WavTrack &wav : tracks) {
+        const int fd = ::open(QFile::encodeName(wav.path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::lseek(fd, wav.dataOffset, SEEK_SET) != wav.dataOffset) {
+            if (fd >= 0)
+                ::close(fd);
+            return wav.path;
+        }
+        burn_source *source = burn_fd_source_new(fd, -1, wav.dataBytes); // closes fd when freed
+        burn_track *track = burn_track_create();
+        burn_track_define_data(track, 0, 0, 1, BURN_AUDIO);
+        burn_track_set_byte_swap(track, 0);
+        const bool sourced = source && burn_track_set_source(track, source) == BURN_SOURCE_OK;
+        burn_session_add_track(session, track, BURN_POS_END);
+        burn_track_free(track); // the session keeps its own reference
+        if (source)
+            burn_source_free(source);
+        if (!sourced)
+            return wav.path;
+    }
+    return QString();
+}
+
+// One closed session written disc at once.
+burn_write_opts *AudioWriteOptions(burn_drive *drive, bool simulate)
+{
+    burn_write_opts *opts = burn_write_opts_new(drive);
+    burn_write_opts_set_perform_opc(opts, 0);
+    burn_write_opts_set_multi(opts, 0);
+    burn_write_opts_set_simulate(opts, simulate ? 1 : 0);
+    burn_write_opts_set_underrun_proof(opts, 1);
+    burn_write_opts_set_write_type(opts, BURN_WRITE_SAO, BURN_BLOCK_SAO);
+    return opts;
+}
+
 // /proc/mounts writes blanks and other characters as octal escapes.
 QString UnescapeMountField(const QByteArray &field)
 {
@@ -259,8 +298,11 @@ bool LibburnDrives::Burn(int drive, const QList<CdAudio::WavTrack> &tracks, int 
         FreeBurn();
         return false;
     };
-    if (m_burnDrive)
-        return refuse(QStringLiteral("A burn is already going."));
+    if (m_burnDrive) { // the burn going keeps its drive
+        if (why)
+            *why = QStringLiteral("A burn is already going.");
+        return false;
+    }
     burn_drive *d = Grab(drive, true);
     if (!d)
         return refuse(QStringLiteral("The drive cannot be used: it is busy or no longer there."));
@@ -273,33 +315,9 @@ bool LibburnDrives::Burn(int drive, const QList<CdAudio::WavTrack> &tracks, int 
         ~SessionRef() { burn_session_free(s); } // the disc keeps its own reference
     } session;
     burn_disc_add_session(m_disc, session.s, BURN_POS_END);
-    for (const CdAudio::WavTrack &wav : tracks) {
-        const int fd = ::open(QFile::encodeName(wav.path).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || ::lseek(fd, wav.dataOffset, SEEK_SET) != wav.dataOffset) {
-            if (fd >= 0)
-                ::close(fd);
-            return refuse(QStringLiteral("Cannot read the track ") + wav.path);
-        }
-        burn_source *source = burn_fd_source_new(fd, -1, wav.dataBytes); // closes fd when freed
-        burn_track *track = burn_track_create();
-        // Audio, padded to whole sectors; WAV samples are little-endian as
-        // libburn expects, and it orders the bytes for the drive itself.
-        burn_track_define_data(track, 0, 0, 1, BURN_AUDIO);
-        burn_track_set_byte_swap(track, 0);
-        const bool sourced = source && burn_track_set_source(track, source) == BURN_SOURCE_OK;
-        burn_session_add_track(session.s, track, BURN_POS_END);
-        burn_track_free(track);
-        if (source)
-            burn_source_free(source);
-        if (!sourced)
-            return refuse(QStringLiteral("Cannot read the track ") + wav.path);
-    }
-    m_opts = burn_write_opts_new(d);
-    burn_write_opts_set_perform_opc(m_opts, 0);
-    burn_write_opts_set_multi(m_opts, 0);
-    burn_write_opts_set_simulate(m_opts, simulate ? 1 : 0);
-    burn_write_opts_set_underrun_proof(m_opts, 1);
-    burn_write_opts_set_write_type(m_opts, BURN_WRITE_SAO, BURN_BLOCK_SAO);
+    if (const QString unread = AddAudioTracks(session.s, tracks); !unread.isEmpty())
+        return refuse(QStringLiteral("Cannot read the track ") + unread);
+    m_opts = AudioWriteOptions(d, simulate);
     char reasons[BURN_REASONS_LEN] = {0};
     if (burn_precheck_write(m_opts, m_disc, reasons, 1) <= 0)
         return refuse(QStringLiteral("The drive refuses this burn: ") + QString::fromLocal8Bit(reasons).trimmed());

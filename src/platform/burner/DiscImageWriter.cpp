@@ -166,19 +166,36 @@ void DiscImageWriter::Cancel()
 
 void DiscImageWriter::Run(QList<CdAudio::WavTrack> tracks, QString basePath)
 {
+    Failure failure;
+    // The temporary files are gone before the end is reported.
+    const bool written = WriteImage(tracks, basePath, failure.code, failure.text);
+    QMetaObject::invokeMethod(
+        this,
+        [this, written, failure] {
+            m_writing = false;
+            if (written)
+                emit finished();
+            else
+                emit failed(failure.code, failure.text);
+        },
+        Qt::QueuedConnection);
+}
+
+bool DiscImageWriter::WriteImage(const QList<CdAudio::WavTrack> &tracks, const QString &basePath, long &code,
+                                 QString &text)
+{
     auto post = [this](auto fn) { QMetaObject::invokeMethod(this, fn, Qt::QueuedConnection); };
     Failure failure;
-    auto failWith = [&] {
-        post([this, failure] {
-            m_writing = false;
-            emit failed(failure.code, failure.text);
-        });
+    auto fail = [&] {
+        code = failure.code;
+        text = failure.text;
+        return false;
     };
     const QString binPath = basePath + QStringLiteral(".bin");
     const QString cuePath = basePath + QStringLiteral(".cue");
     TempOutput bin(binPath), cue(cuePath);
     if (!bin.open(failure))
-        return failWith();
+        return fail();
 
     QList<qint64> sectors;
     for (qsizetype t = 0; t < tracks.size(); ++t) {
@@ -186,7 +203,7 @@ void DiscImageWriter::Run(QList<CdAudio::WavTrack> tracks, QString basePath)
         post([this, track] { emit trackStarted(track); });
         const auto percent = [&](int p) { post([this, p, track] { emit progress(p, track); }); };
         if (!CopyTrack(bin, tracks[t], m_cancel, percent, failure))
-            return failWith();
+            return fail();
         sectors << CdAudio::PaddedSectors(tracks[t].dataBytes);
         post([this, track] { emit trackClosed(track); });
     }
@@ -194,19 +211,16 @@ void DiscImageWriter::Run(QList<CdAudio::WavTrack> tracks, QString basePath)
     const QByteArray sheet = CdAudio::CueSheet(QFileInfo(binPath).fileName(), sectors).toUtf8();
     if (!bin.close(failure) || !cue.open(failure) || !cue.write(sheet.constData(), sheet.size(), failure)
         || !cue.close(failure))
-        return failWith();
+        return fail();
     if (m_cancel) {
         failure = {kCancelled, QString::fromLatin1(kCancelledText)};
-        return failWith();
+        return fail();
     }
     if (!bin.rename(failure))
-        return failWith();
+        return fail();
     if (!cue.rename(failure)) {
         ::unlink(QFile::encodeName(binPath).constData()); // no image without its cue sheet
-        return failWith();
+        return fail();
     }
-    post([this] {
-        m_writing = false;
-        emit finished();
-    });
+    return true;
 }

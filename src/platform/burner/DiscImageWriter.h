@@ -43,6 +43,8 @@ signals:
 
 private:
     void Run(QList<CdAudio::WavTrack> tracks, QString basePath);
+    // False with the system's error number and a text naming the file.
+    bool WriteImage(const QList<CdAudio::WavTrack> &tracks, const QString &basePath, long &code, QString &text);
     void Join();
 
     std::thread m_thread;

@@ -230,8 +230,10 @@ void ConversionRun::StartItem()
 // Output path and the overwrite question. False when the item is not started.
 bool ConversionRun::PrepareOutput(const RunItem &item, QString &outputPath)
 {
-    const QString name = BuildDestinationName(m_settings.nameTemplate,
-                                              NamingItem{lCurrentItem, item.displayName, m_settings.convertTo});
+    const QString name = m_settings.outputName
+                             ? m_settings.outputName(item)
+                             : BuildDestinationName(m_settings.nameTemplate,
+                                                    NamingItem{lCurrentItem, item.displayName, m_settings.convertTo});
     if (name.isEmpty()) {
         FailUnstartedItem(QStringLiteral(" - The file-name template gives an empty name for ") + item.displayName);
         return false;

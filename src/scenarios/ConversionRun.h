@@ -82,6 +82,8 @@ public:
         // An item whose output name an earlier item of this run already
         // produced fails instead of asking to overwrite it (nobody to ask).
         bool refuseRepeatedOutput = false;
+        // The output file name of an item in place of the template's, when set.
+        std::function<QString(const RunItem &)> outputName = {};
     };
 
     enum class Outcome { Pending, Done, Skipped, Failed, Aborted };

@@ -14,6 +14,7 @@
 #include "tools/mdlShutDown.h"
 #include "tools/ui/g_frmVideoJoiner.h"
 #include "tools/ui/g_frmVideoSplitter.h"
+#include "tools/ui/g_frmVideoCDBurner.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -68,6 +69,10 @@ void frmMain::connectCommands()
     m_commands->registerCommand(QStringLiteral("Splitter"), [this] {
         if (m_commands->ToolStart())
             ShowSplitterModal(*m_items, this);
+    });
+    m_commands->registerCommand(QStringLiteral("Audio Burner"), [this] {
+        if (g_lAudioBurner == 1)
+            ShowBurner(*m_items, this, [this] { m_commands->tlbrTop_ButtonClick(QStringLiteral("Add")); });
     });
     m_commands->registerCommand(QStringLiteral("Rename Items List"), [this] {
         if (QTreeWidgetItem *node = cTreeView1->currentItem(); node && node != m_lists->Root())

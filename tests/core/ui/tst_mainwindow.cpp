@@ -8,6 +8,7 @@
 #include "options/ui/frmOptions.h"
 #include "core/ProductProfile.h"
 #include "core/ui/MainCommands.h"
+#include "support/ScriptedBurner.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/MediaFixtures.h"
@@ -15,6 +16,7 @@
 #include "support/RecordingShell.h"
 #include "scenarios/ScenarioStore.h"
 #include "scenarios/ui/g_frmVideoConverter.h"
+#include "tools/ui/g_frmVideoCDBurner.h"
 #include "platform/AppPaths.h"
 #include "support/TestEnvironment.h"
 
@@ -120,6 +122,44 @@ private slots:
         const int asked = int(dialogs.asked.size());
         QTest::mouseClick(main->cmdAbort, Qt::LeftButton);
         QCOMPARE(int(dialogs.asked.size()), asked);
+    }
+
+    // "Audio CD Burner" opens the burner, beside the main window, only
+    // where the product profile offers it and only for a list with items.
+    void audioBurnerFollowsTheProfile()
+    {
+        TestEnvironment env;
+        ScriptedEngine::Installer engines;
+        ScriptedBurner::Installer burners;
+        ScriptedDialogs dialogs;
+        frmMain *main = start();
+        QVERIFY(main);
+        auto burnerWindow = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *b = qobject_cast<g_frmVideoCDBurner *>(w); b && b->isVisible())
+                    return b;
+            return static_cast<g_frmVideoCDBurner *>(nullptr);
+        };
+        QFile clip(env.path(QStringLiteral("song.avi")));
+        QVERIFY(clip.open(QIODevice::WriteOnly));
+        clip.write("data");
+        clip.close();
+        main->AddDroppedFiles({clip.fileName()});
+        QCOMPARE(main->ItemsGrid()->Rows(), 1);
+        const qint32 offered = g_lAudioBurner;
+        g_lAudioBurner = 0;
+        main->Commands()->m_cMenu_Click(QStringLiteral("Audio Burner"));
+        QVERIFY(!burnerWindow());
+        g_lAudioBurner = 1;
+        main->Commands()->m_cMenu_Click(QStringLiteral("Audio Burner"));
+        g_lAudioBurner = offered;
+        g_frmVideoCDBurner *burner = burnerWindow();
+        QVERIFY(burner);
+        QVERIFY(!burner->isModal());
+        QCOMPARE(burner->parentWidget(), main);
+        QVERIFY(burner->lblDataSize->text().startsWith(QStringLiteral("Data Size: 1 files")));
+        burner->cmdExit->click();
+        QTRY_VERIFY(!burnerWindow());
     }
 
     // A real clip dropped on the list and converted with a stock scenario by

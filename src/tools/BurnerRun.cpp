@@ -1,0 +1,280 @@
+#include "tools/BurnerRun.h"
+
+#include "platform/AppPaths.h"
+#include "platform/PowerManager.h"
+#include "platform/Shell.h"
+#include "scenarios/MediaEngine.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kDiscMinutes = 80;
+constexpr long kWavFormat = 13;    // "WAV - Waveform Audio Format"
+constexpr long kNoVideoCodec = 2;  // "Empty"
+constexpr long kStereo = 2;
+constexpr long kCdSampleRate = 44100;
+
+long NearestWhole(double value)
+{
+    return std::isfinite(value) ? long(std::nearbyint(value)) : 0;
+}
+
+} // namespace
+
+BurnerDataSize DataSizeDisplay(double totalSeconds, int itemCount)
+{
+    const double minutes = totalSeconds / 60;
+    BurnerDataSize d;
+    d.barValue = int(NearestWhole(minutes));
+    d.tooBig = minutes > kDiscMinutes;
+    d.text = d.tooBig ? QStringLiteral("Data is to big (more then 80 min). Please remove some tracks.")
+                      : QStringLiteral("Data Size: %1 files, %2 Min / 80 Min.").arg(itemCount).arg(d.barValue);
+    return d;
+}
+
+QString SpeedEntryText(long kbPerSecond)
+{
+    return QStringLiteral("%1 KB/s (%2x)").arg(kbPerSecond).arg(kbPerSecond / 176);
+}
+
+long CapacityMinutes(qint64 capacity)
+{
+    return NearestWhole(double(capacity) / 153535 / 60);
+}
+
+QString TrackFileName(const QString &displayName)
+{
+    QString name = (displayName + QStringLiteral(".wav")).toLower();
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    name.replace(QChar(0), QLatin1Char('_'));
+    return name;
+}
+
+bool EmptyWorkFolder(const QString &folder)
+{
+    bool all = true;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        all = QFile::remove(dir.filePath(name)) && all;
+    return all;
+}
+
+void ApplyTrackSettings(MediaEngine &engine)
+{
+    engine.OutputFormat = kWavFormat;
+    engine.VideoCodec = kNoVideoCodec;
+    engine.VideoResolution = 1;
+    engine.setVideoRatePreset(1);
+    engine.VideoAspect = 1;
+    engine.VideoFPSPreset = 1;
+    engine.AudioCodec = 1;
+    engine.setAudioRatePreset(1);
+    engine.AudioSampleRate = kCdSampleRate;
+    engine.AudioChannels = kStereo;
+}
+
+void BurnerEndEvents(const EndEventChecks &checks, AudioBurner &burner, int drive, QWidget *owner)
+{
+    if (checks.playSound)
+        shell().playSound(EndSoundFile());
+    if (checks.openDestination)
+        burner.OpenTray(drive);
+    DoEndEvents(EndEventChecks{false, false, checks.turnOff}, QString(), owner);
+}
+
+// The conversion stage's view: everything goes to the burner's view, but the
+// end of the conversion leads to the burn.
+class BurnerRun::StageView : public ConversionRunView
+{
+public:
+    StageView(BurnerRun &run, BurnerRunView &out) : m_run(run), m_out(out) {}
+
+    void currentLabel(const QString &t) override { m_out.currentLabel(t); }
+    void totalLabel(const QString &t) override { m_out.totalLabel(t); }
+    void itemBar(int v, const QString &t) override { m_out.itemBar(v, t); }
+    void runBar(int v, int m, const QString &t) override { m_out.runBar(v, m, t); }
+    void fpsText(const QString &t) override { m_out.fpsText(t); }
+    void timeLeftText(const QString &t) override { m_out.timeLeftText(t); }
+    void windowCaption(const QString &t) override { m_out.windowCaption(t); }
+    void mainCaption(const QString &t) override { m_out.mainCaption(t); }
+    void logLine(const QString &t) override { m_out.logLine(t); }
+    void errorLinkVisible(bool v) override { m_out.errorLinkVisible(v); }
+    void buttons(bool s, bool a, bool e) override { m_out.buttons(s, a, e); }
+    void runEnded(bool aborted) override { m_run.ConversionEnded(aborted); }
+    QWidget *dialogParent() const override { return m_out.dialogParent(); }
+    bool confirmAbort() override { return m_out.confirmAbort(); }
+    void showMessage(const QString &t) override { m_out.showMessage(t); }
+    void itemState(int row, const QString &t, bool p) override { m_out.itemState(row, t, p); }
+    OverwriteAnswer askOverwrite(const QString &path) override { return m_out.askOverwrite(path); }
+
+private:
+    BurnerRun &m_run;
+    BurnerRunView &m_out;
+};
+
+BurnerRun::BurnerRun(MediaEngine &engine, AudioBurner &burner, const RunItemSource &items, BurnerRunView &view,
+                     QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_burner(burner)
+    , m_items(items)
+    , m_view(view)
+    , m_stageView(std::make_unique<StageView>(*this, view))
+    , m_conversion(new ConversionRun(engine, items, *m_stageView, this))
+{
+    auto step = [this](const QString &text) { return [this, text] { OnBurnStep(text); }; };
+    connect(&m_burner, &AudioBurner::BurnProgress, this, &BurnerRun::OnBurnProgress);
+    connect(&m_burner, &AudioBurner::ClosingSession, this, step(QStringLiteral("Closing session...")));
+    connect(&m_burner, &AudioBurner::ClosingTrack, this, step(QStringLiteral("Closing track...")));
+    connect(&m_burner, &AudioBurner::CachingTrack, this, step(QStringLiteral("Caching track...")));
+    connect(&m_burner, &AudioBurner::WritingTrack, this, step(QStringLiteral("Writing track...")));
+    connect(&m_burner, &AudioBurner::BurnFinished, this, &BurnerRun::OnBurnFinished);
+    connect(&m_burner, &AudioBurner::BurnError, this, &BurnerRun::OnBurnError);
+}
+
+BurnerRun::~BurnerRun()
+{
+    AbortNow();
+    delete m_conversion; // before the view it reports to
+    m_conversion = nullptr;
+}
+
+void BurnerRun::Start(const QString &workFolder, const QString &imagePath)
+{
+    if (isRunning())
+        return;
+    bAborted = false;
+    m_workFolder = AppPaths::withTrailingSeparator(workFolder);
+    m_burner.ImagePath = imagePath;
+    m_stage = Stage::Converting;
+    ConversionRun::Settings settings;
+    settings.destinationFolder = m_workFolder;
+    settings.convertTo = QStringLiteral("WAV - Waveform Audio Format");
+    settings.applyScenario = ApplyTrackSettings;
+    settings.outputName = [](const RunItem &item) { return TrackFileName(item.displayName); };
+    m_conversion->Start(settings);
+}
+
+void BurnerRun::ConversionEnded(bool aborted)
+{
+    if (aborted) {
+        bAborted = true;
+        m_stage = Stage::Idle;
+        m_view.currentLabel(QStringLiteral("Aborted"));
+        EmptyWorkFolder(m_workFolder);
+        return;
+    }
+    m_view.currentLabel(QStringLiteral("Ready."));
+    m_burner.ClearTracks();
+    for (int row = 1; row <= N(); ++row) {
+        const QString track = m_workFolder + TrackFileName(m_items.runItem(row).displayName);
+        if (!m_burner.AddTrack(track))
+            m_view.logLine(QStringLiteral("Cannot add ") + track);
+    }
+    Burn();
+}
+
+void BurnerRun::Burn()
+{
+    if (m_burner.TrackCount() <= 0) {
+        m_stage = Stage::Idle;
+        m_view.buttons(true, false, true);
+        m_view.showMessage(QStringLiteral("Nothing to burn."));
+        return;
+    }
+    m_stage = Stage::Burning;
+    m_view.runBar(0, m_burner.TrackCount(), QStringLiteral("0 %"));
+    m_burner.BurnFlag = true;
+    // Only Abort stays: it cancels the burn.
+    m_view.buttons(false, true, false);
+    m_view.driveControls(false);
+    m_view.totalLabel(QStringLiteral("Burning... please wait."));
+    lastTrackSeen = 0;
+    m_drive = m_view.selectedDrive();
+    m_inhibitor = power().inhibitSleep(QStringLiteral("Burning an audio CD"));
+    m_burner.BurnDisc(m_drive, m_view.selectedSpeed());
+}
+
+void BurnerRun::OnBurnProgress(short percent, short track)
+{
+    if (m_stage != Stage::Burning)
+        return;
+    m_view.itemBar(percent, QStringLiteral("%1 %").arg(percent));
+    if (track != lastTrackSeen) {
+        m_view.currentLabel(QStringLiteral("Files: %1/%2").arg(track).arg(m_burner.TrackCount()));
+        const int tracks = qMax<int>(1, m_burner.TrackCount());
+        const int done = qBound(0, track - 1, tracks);
+        m_view.runBar(done, tracks, QStringLiteral("%1 %").arg(done * 100 / tracks));
+        lastTrackSeen = track;
+    }
+}
+
+void BurnerRun::OnBurnStep(const QString &text)
+{
+    if (m_stage != Stage::Burning)
+        return;
+    m_view.logLine(text);
+    m_view.currentLabel(text);
+}
+
+void BurnerRun::OnBurnFinished()
+{
+    if (m_stage != Stage::Burning)
+        return;
+    const int tracks = m_burner.TrackCount();
+    m_view.runBar(tracks, tracks, QStringLiteral("100 %"));
+    m_view.itemBar(100, QStringLiteral("100 %"));
+    m_view.logLine(QStringLiteral("Finished."));
+    m_view.currentLabel(QStringLiteral("Finished."));
+    m_burner.OpenTray(m_drive);
+    BurnEnded();
+    m_view.runEnded(bAborted);
+}
+
+void BurnerRun::OnBurnError(long code, const QString &text)
+{
+    if (m_stage != Stage::Burning)
+        return;
+    g_bRunError = true;
+    const QString shown = QStringLiteral("Error:") + text + QStringLiteral("(%1)").arg(code);
+    m_view.logLine(shown);
+    m_view.currentLabel(bAborted ? QStringLiteral("Aborted") : shown);
+    BurnEnded();
+}
+
+// Back to rest after a burn, whatever its end.
+void BurnerRun::BurnEnded()
+{
+    m_stage = Stage::Idle;
+    m_inhibitor.reset();
+    m_view.driveControls(true);
+    m_view.buttons(true, false, true);
+    m_view.totalLabel(QStringLiteral("Ready."));
+}
+
+bool BurnerRun::Abort()
+{
+    if (m_stage == Stage::Converting)
+        return m_conversion->Abort();
+    if (m_stage != Stage::Burning || bAborted || !m_view.confirmAbort())
+        return false;
+    bAborted = true;
+    m_view.logLine(QStringLiteral("Aborted"));
+    m_view.buttons(false, false, false); // the burner's BurnError ends it
+    m_burner.CancelBurn();
+    return true;
+}
+
+void BurnerRun::AbortNow()
+{
+    if (m_stage == Stage::Converting)
+        m_conversion->AbortNow();
+    else if (m_stage == Stage::Burning) {
+        bAborted = true;
+        m_burner.CancelBurn();
+    }
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "platform/burner/AudioBurner.h"
+#include "scenarios/ConversionRun.h"
+#include "tools/EndEvents.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class MediaEngine;
+class SleepInhibitor;
+
+// The burner window's figures.
+
+// The data size display of a list: minutes of play time against the 80
+// minutes of a disc.
+struct BurnerDataSize
+{
+    int barValue = 0;  // minutes to the nearest whole one (bar of 0 to 83)
+    bool tooBig = false; // more than 80 minutes: the warning, red bar, bold text
+    QString text;
+};
+BurnerDataSize DataSizeDisplay(double totalSeconds, int itemCount);
+// A write speed entry: "1411 KB/s (8x)" (x: the speed over 176, whole).
+QString SpeedEntryText(long kbPerSecond);
+// Minutes of a disc capacity: capacity / 153535 / 60, to the nearest whole.
+long CapacityMinutes(qint64 capacity);
+// The track file of an item in the work folder: its name and ".wav", lower
+// case; a "/" in the name cannot reach outside the folder.
+QString TrackFileName(const QString &displayName);
+// Deletes every file directly in the folder; false when one stays.
+bool EmptyWorkFolder(const QString &folder);
+// The engine settings of every track: WAV, no video, 44100 Hz stereo, the
+// rest as default. No scenario is involved.
+void ApplyTrackSettings(MediaEngine &engine);
+// The burner's end-of-job events: the sound, the disc ejected ("Open the CD
+// door" in place of the destination folder), the notice application and,
+// without a run error, the turn-off countdown.
+void BurnerEndEvents(const EndEventChecks &checks, AudioBurner &burner, int drive, QWidget *owner);
+
+// What the burner's run shows and reads beyond a conversion's view.
+class BurnerRunView : public ConversionRunView
+{
+public:
+    // The drive and speed lists, "Open CD", "Close CD" and the browse link.
+    virtual void driveControls(bool /*enabled*/) {}
+    // The selected drive (from 1; 0 when none) and the selected speed's value.
+    virtual int selectedDrive() const { return 0; }
+    virtual long selectedSpeed() const { return AudioBurner::kMaxSpeed; }
+};
+
+// One run of the burner: every item of the list converted to a 44100 Hz
+// stereo WAV in the work folder (one engine job each, as a conversion run),
+// then those files burnt as audio tracks in list order. Driven by the
+// engine's and the burner's events; runEnded of the view follows the burn's
+// end (never an abort, an error or an aborted conversion).
+class BurnerRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Stage { Idle, Converting, Burning };
+
+    BurnerRun(MediaEngine &engine, AudioBurner &burner, const RunItemSource &items, BurnerRunView &view,
+              QObject *parent = nullptr);
+    ~BurnerRun() override;
+
+    // workFolder: where the tracks go (ends with "/" or gets one);
+    // imagePath: the image drive's output, without extension.
+    void Start(const QString &workFolder, const QString &imagePath);
+    // Asks "Abort operation?"; on Yes stops the conversion or the burn.
+    bool Abort();
+    // Stops without asking (the window goes away).
+    void AbortNow();
+
+    Stage stage() const { return m_stage; }
+    bool isRunning() const { return m_stage != Stage::Idle; }
+    ConversionRun &conversion() { return *m_conversion; }
+    QString workFolder() const { return m_workFolder; }
+
+    bool bAborted = false;
+    // The track of the last progress that changed the track label.
+    short lastTrackSeen = 0;
+
+private:
+    class StageView;
+
+    void ConversionEnded(bool aborted);
+    void Burn();
+    void OnBurnProgress(short percent, short track);
+    void OnBurnStep(const QString &text);
+    void OnBurnFinished();
+    void OnBurnError(long code, const QString &text);
+    void BurnEnded();
+    int N() const { return m_items.itemCount(); }
+
+    MediaEngine &m_engine;
+    AudioBurner &m_burner;
+    const RunItemSource &m_items;
+    BurnerRunView &m_view;
+    std::unique_ptr<StageView> m_stageView;
+    ConversionRun *m_conversion = nullptr;
+    Stage m_stage = Stage::Idle;
+    QString m_workFolder;
+    int m_drive = 0;
+    std::unique_ptr<SleepInhibitor> m_inhibitor;
+};

@@ -1,0 +1,436 @@
+#include "platform/burner/AudioBurner.h"
+#include "platform/burner/CdAudio.h"
+#include "scenarios/MediaEngine.h"
+#include "support/MediaFixtures.h"
+#include "support/RecordingPower.h"
+#include "support/RecordingShell.h"
+#include "support/ScriptedBurner.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedEngine.h"
+#include "support/TestEnvironment.h"
+#include "support/ToneFiles.h"
+#include "tools/BurnerRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Records what the run shows.
+class RecordingView : public BurnerRunView
+{
+public:
+    QStringList log, current, total, states;
+    QList<int> ended;
+    QString buttonsState = QStringLiteral("start abort exit");
+    bool drives = true;
+    int drive = 2;
+    long speed = AudioBurner::kMaxSpeed;
+    std::function<void(int, const QString &)> onItemState;
+
+    void logLine(const QString &t) override { log << t; }
+    void currentLabel(const QString &t) override { current << t; }
+    void totalLabel(const QString &t) override { total << t; }
+    void itemState(int row, const QString &t, bool) override
+    {
+        states << QStringLiteral("%1 %2").arg(row).arg(t);
+        if (onItemState)
+            onItemState(row, t);
+    }
+    void buttons(bool s, bool a, bool e) override
+    {
+        buttonsState = QStringList({s ? "start" : "-", a ? "abort" : "-", e ? "exit" : "-"}).join(QLatin1Char(' '));
+    }
+    void driveControls(bool enabled) override { drives = enabled; }
+    int selectedDrive() const override { return drive; }
+    long selectedSpeed() const override { return speed; }
+    void runEnded(bool aborted) override { ended << (aborted ? 1 : 0); }
+};
+
+RunItem Item(const QString &name, const QString &source)
+{
+    RunItem i;
+    i.displayName = name;
+    i.sourcePath = source;
+    i.rangeAll = QStringLiteral("1");
+    return i;
+}
+
+// The cue sheet's track start times, in sectors.
+QList<qint64> CueStarts(const QString &cue)
+{
+    QList<qint64> starts;
+    static const QRegularExpression index(QStringLiteral("INDEX 01 (\\d\\d):(\\d\\d):(\\d\\d)"));
+    for (auto m = index.globalMatch(cue); m.hasNext();) {
+        const auto hit = m.next();
+        starts << (hit.captured(1).toLongLong() * 60 + hit.captured(2).toLongLong()) * 75 + hit.captured(3).toLongLong();
+    }
+    return starts;
+}
+
+} // namespace
+
+class TestBurnerRun : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<ScriptedDialogs> dlg;
+    std::unique_ptr<RecordingPower> pow;
+    std::unique_ptr<RecordingShell> sh;
+    QString work;
+
+    // A run on the scripted engine and burner over n items.
+    struct Scripted
+    {
+        RunItemList items;
+        RecordingView view;
+        ScriptedEngine engine;
+        ScriptedBurner burner;
+        BurnerRun run{engine, burner, items, view};
+    };
+    std::unique_ptr<Scripted> ScriptedRun(int n)
+    {
+        auto s = std::make_unique<Scripted>();
+        for (int i = 1; i <= n; ++i)
+            s->items.items << Item(QStringLiteral("Song%1.MP3").arg(i), env->path(QStringLiteral("Song%1.MP3").arg(i)));
+        s->engine.autoRun = ScriptedEngine::AutoRun::Succeed;
+        s->burner.acceptAnyTrack = true;
+        return s;
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        dlg = std::make_unique<ScriptedDialogs>();
+        pow = std::make_unique<RecordingPower>();
+        sh = std::make_unique<RecordingShell>();
+        work = env->path(QStringLiteral("dest/tmpcd/"));
+        QVERIFY(QDir().mkpath(work));
+    }
+    void cleanup()
+    {
+        sh.reset();
+        pow.reset();
+        dlg.reset();
+        env.reset();
+    }
+
+    void dataSizeDisplay_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("bar");
+        QTest::addColumn<bool>("tooBig");
+        QTest::addColumn<QString>("text");
+        const QString warning = QStringLiteral("Data is to big (more then 80 min). Please remove some tracks.");
+        QTest::newRow("79.6 minutes reads 80, no warning")
+            << 79.6 * 60 << 12 << 80 << false << QStringLiteral("Data Size: 12 files, 80 Min / 80 Min.");
+        QTest::newRow("exactly 80 minutes") << 4800.0 << 3 << 80 << false << QStringLiteral("Data Size: 3 files, 80 Min / 80 Min.");
+        QTest::newRow("80.2 minutes warns, bar at 80") << 80.2 * 60 << 14 << 80 << true << warning;
+        QTest::newRow("empty list") << 0.0 << 0 << 0 << false << QStringLiteral("Data Size: 0 files, 0 Min / 80 Min.");
+        QTest::newRow("beyond the bar") << 95.0 * 60 << 20 << 95 << true << warning;
+    }
+    void dataSizeDisplay()
+    {
+        QFETCH(double, seconds);
+        QFETCH(int, items);
+        const BurnerDataSize d = DataSizeDisplay(seconds, items);
+        QTEST(d.barValue, "bar");
+        QTEST(d.tooBig, "tooBig");
+        QTEST(d.text, "text");
+    }
+
+    void driveFigures_data()
+    {
+        QTest::addColumn<long>("speed");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("8x") << 1411L << QStringLiteral("1411 KB/s (8x)");
+        QTest::newRow("40x") << 7056L << QStringLiteral("7056 KB/s (40x)");
+        QTest::newRow("1x") << 176L << QStringLiteral("176 KB/s (1x)");
+        QTest::newRow("below 1x") << 150L << QStringLiteral("150 KB/s (0x)");
+    }
+    void driveFigures()
+    {
+        QFETCH(long, speed);
+        QTEST(SpeedEntryText(speed), "entry");
+    }
+
+    void capacityMinutes_data()
+    {
+        QTest::addColumn<qint64>("capacity");
+        QTest::addColumn<long>("minutes");
+        QTest::newRow("80-minute disc: 360000 sectors") << qint64(360000) * 2048 << 80L;
+        QTest::newRow("74-minute disc: 333000 sectors") << qint64(333000) * 2048 << 74L;
+        QTest::newRow("divisor 153535, not 153600") << qint64(153535) * 60 * 10 << 10L;
+        QTest::newRow("no disc") << qint64(0) << 0L;
+    }
+    void capacityMinutes()
+    {
+        QFETCH(qint64, capacity);
+        QTEST(CapacityMinutes(capacity), "minutes");
+    }
+
+    void trackFileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("lower case, name kept whole") << QStringLiteral("Clip1.AVI") << QStringLiteral("clip1.avi.wav");
+        QTest::newRow("no extension") << QStringLiteral("Intro") << QStringLiteral("intro.wav");
+        QTest::newRow("a slash stays in the folder") << QStringLiteral("../A/B") << QStringLiteral(".._a_b.wav");
+    }
+    void trackFileNames()
+    {
+        QFETCH(QString, name);
+        QTEST(TrackFileName(name), "file");
+    }
+
+    // The conversion stage with its fixed settings, then every track added
+    // in list order and the burn on the selected drive and speed.
+    void convertsThenBurnsInListOrder()
+    {
+        auto s = ScriptedRun(3);
+        s->view.speed = 7056;
+        s->engine.fillNumbers(99);
+        s->run.Start(work, env->path(QStringLiteral("dest/List")));
+        QTRY_COMPARE(s->run.stage(), BurnerRun::Stage::Burning);
+        QCOMPARE(s->engine.jobs.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QVariantMap &job = s->engine.jobs[i];
+            QCOMPARE(job.value(QStringLiteral("OutputFile")).toString(), work + QStringLiteral("song%1.mp3.wav").arg(i + 1));
+            QCOMPARE(job.value(QStringLiteral("OutputFormat")).toLongLong(), 13);
+            QCOMPARE(job.value(QStringLiteral("VideoCodec")).toLongLong(), 2);
+            QCOMPARE(job.value(QStringLiteral("AudioCodec")).toLongLong(), 1);
+            QCOMPARE(job.value(QStringLiteral("AudioSampleRate")).toLongLong(), 44100);
+            QCOMPARE(job.value(QStringLiteral("AudioChannels")).toLongLong(), 2);
+            QCOMPARE(job.value(QStringLiteral("VideoResolution")).toLongLong(), 1);
+            QCOMPARE(job.value(QStringLiteral("VideoFPSPreset")).toLongLong(), 1);
+            QCOMPARE(job.value(QStringLiteral("VideoRatePreset")).toLongLong(), 1);
+            QCOMPARE(job.value(QStringLiteral("AudioRatePreset")).toLongLong(), 1);
+            // No scenario: nothing else is set.
+            QCOMPARE(job.value(QStringLiteral("AudioSamplePreset")).toLongLong(), 99);
+            QCOMPARE(job.value(QStringLiteral("VideoFPS")).toDouble(), 99.0);
+        }
+        QCOMPARE(s->burner.calls,
+                 QStringList({QStringLiteral("AddTrack ") + work + QStringLiteral("song1.mp3.wav"),
+                              QStringLiteral("AddTrack ") + work + QStringLiteral("song2.mp3.wav"),
+                              QStringLiteral("AddTrack ") + work + QStringLiteral("song3.mp3.wav"),
+                              QStringLiteral("BurnDisc 2 7056 1")}));
+        QCOMPARE(s->burner.ImagePath, env->path(QStringLiteral("dest/List")));
+        QCOMPARE(s->view.buttonsState, QStringLiteral("- abort -"));
+        QVERIFY(!s->view.drives);
+        QCOMPARE(s->view.total.last(), QStringLiteral("Burning... please wait."));
+        QVERIFY(s->view.log.contains(QStringLiteral(" - Done.")));
+        QCOMPARE(pow->inhibitsHeld, 1);
+
+        s->burner.progress(10, 1);
+        s->burner.progress(60, 1);
+        emit s->burner.WritingTrack();
+        s->burner.progress(5, 2);
+        emit s->burner.ClosingTrack(2);
+        emit s->burner.ClosingSession();
+        QCOMPARE(s->view.current.mid(s->view.current.indexOf(QStringLiteral("Ready."))),
+                 QStringList({QStringLiteral("Ready."), QStringLiteral("Files: 1/3"), QStringLiteral("Writing track..."),
+                              QStringLiteral("Files: 2/3"), QStringLiteral("Closing track..."),
+                              QStringLiteral("Closing session...")}));
+        QVERIFY(s->view.ended.isEmpty());
+        s->burner.finish();
+        QCOMPARE(s->view.log.mid(s->view.log.size() - 4),
+                 QStringList({QStringLiteral("Writing track..."), QStringLiteral("Closing track..."),
+                              QStringLiteral("Closing session..."), QStringLiteral("Finished.")}));
+        QCOMPARE(s->view.current.last(), QStringLiteral("Finished."));
+        QCOMPARE(s->burner.calls.last(), QStringLiteral("OpenTray 2"));
+        QCOMPARE(s->view.buttonsState, QStringLiteral("start - exit"));
+        QVERIFY(s->view.drives);
+        QCOMPARE(s->view.total.last(), QStringLiteral("Ready."));
+        QCOMPARE(s->view.ended, QList<int>({0}));
+        QCOMPARE(pow->inhibitsHeld, 0);
+    }
+
+    // The track label starts again from the first track in a second burn.
+    void trackLabelAcrossASecondBurn()
+    {
+        auto s = ScriptedRun(2);
+        for (int burn = 1; burn <= 2; ++burn) {
+            s->run.Start(work, env->path(QStringLiteral("dest/List")));
+            QTRY_COMPARE(s->run.stage(), BurnerRun::Stage::Burning);
+            s->view.current.clear();
+            s->burner.progress(1, 1);
+            s->burner.progress(1, 2);
+            s->burner.finish();
+            QCOMPARE(s->view.current.mid(0, 2), QStringList({QStringLiteral("Files: 1/2"), QStringLiteral("Files: 2/2")}));
+            QCOMPARE(s->run.lastTrackSeen, short(2));
+        }
+        QCOMPARE(s->view.ended, QList<int>({0, 0}));
+    }
+
+    void burnErrorEndsWithoutEndEvents()
+    {
+        auto s = ScriptedRun(1);
+        s->run.Start(work, env->path(QStringLiteral("dest/List")));
+        QTRY_COMPARE(s->run.stage(), BurnerRun::Stage::Burning);
+        s->burner.progress(40, 1);
+        s->burner.fail(-3, QStringLiteral("Drive tray was opened during the burn"));
+        QCOMPARE(s->view.current.last(), QStringLiteral("Error:Drive tray was opened during the burn(-3)"));
+        QCOMPARE(s->view.log.last(), QStringLiteral("Error:Drive tray was opened during the burn(-3)"));
+        QCOMPARE(s->view.total.last(), QStringLiteral("Ready."));
+        QCOMPARE(s->view.buttonsState, QStringLiteral("start - exit"));
+        QVERIFY(s->view.drives);
+        QVERIFY(s->view.ended.isEmpty());
+        QVERIFY(!s->run.isRunning());
+        QVERIFY(g_bRunError);
+        s->burner.finish(); // a stray late event changes nothing
+        QVERIFY(s->view.ended.isEmpty());
+    }
+
+    void abortDuringTheBurnCancelsIt()
+    {
+        auto s = ScriptedRun(2);
+        s->run.Start(work, env->path(QStringLiteral("dest/List")));
+        QTRY_COMPARE(s->run.stage(), BurnerRun::Stage::Burning);
+        dlg->answers << MsgAnswer::No;
+        QVERIFY(!s->run.Abort());
+        QVERIFY(!s->burner.calls.contains(QStringLiteral("CancelBurn")));
+        QVERIFY(s->run.Abort()); // nothing queued: Yes
+        QCOMPARE(dlg->messages().last(), QStringLiteral("Abort operation?") + QString(33, QLatin1Char(' ')));
+        QCOMPARE(s->burner.calls.last(), QStringLiteral("CancelBurn"));
+        s->burner.fail(125, QStringLiteral("Burning was cancelled."));
+        QCOMPARE(s->view.current.last(), QStringLiteral("Aborted"));
+        QCOMPARE(s->view.buttonsState, QStringLiteral("start - exit"));
+        QVERIFY(s->view.ended.isEmpty());
+    }
+
+    // No track could be added (the scripted engine writes no files).
+    void nothingToBurn()
+    {
+        auto s = ScriptedRun(2);
+        s->burner.acceptAnyTrack = false;
+        s->run.Start(work, env->path(QStringLiteral("dest/List")));
+        QTRY_VERIFY(dlg->messages().contains(QStringLiteral("Nothing to burn.")));
+        QVERIFY(s->view.log.contains(QStringLiteral("Cannot add ") + work + QStringLiteral("song1.mp3.wav")));
+        QVERIFY(s->view.log.contains(QStringLiteral("Cannot add ") + work + QStringLiteral("song2.mp3.wav")));
+        QVERIFY(!s->burner.calls.join(QLatin1Char(',')).contains(QStringLiteral("BurnDisc")));
+        QVERIFY(!s->run.isRunning());
+        QVERIFY(s->view.buttonsState.startsWith(QStringLiteral("start")));
+        QVERIFY(s->view.ended.isEmpty());
+    }
+
+    void endEventsEjectInPlaceOfTheFolder_data()
+    {
+        QTest::addColumn<bool>("sound");
+        QTest::addColumn<bool>("door");
+        QTest::newRow("sound and door") << true << true;
+        QTest::newRow("neither") << false << false;
+    }
+    void endEventsEjectInPlaceOfTheFolder()
+    {
+        QFETCH(bool, sound);
+        QFETCH(bool, door);
+        ScriptedBurner burner;
+        BurnerEndEvents(EndEventChecks{sound, door, false}, burner, 3, nullptr);
+        QCOMPARE(sh->played.size(), sound ? 1 : 0);
+        QCOMPARE(burner.calls, door ? QStringList({QStringLiteral("OpenTray 3")}) : QStringList());
+        QVERIFY(sh->opened.isEmpty());
+    }
+
+    // The real engine and the image drive: every item becomes a CD WAV in
+    // the work folder, and the image holds their sound in list order.
+    void imageOfGeneratedItemsPlaysInOrder()
+    {
+        const QString src = env->path(QStringLiteral("src/"));
+        QVERIFY(QDir().mkpath(src));
+        QVERIFY(ToneFiles::writeWav(src + QStringLiteral("low.wav"), {1.5, 1000, 22050, 1}));
+        MediaFixtures::ClipSpec clip;
+        clip.seconds = 2;
+        QVERIFY(MediaFixtures::makeClip(src + QStringLiteral("Clip.avi"), clip)); // a 440 Hz tone with video
+        QVERIFY(ToneFiles::writeWav(src + QStringLiteral("high.wav"), {1, 2500, 48000, 2}));
+        RunItemList items;
+        items.items << Item(QStringLiteral("low.wav"), src + QStringLiteral("low.wav"))
+                    << Item(QStringLiteral("Clip.avi"), src + QStringLiteral("Clip.avi"))
+                    << Item(QStringLiteral("high.wav"), src + QStringLiteral("high.wav"));
+        const double expected[] = {1000, 440, 2500};
+        RecordingView view;
+        MediaEngine *engine = CreateMediaEngine(this);
+        cAudioBurner burner;
+        view.drive = burner.DriveCount(); // the image drive comes last
+        BurnerRun run(*engine, burner, items, view);
+        const QString image = env->path(QStringLiteral("dest/My List"));
+        run.Start(work, image);
+        QTRY_VERIFY_WITH_TIMEOUT(!run.isRunning(), 60000);
+        QVERIFY2(view.ended == QList<int>({0}), qPrintable(view.log.join(QLatin1Char('\n'))));
+
+        QList<qint64> sectors;
+        for (const RunItem &item : items.items) {
+            const QString wav = work + TrackFileName(item.displayName);
+            const MediaFixtures::FileFacts facts = MediaFixtures::probeFile(wav);
+            QCOMPARE(facts.audioCodec, QStringLiteral("pcm_s16le"));
+            QCOMPARE(facts.sampleRate, 44100);
+            QCOMPARE(facts.channels, 2);
+            const auto track = CdAudio::ReadWavTrack(wav);
+            QVERIFY(track);
+            sectors << CdAudio::PaddedSectors(track->dataBytes);
+        }
+        QFile cue(image + QStringLiteral(".cue"));
+        QVERIFY(cue.open(QIODevice::ReadOnly));
+        const QString sheet = QString::fromUtf8(cue.readAll());
+        QVERIFY(sheet.startsWith(QStringLiteral("FILE \"My List.bin\" BINARY\r\n")));
+        QCOMPARE(CueStarts(sheet), QList<qint64>({0, sectors[0], sectors[0] + sectors[1]}));
+        QFile bin(image + QStringLiteral(".bin"));
+        QVERIFY(bin.open(QIODevice::ReadOnly));
+        QCOMPARE(bin.size(), (sectors[0] + sectors[1] + sectors[2]) * CdAudio::kSectorBytes);
+        const QByteArray raw = bin.readAll();
+        qint64 start = 0;
+        for (int t = 0; t < 3; ++t) {
+            // The middle of the track, clear of fades and padding.
+            const qint64 from = (start + sectors[t] / 4) * CdAudio::kSectorBytes;
+            const QByteArray middle = raw.mid(from, sectors[t] / 2 * CdAudio::kSectorBytes);
+            const double f = ToneFiles::frequencyOf(middle, 2, 44100);
+            QVERIFY2(qAbs(f - expected[t]) < expected[t] * 0.02, qPrintable(QStringLiteral("track %1: %2 Hz").arg(t + 1).arg(f)));
+            start += sectors[t];
+        }
+    }
+
+    // Abort while item 2 converts: item 1's WAV goes with the rest of the
+    // work folder and nothing is burnt.
+    void abortInTheConversionStageBurnsNothing()
+    {
+        const QString src = env->path(QStringLiteral("src/"));
+        QVERIFY(QDir().mkpath(src));
+        QVERIFY(ToneFiles::writeWav(src + QStringLiteral("a.wav"), {1, 1000}));
+        QVERIFY(ToneFiles::writeWav(src + QStringLiteral("b.wav"), {30, 1000}));
+        RunItemList items;
+        items.items << Item(QStringLiteral("a.wav"), src + QStringLiteral("a.wav"))
+                    << Item(QStringLiteral("b.wav"), src + QStringLiteral("b.wav"));
+        RecordingView view;
+        MediaEngine *engine = CreateMediaEngine(this);
+        cAudioBurner burner;
+        view.drive = burner.DriveCount();
+        BurnerRun run(*engine, burner, items, view);
+        bool sawFirstWav = false;
+        view.onItemState = [&](int row, const QString &text) {
+            if (row == 2 && text == QLatin1String("Preparing...")) {
+                sawFirstWav = QFileInfo::exists(work + QStringLiteral("a.wav.wav"));
+                QTimer::singleShot(0, &run, [&run] { run.Abort(); });
+            }
+        };
+        run.Start(work, env->path(QStringLiteral("dest/List")));
+        QTRY_VERIFY_WITH_TIMEOUT(!run.isRunning(), 30000);
+        QVERIFY(sawFirstWav);
+        QVERIFY(run.bAborted);
+        QCOMPARE(QDir(work).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(!QFileInfo::exists(env->path(QStringLiteral("dest/List.bin"))));
+        QVERIFY(view.ended.isEmpty());
+        QCOMPARE(view.current.last(), QStringLiteral("Aborted"));
+        QVERIFY(view.states.contains(QStringLiteral("2 Aborted.")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBurnerRun)
+#include "tst_burnerrun.moc"

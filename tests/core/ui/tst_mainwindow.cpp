@@ -15,6 +15,7 @@
 #include "scenarios/ScenarioStore.h"
 #include "scenarios/ui/g_frmVideoConverter.h"
 #include "platform/AppPaths.h"
+#include "platform/RegFile.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -175,6 +176,17 @@ private slots:
         QVERIFY(!main->cGrid1->isColumnHidden(6));
         QVERIFY(main->cGrid1->isColumnHidden(7));
         QCOMPARE(main->cGrid1->columnWidth(6), 120);
+    }
+
+    // Start-up reads dozens of settings; they share one parse of the file.
+    void startUpParsesTheSettingsFileAHandfulOfTimes()
+    {
+        TestEnvironment env;
+        const quint64 before = SettingsFile::parseCount();
+        frmMain *main = start();
+        QVERIFY(main);
+        const quint64 parses = SettingsFile::parseCount() - before;
+        QVERIFY2(parses >= 1 && parses <= 3, qPrintable(QString::number(parses)));
     }
 
     void topToolbarButtons()

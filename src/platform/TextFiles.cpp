@@ -72,7 +72,7 @@ Decoded decode(const QByteArray &raw)
     Decoded out;
     const QByteArrayView body = raw.startsWith("\xEF\xBB\xBF") ? QByteArrayView(raw).sliced(3) : QByteArrayView(raw);
     const bool hasNul = body.contains('\0');
-    auto utf8 = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    auto utf8 = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8(body);
     if (!utf8.hasError()) {
         out.text = std::move(text);
@@ -136,9 +136,15 @@ SaveResult writeAtomic(const QString &path, const QByteArray &bytes)
     return AtomicFile::write(path, bytes);
 }
 
+QByteArray encode(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return text.startsWith(QChar(0xFEFF)) ? QByteArray("\xEF\xBB\xBF") + bytes : bytes;
+}
+
 SaveResult writeTextAtomic(const QString &path, const QString &text)
 {
-    return writeAtomic(path, text.toUtf8());
+    return writeAtomic(path, encode(text));
 }
 
 SaveResult writeLinesAtomic(const QString &path, const QStringList &lines)

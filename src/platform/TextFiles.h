@@ -57,6 +57,11 @@ std::optional<QString> readText(const QString &path);
 // Lines of the file; nothing when it is missing or refused.
 std::optional<QStringList> readLines(const QString &path);
 
+// The bytes written for a text: UTF-8; a text that itself begins with a
+// byte order mark character gets a mark in front, so the reader, which
+// drops one leading mark, gives the text back whole.
+QByteArray encode(const QString &text);
+
 // Atomic replacement of the file's content (see AtomicFile::write).
 SaveResult writeAtomic(const QString &path, const QByteArray &bytes);
 SaveResult writeTextAtomic(const QString &path, const QString &text);

@@ -2,6 +2,7 @@
 // written back one per CR LF line, read back the same.
 #include "FuzzCheck.h"
 #include "core/PathHistory.h"
+#include "platform/TextFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(!line.isEmpty());
         written += line + QStringLiteral("\r\n");
     }
-    FUZZ_CHECK(PathHistory::parse(written.toUtf8()) == lines);
+    FUZZ_CHECK(PathHistory::parse(TextFiles::encode(written)) == lines);
     return 0;
 }

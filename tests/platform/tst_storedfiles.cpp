@@ -241,6 +241,8 @@ private slots:
         const QString chars = QStringLiteral("caf\u00e9 \u00fcber 5\u20ac");
         QTest::newRow("UTF-8") << chars.toUtf8() << chars << false;
         QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF") + chars.toUtf8() << chars << false;
+        QTest::newRow("mark character after the mark")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF/a/") << QStringLiteral("\uFEFF/a/") << false;
         QTest::newRow("Windows-1252") << QByteArray("caf\xe9 \xfc" "ber 5\x80") << chars << false;
         QTest::newRow("undefined code page byte") << QByteArray("a\x81" "b\xe9") << QStringLiteral("a\u0081b\u00e9")
                                                   << true;

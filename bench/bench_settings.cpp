@@ -1,8 +1,9 @@
 // Settings file benchmark: generates a settings file of 100,000 values
 // (strings, numbers, text with line breaks) and prints how long one parse
 // takes, how long a read through the shared parse takes once the file is
-// parsed, and how long one locked write of a value takes. Not run by CTest.
-#include "core/RegistryRoutines.h"
+// parsed, and how long one locked write of a value takes. The readers are
+// compiled into this program with optimisation whatever the build type, so
+// a Debug build measures what users run. Not run by CTest.
 #include "platform/RegFile.h"
 
 #include <QCoreApplication>
@@ -70,20 +71,29 @@ int main(int argc, char **argv)
     }
     std::printf("parse (best of 5):                   %8.1f ms\n", best);
 
-    RegistryRoutines reg(QStringLiteral("SOFTWARE\\Bench"), QStringLiteral("Key50"));
+    const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Bench\\Key50");
     // The reader keeps bytes aside while the file is younger than its
     // clock's tick; wait that out so the shared parse is measured.
     QThread::msleep(300);
     t.start();
-    const QString first = reg.GetText(QStringLiteral("Value50001"));
+    const auto first = SettingsFile::load(path);
     std::printf("first read (read file + parse):      %8.1f ms\n", msSince(t));
     t.start();
-    for (int i = 0; i < 1000; ++i)
-        reg.GetText(QStringLiteral("Value%1").arg(50000 + i % kPerKey));
+    int found = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const auto doc = SettingsFile::load(path);
+        const RegKey *k = doc ? doc->findKey(key) : nullptr;
+        found += k && k->find(QStringLiteral("Value%1").arg(50000 + i % kPerKey)) ? 1 : 0;
+    }
     std::printf("later read (shared parse), each:     %8.3f ms\n", msSince(t) / 1000.0);
     t.start();
-    const bool written = reg.SetRegistryValue(QStringLiteral("Value50001"), QStringLiteral("changed"), 1);
-    std::printf("one locked write (parse + save):     %8.1f ms%s\n", msSince(t), written ? "" : " (FAILED)");
+    const SaveResult written = SettingsFile::update(path, [&](RegDocument &doc) {
+        RegValue v{QStringLiteral("Value50001"), RegType::Sz, regStringBytes(QStringLiteral("changed"))};
+        doc.addKey(key).set(v);
+        return true;
+    });
+    std::printf("one locked write (parse + save):     %8.1f ms%s\n", msSince(t),
+                written ? "" : qPrintable(QStringLiteral(" (FAILED: ") + written.reason + QLatin1Char(')')));
     std::printf("parses in this process: %llu\n", static_cast<unsigned long long>(SettingsFile::parseCount()));
-    return first.isEmpty() || !written ? 1 : 0;
+    return first && found == 1000 && written ? 0 : 1;
 }

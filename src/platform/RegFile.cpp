@@ -27,17 +27,19 @@ std::optional<QString> readQuoted(QStringView text, qsizetype &pos)
     if (pos >= text.size() || text[pos] != QLatin1Char('"'))
         return std::nullopt;
     QString out;
+    qsizetype runStart = pos + 1;
     for (qsizetype i = pos + 1; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == QLatin1Char('\\')) {
             if (i + 1 >= text.size())
                 return std::nullopt;
+            out += text.mid(runStart, i - runStart);
             out += text[++i];
+            runStart = i + 1;
         } else if (c == QLatin1Char('"')) {
+            out += text.mid(runStart, i - runStart);
             pos = i + 1;
             return out;
-        } else {
-            out += c;
         }
     }
     return std::nullopt;

@@ -9,6 +9,7 @@
 #include "lists/ListFile.h"
 #include "lists/AddingFiles.h"
 #include "platform/AppPaths.h"
+#include "platform/RegFile.h"
 #include "platform/PowerManager.h"
 #include "scenarios/DestinationNaming.h"
 #include "scenarios/ItemsRunSource.h"
@@ -408,6 +409,11 @@ int CommandLineConverter::run(const CliOptions &options)
     }
     if (g_sAppName.isEmpty())
         SetProductProfile();
+    if (const QString problem = SettingsFile::problem(AppPaths::settingsFile()); !problem.isEmpty()) {
+        m_console.err(kProgram + QStringLiteral(": could not read the settings file ") + AppPaths::settingsFile()
+                      + QStringLiteral(": ") + problem + QStringLiteral(".\n"));
+        return CliExit::Failed;
+    }
     if (!RegistryRoutines(ProductKeyPath(), QStringLiteral("General")).KeyExists()) {
         m_console.err(QStringLiteral("This program cannot run, please reinstall the software or connect to the "
                                      "sofrware aurhor.\n\nThe main reistry key doesn't existed.\n"));
@@ -527,7 +533,14 @@ bool CommandLineConverter::loadList(const QString &list, int &status)
         return false;
     }
     m_model = std::make_unique<cItemsModel>();
-    ListFile::LoadListFile(*m_model, path);
+    QString problem;
+    ListFile::LoadListFile(*m_model, path, {}, &problem);
+    if (!problem.isEmpty()) {
+        m_console.err(kProgram + QStringLiteral(": ") + problem.replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" "))
+                      + QLatin1Char('\n'));
+        status = CliExit::Failed;
+        return false;
+    }
     m_items = std::make_unique<ItemsRunSource>(*m_model);
     warnAboutLeftOutItems(path);
     return true;

@@ -1,11 +1,13 @@
 #include "core/PathHistory.h"
 
 #include "platform/AppPaths.h"
+#include "platform/StoredFile.h"
 #include "platform/TextFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace PathHistory {
 
@@ -14,43 +16,76 @@ QString filePath()
     return AppPaths::inApplicationFolder(QStringLiteral("PathHistory"));
 }
 
+QStringList parse(const QByteArray &content)
+{
+    QStringList lines = TextFiles::splitLines(TextFiles::decode(content).text);
+    lines.removeAll(QString());
+    return lines;
+}
+
 namespace {
 
-QStringList readOrCreate()
+// Reads the history; a missing file is created empty first.
+StoredRead readOrCreate(const QString &path)
 {
-    const QString path = filePath();
-    if (!QFileInfo::exists(path)) {
+    StoredRead file = readStoredFile(path);
+    if (file.missing()) {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        TextFiles::writeAtomic(path, QByteArray());
+        // Created only if still missing: another copy of the program may
+        // have recorded a folder meanwhile.
+        QFile(path).open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        file = readStoredFile(path);
     }
-    QStringList lines = TextFiles::readLines(path).value_or(QStringList());
+    return file;
+}
+
+QStringList linesOf(const QString &path, const StoredRead &file)
+{
+    if (!file.read())
+        return {};
+    // Through TextFiles so that an undecodable history is backed up before
+    // its first rewrite.
+    QStringList lines = TextFiles::splitLines(TextFiles::decodeFile(path, file.bytes));
     lines.removeAll(QString());
     return lines;
 }
 
 } // namespace
 
-QStringList read()
+QStringList read(QString *problem)
 {
-    return readOrCreate();
+    const QString path = filePath();
+    const StoredRead file = readOrCreate(path);
+    if (problem)
+        *problem = file.refused() ? ReadFailureMessage(QStringLiteral("the path history"), file) : QString();
+    return linesOf(path, file);
 }
 
-void record(const QString &folder)
+SaveResult record(const QString &folder)
 {
-    QStringList lines = readOrCreate();
+    return recordIn(filePath(), folder, MaxEntries);
+}
+
+SaveResult recordIn(const QString &path, const QString &folder, int maxEntries)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const StoredFileLock lock(path);
+    if (!lock.locked())
+        return lock.failure();
+    const StoredRead file = readStoredFile(path);
+    if (file.refused())
+        return SaveResult::failure(path, file.reason);
     QStringList updated{folder};
-    bool skipped = false;
-    for (const QString &line : lines) {
-        if (!skipped && line == folder) {
-            skipped = true;
-            continue;
-        }
-        if (!updated.contains(line))
+    QSet<QString> seen{folder};
+    for (const QString &line : linesOf(path, file)) {
+        if (updated.size() >= maxEntries)
+            break;
+        if (!seen.contains(line)) {
+            seen.insert(line);
             updated << line;
+        }
     }
-    while (updated.size() > MaxEntries)
-        updated.removeLast();
-    TextFiles::writeLinesAtomic(filePath(), updated);
+    return TextFiles::writeLinesAtomic(path, updated);
 }
 
 } // namespace PathHistory

@@ -2,9 +2,12 @@
 
 #include "core/ProductProfile.h"
 #include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
 #include "platform/RegFile.h"
 
 #include <QStringList>
+
+#include <cerrno>
 
 RegistryRoutines::RegistryRoutines()
     : RegistryRoutines(ProductKeyPath(), QString())
@@ -20,21 +23,26 @@ RegistryRoutines::RegistryRoutines(const QString &keyRoot, const QString &subkey
 
 QString RegistryRoutines::fullKeyPath() const
 {
+    return keyPathOf(Subkey);
+}
+
+QString RegistryRoutines::keyPathOf(const QString &subkey) const
+{
     QString path = hkey + QLatin1Char('\\') + KeyRoot;
-    if (!Subkey.isEmpty())
-        path += QLatin1Char('\\') + Subkey;
+    if (!subkey.isEmpty())
+        path += QLatin1Char('\\') + subkey;
     return path;
 }
 
 bool RegistryRoutines::KeyExists() const
 {
-    const auto doc = SettingsFile::read(m_file);
+    const auto doc = SettingsFile::load(m_file);
     return doc && doc->keyExists(fullKeyPath());
 }
 
 QVariant RegistryRoutines::GetRegistryValue(const QString &ValueName, const QVariant &DefaultValue) const
 {
-    const auto doc = SettingsFile::read(m_file);
+    const auto doc = SettingsFile::load(m_file);
     if (!doc)
         return DefaultValue;
     const RegKey *key = doc->findKey(fullKeyPath());
@@ -113,18 +121,42 @@ bool RegistryRoutines::SetRegistryValue(const QString &ValueName, const QVariant
     if (!encoded)
         return false;
     const QString path = fullKeyPath();
-    return SettingsFile::update(m_file, [&](RegDocument &doc) {
+    bool keyFound = false;
+    m_lastSave = SettingsFile::update(m_file, [&](RegDocument &doc) {
         if (!doc.keyExists(path))
             return false;
-        RegKey *key = doc.findKey(path);
-        if (!key)
-            key = &doc.addKey(path);
-        if (RegValue *old = key->find(ValueName))
-            *old = *encoded;
-        else
-            key->values << *encoded;
+        keyFound = true;
+        doc.addKey(path).set(*encoded);
         return true;
     });
+    // A missing key (or a missing file, which holds no key) is lost
+    // silently: the program never creates keys. Anything else is a save
+    // that did not happen and the user hears of it.
+    if (!m_lastSave && m_lastSave.error != ENOENT)
+        dialogs().messageBox(nullptr, SaveFailureMessage(QStringLiteral("the settings"), m_lastSave), MsgButtons::OK,
+                             MsgIcon::Exclamation);
+    return m_lastSave.ok && keyFound;
+}
+
+SaveResult RegistryRoutines::SetRegistryValues(const QVector<Write> &writes) const
+{
+    QVector<std::pair<QString, RegValue>> encoded;
+    for (const Write &w : writes)
+        if (const auto v = encodeValue(w.name, w.value, w.type))
+            encoded.append({keyPathOf(w.subkey.isEmpty() ? Subkey : w.subkey), *v});
+    m_lastSave = SettingsFile::update(m_file, [&](RegDocument &doc) {
+        bool changed = false;
+        for (const auto &[path, v] : encoded) {
+            if (!doc.keyExists(path))
+                continue;
+            doc.addKey(path).set(v);
+            changed = true;
+        }
+        return changed;
+    });
+    if (!m_lastSave && m_lastSave.error == ENOENT)
+        m_lastSave = SaveResult::success(); // no file, no key: nothing to write, silently
+    return m_lastSave;
 }
 
 QString ExpandEnvironmentText(const QString &text)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
+
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 // Accessor for one key of the machine-wide settings tree, kept in the
 // settings file. A caller sets Subkey before each group of reads or writes;
@@ -34,15 +37,37 @@ public:
     QString GetText(const QString &ValueName, const QString &DefaultValue = QString()) const;
 
     // DType 1, 2, 3, 4 or 7; any other DType, a missing key or a failed
-    // write returns false and writes nothing.
+    // write returns false and writes nothing. A write that fails for any
+    // other reason than a missing key (a full disk, the file locked by
+    // another program for too long, a damaged or refused file) is also
+    // reported to the user as a message, and kept in LastSaveResult().
     bool SetRegistryValue(const QString &ValueName, const QVariant &value, int DType) const;
+
+    // Several values in one locked read and one write, each under its own
+    // sub-key (an empty sub-key: the accessor's Subkey). A value whose key
+    // is missing is skipped without a message, as with SetRegistryValue.
+    // A failed write is returned (and not shown: the caller says what
+    // could not be saved).
+    struct Write
+    {
+        QString subkey;
+        QString name;
+        QVariant value;
+        int type = REG_SZ;
+    };
+    SaveResult SetRegistryValues(const QVector<Write> &writes) const;
+
+    // The outcome of the last write by this accessor.
+    const SaveResult &LastSaveResult() const { return m_lastSave; }
 
     // The path of the settings file this accessor reads.
     QString settingsFile() const { return m_file; }
 
 private:
     QString fullKeyPath() const;
+    QString keyPathOf(const QString &subkey) const;
     QString m_file;
+    mutable SaveResult m_lastSave;
 };
 
 // Expands %NAME% references to environment variables; unknown names stay.

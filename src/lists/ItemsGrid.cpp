@@ -1,6 +1,9 @@
 #include "lists/ItemsGrid.h"
 
 #include "lists/ItemFormats.h"
+#include "platform/Dialogs.h"
+
+#include <QDir>
 
 #include <algorithm>
 
@@ -179,7 +182,19 @@ void cItemsGrid::DisplayGridInfoStatusBar()
 
 bool cItemsGrid::SaveGridToFile()
 {
-    return ListFile::SaveGridToFile(m_model, sListFile);
+    // With the tree's root selected there is no list file: nothing to save.
+    if (sListFile.isEmpty() || !QDir::isAbsolutePath(sListFile))
+        return false;
+    // A list that could not be read is never overwritten with what the grid
+    // holds instead: its items would be lost.
+    const SaveResult saved = m_unreadList == sListFile
+                                 ? SaveResult::failure(sListFile, QStringLiteral("the list file could not be read, so "
+                                                                                 "it is kept as it is"))
+                                 : ListFile::SaveGridToFile(m_model, sListFile);
+    if (!saved)
+        dialogs().messageBox(nullptr, SaveFailureMessage(QStringLiteral("the items list"), saved), MsgButtons::OK,
+                             MsgIcon::Exclamation);
+    return saved.ok;
 }
 
 int cItemsGrid::LoadListFile(const QString &path, const ListFile::Progress &progress)
@@ -187,7 +202,11 @@ int cItemsGrid::LoadListFile(const QString &path, const ListFile::Progress &prog
     m_selection.clear();
     m_model.Clear();
     sListFile = path;
-    const int added = ListFile::LoadListFile(m_model, path, progress);
+    QString problem;
+    const int added = ListFile::LoadListFile(m_model, path, progress, &problem);
+    m_unreadList = problem.isEmpty() ? QString() : path;
+    if (!problem.isEmpty())
+        dialogs().messageBox(nullptr, problem, MsgButtons::OK, MsgIcon::Exclamation);
     if (added > 0)
         SelectRow(1);
     return added;

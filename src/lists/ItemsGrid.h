@@ -86,10 +86,13 @@ public:
     void DisplayGridInfoStatusBar();
 
     // Writes the list to sListFile; false (nothing written) when that is not
-    // a file path or cannot be written.
+    // a file path (silently) or cannot be written (the user is told why
+    // through the dialogs service; the old file stays as it was).
     bool SaveGridToFile();
     // Clears the grid, sets sListFile and reads the list file into the grid;
-    // selects row 1 when it has items. Returns the number of items.
+    // selects row 1 when it has items. Returns the number of items. A file
+    // that is refused (not a regular file, too large) is reported to the
+    // user and gives an empty grid.
     int LoadListFile(const QString &path, const ListFile::Progress &progress = {});
 
 signals:
@@ -106,4 +109,5 @@ private:
 
     cItemsModel m_model;
     QItemSelectionModel m_selection;
+    QString m_unreadList; // the list file last refused by LoadListFile
 };

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace ListFile {
 
 namespace {
@@ -100,23 +102,29 @@ const QVector<Field> &Fields()
     return fields;
 }
 
-QString ReadTextFile(const QString &path)
+QString TextFileContent(const QString &content)
 {
-    const auto lines = TextFiles::readLines(path);
-    if (!lines)
-        return QString();
+    const QStringList lines = TextFiles::splitLines(content);
     QString text;
     qsizetype total = 0;
-    for (const QString &line : *lines)
+    for (const QString &line : lines)
         total += line.size() + 2;
     text.reserve(total);
-    for (const QString &line : *lines) {
+    for (const QString &line : lines) {
         text += line;
         text += kLineEnd;
     }
     if (text.size() >= 3)
         text.chop(2);
     return text;
+}
+
+QString ReadTextFile(const QString &path, QString *problem)
+{
+    const TextFiles::TextRead read = TextFiles::readTextFile(path);
+    if (problem)
+        *problem = read.file.refused() ? ReadFailureMessage(QStringLiteral("the items list"), read.file) : QString();
+    return read.file.read() ? TextFileContent(read.text) : QString();
 }
 
 QString TagValue(const QString &sTag, QStringView sRecord)
@@ -168,10 +176,10 @@ QString BuildListText(const cItemsModel &model)
     return text;
 }
 
-bool SaveGridToFile(const cItemsModel &model, const QString &path)
+SaveResult SaveGridToFile(const cItemsModel &model, const QString &path)
 {
-    if (path.isEmpty() || !QDir::isAbsolutePath(path) || QFileInfo(path).isDir())
-        return false;
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return SaveResult::failure(path, QStringLiteral("no list file is selected"), EINVAL);
     return TextFiles::writeTextAtomic(path, BuildListText(model) + kLineEnd);
 }
 
@@ -214,9 +222,9 @@ QVector<QPair<int, QString>> LeftOutSources(const QString &path)
     return leftOut;
 }
 
-int LoadListFile(cItemsModel &model, const QString &path, const Progress &progress)
+int LoadListFile(cItemsModel &model, const QString &path, const Progress &progress, QString *problem)
 {
-    QVector<ItemRow> items = ParseListText(ReadTextFile(path), progress);
+    QVector<ItemRow> items = ParseListText(ReadTextFile(path, problem), progress);
     const int added = int(items.size());
     model.AppendRows(std::move(items));
     return added;

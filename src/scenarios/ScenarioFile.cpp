@@ -1,5 +1,7 @@
 #include "scenarios/ScenarioFile.h"
 
+#include "platform/StoredFile.h"
+
 #include <QFile>
 #include <QXmlStreamReader>
 
@@ -10,7 +12,9 @@ const QLatin1String kInner("MASTER_PAD_VERSION_INFO");
 
 // Values are meant to be plain ASCII without markup characters; a pasted
 // "<" or "&" must still not make the file unreadable, so those three are
-// written as entities. Every ordinary value is written unchanged.
+// written as entities, and a carriage return (which an XML reader turns
+// into a line feed) as a character reference. Every ordinary value is
+// written unchanged.
 QString escapeText(const QString &text)
 {
     QString out;
@@ -22,6 +26,8 @@ QString escapeText(const QString &text)
             out += QLatin1String("&lt;");
         else if (c == QLatin1Char('>'))
             out += QLatin1String("&gt;");
+        else if (c == QLatin1Char('\r'))
+            out += QLatin1String("&#13;");
         else
             out += c;
     }
@@ -36,15 +42,56 @@ QString elementLine(const QString &tag, const QString &value)
            + QLatin1Char('>');
 }
 
-// Reads the children of one MASTER_PAD_VERSION_INFO element, keeping the
-// first text found for each tag.
-void readInner(QXmlStreamReader &xml, QHash<QString, QString> &fields)
+// Nesting deeper than this is no scenario; refusing it keeps the reader's
+// work and memory bounded by the file's length.
+constexpr int kMaxDepth = 32;
+
+// Reads every token of the document without recursion. Fields are the text
+// (all descendants' text joined) of each child of
+// XML_DIZ_INFO/MASTER_PAD_VERSION_INFO, the first element of a tag kept.
+void readDocument(QXmlStreamReader &xml, QHash<QString, QString> &fields)
 {
-    while (xml.readNextStartElement()) {
-        const QString tag = xml.name().toString();
-        const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        if (!fields.contains(tag))
-            fields.insert(tag, text);
+    int depth = 0;
+    int innerDepth = 0; // depth of the MASTER_PAD_VERSION_INFO being read, 0 outside
+    QString fieldTag;   // the child being read, empty outside
+    QString fieldText;
+    bool rootSeen = false;
+    bool inRoot = false;
+    while (!xml.atEnd() && !xml.hasError()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > kMaxDepth) {
+                xml.raiseError(QStringLiteral("The elements are nested more than %1 levels deep.").arg(kMaxDepth));
+                return;
+            }
+            if (depth == 1) {
+                inRoot = !rootSeen && xml.name() == kRoot;
+                rootSeen = true;
+            } else if (depth == 2 && inRoot && xml.name() == kInner) {
+                innerDepth = depth;
+            } else if (innerDepth != 0 && depth == innerDepth + 1) {
+                fieldTag = xml.name().toString();
+                fieldText.clear();
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (innerDepth != 0 && depth == innerDepth + 1) {
+                if (!fields.contains(fieldTag))
+                    fields.insert(fieldTag, fieldText);
+                fieldTag.clear();
+            } else if (depth == innerDepth) {
+                innerDepth = 0;
+            }
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            if (!fieldTag.isEmpty())
+                fieldText += xml.text();
+            break;
+        default:
+            break;
+        }
     }
 }
 
@@ -72,21 +119,8 @@ ScenarioDocument ParseScenarioFile(const QByteArray &bytes)
     ScenarioDocument doc;
     QXmlStreamReader xml(bytes);
     QHash<QString, QString> fields;
-    if (xml.readNextStartElement()) {
-        if (xml.name() == kRoot) {
-            while (xml.readNextStartElement()) {
-                if (xml.name() == kInner)
-                    readInner(xml, fields);
-                else
-                    xml.skipCurrentElement();
-            }
-        } else {
-            xml.skipCurrentElement();
-        }
-    }
     // Read to the end so that trailing garbage is reported too.
-    while (!xml.atEnd() && !xml.hasError())
-        xml.readNext();
+    readDocument(xml, fields);
     if (xml.hasError()) {
         doc.errorCode = int(xml.error());
         doc.errorReason = xml.errorString()
@@ -100,12 +134,13 @@ ScenarioDocument ParseScenarioFile(const QByteArray &bytes)
 
 ScenarioDocument ReadScenarioDocument(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const StoredRead file = readStoredFile(path, kMaxScenarioFileSize);
+    if (!file.read()) {
         ScenarioDocument doc;
-        doc.errorCode = int(file.error());
-        doc.errorReason = file.errorString();
+        doc.errorCode = int(QFileDevice::OpenError);
+        doc.errorReason = file.missing() ? QStringLiteral("No such file or directory")
+                                         : QStringLiteral("The file cannot be read: ") + file.reason;
         return doc;
     }
-    return ParseScenarioFile(file.readAll());
+    return ParseScenarioFile(file.bytes);
 }

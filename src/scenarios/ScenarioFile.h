@@ -28,16 +28,20 @@ struct ScenarioDocument
     QString errorMessage() const;
 };
 
+// A scenario file is about a kilobyte; larger files are refused unread.
+constexpr qint64 kMaxScenarioFileSize = 1024 * 1024;
+
 // Parses scenario XML. Any equivalent XML is accepted (other whitespace,
 // other element order, unknown elements); each field is the text of the
 // first element at XML_DIZ_INFO/MASTER_PAD_VERSION_INFO/<tag>. On a parse
 // error the document is empty and errorCode is the parser's error kind
 // (QXmlStreamReader::Error: 1 custom, 2 unexpected element, 3 not
 // well-formed, 4 premature end of document); the reason names the line and
-// column.
+// column. Elements nested more than 32 levels deep are refused (error 1),
+// and the reader's work is linear in the length of the text.
 ScenarioDocument ParseScenarioFile(const QByteArray &bytes);
 
-// Reads and parses a file. A file that cannot be opened gives the file
-// system's error (QFileDevice::FileError, 5 for a file that cannot be
-// opened) with its reason text.
+// Reads and parses a file. A file that cannot be read (missing, not a
+// regular file, larger than kMaxScenarioFileSize) gives
+// QFileDevice::OpenError (5) with its reason text.
 ScenarioDocument ReadScenarioDocument(const QString &path);

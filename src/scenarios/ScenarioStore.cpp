@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -60,10 +61,10 @@ bool exists(const QString &name)
     return isSafeName(name) && xmlFileNames(folder()).contains(name + kExtension, Qt::CaseSensitive);
 }
 
-bool write(const QString &name, const ScenarioSettings &settings)
+SaveResult write(const QString &name, const ScenarioSettings &settings)
 {
     if (!isSafeName(name))
-        return false;
+        return SaveResult::failure(fileOf(name), QStringLiteral("the name cannot be a file name"), EINVAL);
     return TextFiles::writeAtomic(fileOf(name), FormatScenarioFile(settings));
 }
 

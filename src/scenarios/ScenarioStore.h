@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
 #include "scenarios/ScenarioFile.h"
 
 #include <QString>
@@ -28,9 +29,10 @@ QStringList names();
 // case included).
 bool exists(const QString &name);
 
-// Writes the settings as the named scenario's file, atomically. False for an
-// unsafe name or a failed write.
-bool write(const QString &name, const ScenarioSettings &settings);
+// Writes the settings as the named scenario's file, atomically
+// (AtomicFile: a failed write keeps the old file). A failure for an unsafe
+// name or a failed write, with its reason.
+SaveResult write(const QString &name, const ScenarioSettings &settings);
 
 // Deletes the named scenario's file. False for an unsafe name or a failure.
 bool erase(const QString &name);

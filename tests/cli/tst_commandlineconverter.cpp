@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <sys/stat.h>
 #include <QTimer>
 #include <QtTest>
 
@@ -227,6 +229,31 @@ private slots:
         QVERIFY(QFile::rename(saved, m_env->settingsFile()));
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.err.contains(QStringLiteral("The main reistry key doesn't existed.")));
+    }
+
+    // A FIFO where the settings file should be: reported at once, never
+    // waited on; and should anything wait, SIGTERM still ends the program.
+    void settingsFileThatIsAFifoIsReported()
+    {
+        const QString saved = m_env->settingsFile() + QStringLiteral(".saved");
+        QVERIFY(QFile::rename(m_env->settingsFile(), saved));
+        QCOMPARE(::mkfifo(QFile::encodeName(m_env->settingsFile()).constData(), 0600), 0);
+        QProcess process;
+        process.start(ConverterProgram(), {QStringLiteral("--list-scenarios")});
+        QVERIFY(process.waitForStarted());
+        const bool endedAlone = process.waitForFinished(20000);
+        if (!endedAlone) {
+            ::kill(pid_t(process.processId()), SIGTERM);
+            QVERIFY2(process.waitForFinished(10000), "SIGTERM did not end the program");
+        }
+        QFile::remove(m_env->settingsFile());
+        QVERIFY(QFile::rename(saved, m_env->settingsFile()));
+        QVERIFY2(endedAlone, "the program waited on the FIFO");
+        QCOMPARE(process.exitCode(), 1);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("could not read the settings file ") + m_env->settingsFile()
+                              + QStringLiteral(": it is not a regular file.")),
+                 qPrintable(err));
     }
 
     void convertsTwoClips_data()

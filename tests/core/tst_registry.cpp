@@ -3,8 +3,11 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class TestRegistry : public QObject
 {
@@ -177,10 +180,115 @@ private slots:
     {
         RegDocument doc = RegDocument::parse("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\A]\r\n");
         QVERIFY(!doc.damaged());
-        doc.findKey(QStringLiteral("hkey_local_machine\\a"))->values << RegValue{QStringLiteral("N"), RegType::Dword,
-                                                                               QByteArray("\x1f\0\0\0", 4)};
+        doc.findKey(QStringLiteral("hkey_local_machine\\a"))->set(RegValue{QStringLiteral("N"), RegType::Dword,
+                                                                           QByteArray("\x1f\0\0\0", 4)});
         QCOMPARE(doc.serialize(), QByteArray("Windows Registry Editor Version 5.00\r\n\r\n"
                                              "[HKEY_LOCAL_MACHINE\\A]\r\n\"N\"=dword:0000001f\r\n\r\n"));
+    }
+
+    void valuesThatCannotStandOnOneLineRoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("CR LF") << QStringLiteral("notify-send \"done\"\r\nsecond line");
+        QTest::newRow("lone LF and tab") << QStringLiteral("a\nb\tc");
+        QTest::newRow("control characters") << QStringLiteral("x\x01y\x1b[0m\x7fz");
+        QTest::newRow("line separator") << QStringLiteral("a\u2028b");
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + QStringLiteral("tail");
+        QTest::newRow("pair outside the basic plane") << QStringLiteral("clip \U0001F3AC");
+        QTest::newRow("trailing backslash") << QStringLiteral("C:\\\\");
+    }
+
+    // A value written by the program never damages the file: what cannot
+    // stand on a quoted line is written as hex(1) and reads back exactly.
+    void valuesThatCannotStandOnOneLineRoundTrip()
+    {
+        QFETCH(QString, text);
+        TestEnvironment env;
+        RegistryRoutines reg;
+        reg.Subkey = QStringLiteral("Events");
+        QVERIFY(reg.SetRegistryValue(QStringLiteral("txtAppNotice"), text, RegistryRoutines::REG_SZ));
+        QVERIFY(reg.SetRegistryValue(QStringLiteral("chkNoticeApp"), QStringLiteral("1"), RegistryRoutines::REG_SZ));
+        QCOMPARE(reg.GetText(QStringLiteral("txtAppNotice")), text);
+        QCOMPARE(reg.GetText(QStringLiteral("chkNoticeApp")), QStringLiteral("1"));
+        const QByteArray bytes = fileBytes(env.settingsFile());
+        QVERIFY(!RegDocument::parse(bytes).damaged());
+        QCOMPARE(QDir(env.root()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files), QStringList());
+    }
+
+    // A settings file in the Windows code page keeps its characters when the
+    // program rewrites it (as UTF-8), and is not taken for a damaged one.
+    void codePageFileKeepsItsCharacters()
+    {
+        TestEnvironment env;
+        QFile f(env.settingsFile());
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(keyLine(QStringLiteral("IDv Tags")).toLatin1() + "\"txtIDvTitle\"=\"Caf\xe9 \xfc" "ber 5\x80\"\r\n");
+        f.close();
+        const QString expected = QStringLiteral("Caf\u00e9 \u00fcber 5\u20ac");
+        RegistryRoutines reg;
+        reg.Subkey = QStringLiteral("IDv Tags");
+        QCOMPARE(reg.GetText(QStringLiteral("txtIDvTitle")), expected);
+        QVERIFY(reg.SetRegistryValue(QStringLiteral("txtIDvAuthor"), QStringLiteral("\u00e9"), 1));
+        QCOMPARE(reg.GetText(QStringLiteral("txtIDvTitle")), expected);
+        QVERIFY(fileBytes(env.settingsFile()).contains(expected.toUtf8()));
+        QCOMPARE(QDir(env.root()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files), QStringList());
+    }
+
+    // A damaged file is copied aside before the first rewrite, and only then.
+    void damagedFileIsBackedUpOnce()
+    {
+        TestEnvironment env;
+        QFile f(env.settingsFile());
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(keyLine(QStringLiteral("Events")).toLatin1() + "\"broken\"=dword:12\r\nnot a line\r\n");
+        f.close();
+        const QByteArray damaged = fileBytes(env.settingsFile());
+        RegistryRoutines reg;
+        reg.Subkey = QStringLiteral("General");
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(reg.SetRegistryValue(QStringLiteral("V"), QString::number(i), 1));
+        const QStringList backups = QDir(env.root()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files);
+        QCOMPARE(backups.size(), 1);
+        QCOMPARE(fileBytes(env.root() + QLatin1Char('/') + backups.first()), damaged);
+        QCOMPARE(reg.GetText(QStringLiteral("V")), QStringLiteral("2"));
+    }
+
+    // Every read in the process shares one parse until the file changes,
+    // whoever changes it.
+    void parseIsSharedUntilTheFileChanges()
+    {
+        TestEnvironment env;
+        env.writeSettings(keyLine(QStringLiteral("General")) + QStringLiteral("\"MainScen\"=\"one\"\r\n"));
+        RegistryRoutines reg;
+        reg.Subkey = QStringLiteral("General");
+        QCOMPARE(reg.GetText(QStringLiteral("MainScen")), QStringLiteral("one"));
+        const quint64 first = SettingsFile::parseCount();
+        for (int i = 0; i < 50; ++i) {
+            QVERIFY(reg.KeyExists());
+            QCOMPARE(RegistryRoutines(reg.KeyRoot, QStringLiteral("General")).GetText(QStringLiteral("MainScen")),
+                     QStringLiteral("one"));
+        }
+        QCOMPARE(SettingsFile::parseCount(), first);
+        // Another program rewrites it with a value of the same length.
+        env.writeSettings(keyLine(QStringLiteral("General")) + QStringLiteral("\"MainScen\"=\"two\"\r\n"));
+        QCOMPARE(reg.GetText(QStringLiteral("MainScen")), QStringLiteral("two"));
+        QCOMPARE(reg.GetText(QStringLiteral("MainScen")), QStringLiteral("two"));
+        QCOMPARE(SettingsFile::parseCount(), first + 1);
+    }
+
+    void settingsFileThatIsNoFileIsReported()
+    {
+        TestEnvironment env;
+        QFile::remove(env.settingsFile());
+        QCOMPARE(::mkfifo(QFile::encodeName(env.settingsFile()).constData(), 0600), 0);
+        QElapsedTimer timer;
+        timer.start();
+        RegistryRoutines reg;
+        reg.Subkey = QStringLiteral("General");
+        QVERIFY(!reg.KeyExists());
+        QCOMPARE(reg.GetText(QStringLiteral("MainScen"), QStringLiteral("d")), QStringLiteral("d"));
+        QCOMPARE(SettingsFile::problem(env.settingsFile()), QStringLiteral("it is not a regular file"));
+        QVERIFY(timer.elapsed() < 5000);
     }
 };
 

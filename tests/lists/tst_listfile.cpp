@@ -1,10 +1,15 @@
 #include "lists/ItemsGrid.h"
 #include "lists/ListFile.h"
+#include "platform/StoredFile.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -246,6 +251,59 @@ private slots:
         QVERIFY(calls.size() >= 2);
         QCOMPARE(calls.last(), qMakePair(600, 600));
         QCOMPARE(model.CellText(600, ItemCol::File), QStringLiteral("599"));
+    }
+
+    // A list in the Windows code page reads with its characters, and the
+    // program's rewrite (UTF-8) keeps them; no backup is made of a file
+    // that was read correctly.
+    void codePageListKeepsItsCharacters()
+    {
+        const QString s = source(QStringLiteral("caf\u00e9.avi"));
+        const QString path = m_dir.filePath(QStringLiteral("cp.flst"));
+        writeBytes(path, record(s, "caf\xe9 \xfc" "ber 5\x80").replace(s.toUtf8(), s.toLatin1()) + "\r\n");
+        cItemsModel model;
+        QCOMPARE(ListFile::LoadListFile(model, path), 1);
+        QCOMPARE(model.CellText(1, ItemCol::File), QStringLiteral("caf\u00e9 \u00fcber 5\u20ac"));
+        QVERIFY(ListFile::SaveGridToFile(model, path));
+        cItemsModel again;
+        QCOMPARE(ListFile::LoadListFile(again, path), 1);
+        QCOMPARE(again.CellText(1, ItemCol::File), QStringLiteral("caf\u00e9 \u00fcber 5\u20ac"));
+        QCOMPARE(again.CellText(1, ItemCol::Source), s);
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("cp.flst.damaged-*")}, QDir::Files), QStringList());
+    }
+
+    void refusedListIsReportedAndNeverOverwritten_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("FIFO") << true;
+        QTest::newRow("larger than the limit") << false;
+    }
+
+    void refusedListIsReportedAndNeverOverwritten()
+    {
+        QFETCH(bool, fifo);
+        const QString path = m_dir.filePath(fifo ? QStringLiteral("fifo.flst") : QStringLiteral("huge.flst"));
+        if (fifo) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(kMaxStoredFileSize + 1));
+        }
+        ScriptedDialogs dialogs;
+        cItemsGrid grid;
+        QCOMPARE(grid.LoadListFile(path), 0);
+        QCOMPARE(dialogs.messages().size(), 1);
+        QVERIFY2(dialogs.messages().first().startsWith(QStringLiteral("Could not read the items list: it is ")),
+                 qPrintable(dialogs.messages().first()));
+        const QString s = source(QStringLiteral("new.avi"));
+        ItemRow row;
+        row[ItemCol::Source] = s;
+        grid.model()->AppendRows({row});
+        QVERIFY(!grid.SaveGridToFile());
+        QCOMPARE(dialogs.messages().size(), 2);
+        QVERIFY(dialogs.messages().last().startsWith(QStringLiteral("Could not save the items list: ")));
+        QCOMPARE(QFileInfo(path).size(), fifo ? 0 : kMaxStoredFileSize + 1);
     }
 };
 

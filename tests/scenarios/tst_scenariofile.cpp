@@ -177,6 +177,11 @@ private slots:
         QTest::newRow("mismatched tags") << wrap("\t\t<Prefix>x</Prefx>\r\n") << int(QXmlStreamReader::NotWellFormedError);
         QTest::newRow("garbage after root") << wrap("") + "<XML_DIZ_INFO/>"
                                             << int(QXmlStreamReader::NotWellFormedError);
+        // Refused without recursion: a reader that recursed would overflow
+        // its stack here.
+        QTest::newRow("nested 100,000 deep") << wrap("\t\t<Prefix>" + QByteArray("<a>").repeated(100000) + "x"
+                                                     + QByteArray("</a>").repeated(100000) + "</Prefix>\r\n")
+                                             << int(QXmlStreamReader::CustomError);
     }
 
     void unparsableFilesReportCodeAndReason()
@@ -189,6 +194,15 @@ private slots:
         QCOMPARE(doc.errorCode, code);
         QVERIFY(doc.errorReason.contains(QStringLiteral("line ")));
         QVERIFY(doc.errorMessage().startsWith(QString::number(code) + QStringLiteral("\r\n")));
+    }
+
+    void carriageReturnInAValueRoundTrips()
+    {
+        ScenarioSettings s;
+        s.setValue(0, QStringLiteral("a\r\nb\rc"));
+        const ScenarioDocument doc = ParseScenarioFile(FormatScenarioFile(s));
+        QVERIFY(doc.parsed);
+        QCOMPARE(doc.field(QStringLiteral("Prefix")), QStringLiteral("a\r\nb\rc"));
     }
 
     void missingFileIsReportedLikeAParseError()

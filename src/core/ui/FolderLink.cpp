@@ -40,7 +40,10 @@ void FillCombInLast(QComboBox *cmbX)
     if (!cmbX)
         return;
     cmbX->clear();
-    cmbX->addItems(PathHistory::read());
+    QString problem;
+    cmbX->addItems(PathHistory::read(&problem));
+    if (!problem.isEmpty())
+        dialogs().messageBox(cmbX->window(), problem, MsgButtons::OK, MsgIcon::Exclamation);
     if (cmbX->count() > 0)
         cmbX->setCurrentIndex(0);
 }
@@ -49,5 +52,8 @@ void RangeComboLast(QComboBox *cmbX)
 {
     if (!cmbX)
         return;
-    PathHistory::record(cmbX->currentText());
+    const SaveResult saved = PathHistory::record(cmbX->currentText());
+    if (!saved)
+        dialogs().messageBox(cmbX->window(), SaveFailureMessage(QStringLiteral("the path history"), saved),
+                             MsgButtons::OK, MsgIcon::Exclamation);
 }

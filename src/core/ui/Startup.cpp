@@ -7,7 +7,9 @@
 #include "core/ui/g_frmSplash.h"
 #include "options/OptionsRecord.h"
 #include "options/ui/frmOptions.h"
+#include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
+#include "platform/RegFile.h"
 #include "platform/ui/DesktopShell.h"
 #include "platform/ui/QtDialogs.h"
 #include "tools/ui/frmTurnOff.h"
@@ -66,6 +68,13 @@ int start(const QString &argumentText)
 {
     InstallDesktopServices();
     SetProductProfile();
+    if (const QString problem = SettingsFile::problem(AppPaths::settingsFile()); !problem.isEmpty()) {
+        dialogs().messageBox(nullptr,
+                             QStringLiteral("Could not read the settings file: ") + problem + QStringLiteral(".\r\n\r\n")
+                                 + AppPaths::settingsFile(),
+                             MsgButtons::OK, MsgIcon::Critical, g_sAppName);
+        return 1;
+    }
     if (!settingsRootExists()) {
         dialogs().messageBox(nullptr,
                              QStringLiteral("This program cannot run, please reinstall the software or connect to "

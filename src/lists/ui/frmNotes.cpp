@@ -2,10 +2,12 @@
 
 #include "lists/ListFile.h"
 #include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
 #include "platform/TextFiles.h"
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -18,15 +20,14 @@ QString Path()
     return AppPaths::inApplicationFolder(QStringLiteral("Notes"));
 }
 
-QString Read()
+QString Read(QString *problem)
 {
     const QString path = Path();
-    if (!QFile::exists(path)) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.close();
-    }
-    QString text = ListFile::ReadTextFile(path);
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        QFile(path).open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    QString text = ListFile::ReadTextFile(path, problem);
+    if (problem && !problem->isEmpty())
+        problem->replace(QStringLiteral("the items list"), QStringLiteral("the notes"));
     // ReadTextFile already dropped the final line end of a longer text; a
     // lone line end is an empty note.
     if (text == QLatin1String("\r\n"))
@@ -34,7 +35,7 @@ QString Read()
     return text;
 }
 
-bool Write(const QString &text)
+SaveResult Write(const QString &text)
 {
     return TextFiles::writeTextAtomic(Path(), text + QStringLiteral("\r\n"));
 }
@@ -71,22 +72,36 @@ frmNotes::~frmNotes()
 
 void frmNotes::Form_Load()
 {
-    QString text = NotesFile::Read();
+    QString text = NotesFile::Read(&m_unreadable);
+    if (!m_unreadable.isEmpty())
+        dialogs().messageBox(this, m_unreadable, MsgButtons::OK, MsgIcon::Exclamation);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Text1->setPlainText(text);
     m_stored = true;
 }
 
-void frmNotes::Form_Unload()
+bool frmNotes::Form_Unload()
 {
+    if (!m_unreadable.isEmpty()) {
+        m_stored = true; // the file that could not be read is kept as it is
+        return true;
+    }
     QString text = Text1->toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    NotesFile::Write(text);
+    const SaveResult saved = NotesFile::Write(text);
+    if (!saved) {
+        dialogs().messageBox(isVisible() ? this : nullptr, SaveFailureMessage(QStringLiteral("the notes"), saved),
+                             MsgButtons::OK, MsgIcon::Exclamation);
+        return false;
+    }
     m_stored = true;
+    return true;
 }
 
 void frmNotes::closeEvent(QCloseEvent *event)
 {
-    Form_Unload();
-    event->accept();
+    if (Form_Unload())
+        event->accept();
+    else
+        event->ignore(); // the text stays in the window
 }

@@ -427,11 +427,14 @@ void frmOptions::cmdOK_Click()
 
 void frmOptions::writeOptions()
 {
-    RegistryRoutines &reg = *m_registry;
-    const auto put = [&reg](const char *name, const QString &value) {
-        reg.SetRegistryValue(QLatin1String(name), value, RegistryRoutines::REG_SZ);
+    // All values in one locked write, so a full disk or a locked file gives
+    // one clear message, never a half-stored set of options.
+    QVector<RegistryRoutines::Write> writes;
+    QString subkey;
+    const auto put = [&](const char *name, const QString &value) {
+        writes.append({subkey, QLatin1String(name), value, RegistryRoutines::REG_SZ});
     };
-    reg.Subkey = QStringLiteral("General");
+    subkey = QStringLiteral("General");
     put("chkDisplayPlayer", flagText(chkDisplayPlayer->isChecked()));
     put("chkDisplayGridHotTrack", flagText(chkDisplayGridHotTrack->isChecked()));
     put("chkDisplayTitle", flagText(chkDisplayTitle->isChecked()));
@@ -452,7 +455,7 @@ void frmOptions::writeOptions()
             main->ItemsListsFolderChanged();
     put("txtToPath", folder);
 
-    reg.Subkey = QStringLiteral("Events");
+    subkey = QStringLiteral("Events");
     put("chkOpenDestFolder", flagText(chkOpenDestFolder->isChecked()));
     put("chkTurnOffComputer", flagText(chkTurnOffComputer->isChecked()));
     put("chkPlaySound", flagText(chkPlaySound->isChecked()));
@@ -460,10 +463,15 @@ void frmOptions::writeOptions()
     put("chkNoticeApp", flagText(chkNoticeApp->isChecked()));
     put("txtAppNotice", txtAppNotice->toPlainText());
 
-    reg.Subkey = QStringLiteral("IDv Tags");
+    subkey = QStringLiteral("IDv Tags");
     put("txtIDvTitle", txtIDvTitle->text());
     put("txtIDvAuthor", txtIDvAuthor->text());
     put("txtIDvComment", txtIDvComment->text());
+
+    const SaveResult saved = m_registry->SetRegistryValues(writes);
+    if (!saved)
+        dialogs().messageBox(this, SaveFailureMessage(QStringLiteral("the options"), saved), MsgButtons::OK,
+                             MsgIcon::Exclamation);
 }
 
 void frmOptions::cmdCancel_Click()
@@ -580,8 +588,12 @@ void SaveWidthHeight(long l_Width, long l_Height)
 {
     RegistryRoutines reg;
     reg.Subkey = QStringLiteral("General");
-    reg.SetRegistryValue(QStringLiteral("l_Width"), QString::number(l_Width), RegistryRoutines::REG_SZ);
-    reg.SetRegistryValue(QStringLiteral("l_Height"), QString::number(l_Height), RegistryRoutines::REG_SZ);
+    const SaveResult saved = reg.SetRegistryValues(
+        {{QString(), QStringLiteral("l_Width"), QString::number(l_Width), RegistryRoutines::REG_SZ},
+         {QString(), QStringLiteral("l_Height"), QString::number(l_Height), RegistryRoutines::REG_SZ}});
+    if (!saved)
+        dialogs().messageBox(nullptr, SaveFailureMessage(QStringLiteral("the window size"), saved), MsgButtons::OK,
+                             MsgIcon::Exclamation);
 }
 
 frmOptions *LoadOptionsWindow(QWidget *owner)

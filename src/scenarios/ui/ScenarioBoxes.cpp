@@ -77,20 +77,23 @@ MsgAnswer SaveScenario(QComboBox *list)
                              + blanks(43);
     const MsgAnswer answer = dialogs().messageBox(windowOf(list), question, MsgButtons::YesNoCancel,
                                                   MsgIcon::Information);
-    if (answer == MsgAnswer::Yes && !ScenarioStore::write(name, CurrentScenarioSettings()))
-        ReportScenarioNotSaved(windowOf(list), name);
+    if (answer == MsgAnswer::Yes) {
+        const SaveResult saved = ScenarioStore::write(name, CurrentScenarioSettings());
+        if (!saved)
+            ReportScenarioNotSaved(windowOf(list), name, saved);
+    }
     return answer;
 }
 
-void ReportScenarioNotSaved(QWidget *parent, const QString &name)
+void ReportScenarioNotSaved(QWidget *parent, const QString &name, const SaveResult &result)
 {
-    dialogs().messageBox(parent, QStringLiteral("The scenario '") + name + QStringLiteral("' could not be saved."),
+    dialogs().messageBox(parent, SaveFailureMessage(QStringLiteral("the scenario '") + name + QLatin1Char('\''), result),
                          MsgButtons::OK, MsgIcon::Exclamation);
 }
 
 bool SaveScenarioAs(QComboBox *list, const QString &name)
 {
-    const bool written = ScenarioStore::write(name, CurrentScenarioSettings());
+    const bool written = ScenarioStore::write(name, CurrentScenarioSettings()).ok;
     if (!list)
         return written;
     FillScenarioList(list, 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
 #include "scenarios/ScenarioSettings.h"
 #include "scenarios/mdlScens.h"
@@ -32,7 +33,7 @@ void LoadScenario(QComboBox *list);
 MsgAnswer SaveScenario(QComboBox *list);
 
 // Tells the user that a scenario's file could not be written.
-void ReportScenarioNotSaved(QWidget *parent, const QString &name);
+void ReportScenarioNotSaved(QWidget *parent, const QString &name, const SaveResult &result);
 
 // Writes the current settings as scenario name (replacing any file of that
 // name without a question), refills the list and selects name. Returns

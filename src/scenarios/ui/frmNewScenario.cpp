@@ -68,8 +68,8 @@ void frmNewScenario::cmdOK_Click()
     // Written first on its own: when that fails the window stays open and the
     // editor keeps the user's values (refilling the list would load another
     // scenario over them).
-    if (!ScenarioStore::write(name, CurrentScenarioSettings())) {
-        ReportScenarioNotSaved(this, name);
+    if (const SaveResult saved = ScenarioStore::write(name, CurrentScenarioSettings()); !saved) {
+        ReportScenarioNotSaved(this, name, saved);
         txtScenarioName->setFocus();
         return;
     }

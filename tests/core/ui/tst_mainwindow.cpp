@@ -18,6 +18,7 @@
 #include "scenarios/ui/g_frmVideoConverter.h"
 #include "tools/ui/g_frmVideoCDBurner.h"
 #include "platform/AppPaths.h"
+#include "platform/RegFile.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -253,6 +254,17 @@ private slots:
         QVERIFY(!main->cGrid1->isColumnHidden(6));
         QVERIFY(main->cGrid1->isColumnHidden(7));
         QCOMPARE(main->cGrid1->columnWidth(5), ScaledColumnWidth(120, FontWidthRatio(main->cGrid1->font())));
+    }
+
+    // Start-up reads dozens of settings; they share one parse of the file.
+    void startUpParsesTheSettingsFileAHandfulOfTimes()
+    {
+        TestEnvironment env;
+        const quint64 before = SettingsFile::parseCount();
+        frmMain *main = start();
+        QVERIFY(main);
+        const quint64 parses = SettingsFile::parseCount() - before;
+        QVERIFY2(parses >= 1 && parses <= 3, qPrintable(QString::number(parses)));
     }
 
     void topToolbarButtons()

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestStartup : public QObject
 {
     Q_OBJECT
@@ -57,6 +59,19 @@ private slots:
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
         QVERIFY(!QFile::exists(env.settingsFile()));
+    }
+
+    void settingsFileThatIsNoFileIsReported()
+    {
+        TestEnvironment env;
+        QFile::remove(env.settingsFile());
+        QCOMPARE(::mkfifo(QFile::encodeName(env.settingsFile()).constData(), 0600), 0);
+        ScriptedDialogs dialogs;
+        QCOMPARE(Startup::start(QString()), 1);
+        QCOMPARE(dialogs.asked.size(), 1);
+        QCOMPARE(dialogs.asked[0].text, QStringLiteral("Could not read the settings file: it is not a regular file.\r\n\r\n")
+                                            + env.settingsFile());
+        QVERIFY(!MainWindow());
     }
 
     void hiddenStart_data()

@@ -1,10 +1,14 @@
 #include "lists/ui/frmNotes.h"
 
+#include "support/FailingFileLayer.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(FailingFileLayer::Step)
 
 namespace {
 
@@ -83,6 +87,52 @@ private slots:
         f.write("a\nb\n");
         f.close();
         QCOMPARE(NotesFile::Read(), QStringLiteral("a\r\nb"));
+    }
+
+    void failedSaveKeepsTheWindowAndTheOldFile_data()
+    {
+        QTest::addColumn<FailingFileLayer::Step>("step");
+        for (auto step : {FailingFileLayer::Step::Write, FailingFileLayer::Step::Sync, FailingFileLayer::Step::Rename})
+            QTest::newRow(qPrintable(FailingFileLayer::name(step))) << step;
+    }
+
+    // A full disk when the window closes: the user is told, the typed text
+    // stays in the open window and the old notes stay on disk.
+    void failedSaveKeepsTheWindowAndTheOldFile()
+    {
+        QFETCH(FailingFileLayer::Step, step);
+        TestEnvironment env;
+        QVERIFY(NotesFile::Write(QStringLiteral("old notes")));
+        ScriptedDialogs dialogs;
+        frmNotes window;
+        window.show();
+        window.Text1->setPlainText(QStringLiteral("typed while the disk was full"));
+        {
+            FailingFileLayer full(step);
+            window.close();
+        }
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.Text1->toPlainText(), QStringLiteral("typed while the disk was full"));
+        QCOMPARE(fileBytes(NotesFile::Path()), QByteArray("old notes\r\n"));
+        QCOMPARE(dialogs.messages().size(), 1);
+        QVERIFY2(dialogs.messages().first().startsWith(
+                     QStringLiteral("Could not save the notes: no space left on device.")),
+                 qPrintable(dialogs.messages().first()));
+        window.close(); // room again
+        QVERIFY(!window.isVisible());
+        QCOMPARE(fileBytes(NotesFile::Path()), QByteArray("typed while the disk was full\r\n"));
+    }
+
+    // Notes in the Windows code page open with their characters.
+    void readsCodePageFiles()
+    {
+        TestEnvironment env;
+        QFile f(NotesFile::Path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("caf\xe9 5\x80\r\n");
+        f.close();
+        frmNotes window;
+        QCOMPARE(window.Text1->toPlainText(), QStringLiteral("caf\u00e9 5\u20ac"));
     }
 };
 

@@ -623,7 +623,9 @@ private slots:
         window.show();
         window.txtScenarioName->setText(QStringLiteral("Blocked"));
         QTest::mouseClick(window.cmdOK, Qt::LeftButton);
-        QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("The scenario 'Blocked' could not be saved.")});
+        const QString refused = QStringLiteral("Could not save the scenario 'Blocked': it is not a regular file.");
+        QCOMPARE(f.dialogs.messages().size(), 1);
+        QVERIFY2(f.dialogs.messages().first().startsWith(refused), qPrintable(f.dialogs.messages().first()));
         QVERIFY(window.isVisible());
         QCOMPARE(f.editor->txtAudioBitrate->text(), QStringLiteral("150"));
         QCOMPARE(f.editor->cboScens->currentText(), QStringLiteral("Audio OGG - Vorbis"));
@@ -637,7 +639,7 @@ private slots:
         f.dialogs.answers << MsgAnswer::Yes;
         QCOMPARE(SaveScenario(f.editor->cboScens), MsgAnswer::Yes);
         QCOMPARE(f.dialogs.count(QStringLiteral("message")), 2);
-        QCOMPARE(f.dialogs.messages().last(), QStringLiteral("The scenario 'Blocked' could not be saved."));
+        QVERIFY2(f.dialogs.messages().last().startsWith(refused), qPrintable(f.dialogs.messages().last()));
     }
 
     void enterInAnEmptyNameBoxDoesNothing()

@@ -577,7 +577,7 @@ QString CommandLineConverter::whyNotAdded(const QString &path)
     if (!QFileInfo(path).isFile())
         reason = QStringLiteral("No such file.");
     else if (m_engine->OpenFile(path) != 0)
-        reason = QStringLiteral("Format is not supported.");
+        reason = m_engine->OpenError.isEmpty() ? QStringLiteral("Format is not supported.") : m_engine->OpenError;
     if (!reason.isEmpty())
         m_console.err(QStringLiteral("Cannot add: ") + path + QStringLiteral(": ") + reason + QLatin1Char('\n'));
     return reason;

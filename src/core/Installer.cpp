@@ -46,8 +46,8 @@ void copyResourceFolder(const QString &folder, const QString &target, QStringLis
 // no check box in the options window, so only the install step can set it.
 void addGeneralDefaults(RegKey &key)
 {
-    if (key.path.endsWith(QStringLiteral("\\General")) && !key.find(QStringLiteral("chkDisplayPlayer")))
-        key.values.append(RegValue{QStringLiteral("chkDisplayPlayer"), RegType::Sz, regStringBytes(QStringLiteral("1"))});
+    if (key.path().endsWith(QStringLiteral("\\General")) && !key.find(QStringLiteral("chkDisplayPlayer")))
+        key.set(RegValue{QStringLiteral("chkDisplayPlayer"), RegType::Sz, regStringBytes(QStringLiteral("1"))});
 }
 
 } // namespace

@@ -66,12 +66,18 @@ long FfmpegEngine::OpenFile(const QString &path)
     RangeStart = RangeDuration = SizeLimit = -1;
     clearInfo();
     m_openedFile.clear();
-    InputPtr input = openSource(path.toStdString());
-    if (!input)
+    OpenError.clear();
+    std::string why;
+    InputPtr input = openSource(path.toStdString(), nullptr, &why);
+    if (!input) {
+        OpenError = QString::fromStdString(why).section(QLatin1Char('\n'), 0, 0).trimmed();
         return kErrorOpenSource;
+    }
     SourceInfo info;
-    if (!describeSource(input.get(), &info))
+    if (!describeSource(input.get(), &info)) {
+        OpenError = QStringLiteral("The source %1 holds neither sound nor video.").arg(path);
         return kErrorNoStreams;
+    }
     m_openedFile = path;
     InfoDurationSeconds = static_cast<long>(std::llround(info.durationSeconds));
     InfoDuration = durationText(InfoDurationSeconds);

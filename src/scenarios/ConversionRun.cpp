@@ -305,9 +305,12 @@ bool ConversionRun::OpenSource(const RunItem &item)
     if (m_engine.OpenFile(item.sourcePath) != 0) {
         // The run halts here; Abort ends it.
         SetResult(Outcome::Failed);
-        m_results[lCurrentItem - 1].reason = kOpenError + QLatin1Char(' ') + item.sourcePath;
+        const QString why = m_engine.OpenError;
+        m_results[lCurrentItem - 1].reason = why.isEmpty() ? kOpenError + QLatin1Char(' ') + item.sourcePath : why;
         m_view.showMessage(kOpenError);
         m_view.logLine(kOpenError);
+        if (!why.isEmpty())
+            m_view.logLine(QStringLiteral(" - ") + why);
         return false;
     }
     lDurationSec = NearestInt32(double(m_engine.InfoDurationSeconds));

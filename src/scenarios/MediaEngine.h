@@ -63,6 +63,10 @@ public:
     QString TagTitle;
     QString TagAuthor;
     QString TagComment;
+    // Why the last OpenFile failed, one line naming the file (a playlist
+    // refused, not a media file, ...); empty after a successful open or
+    // when the engine has no reason to give.
+    QString OpenError;
     QStringList JobWarnings; // warnings of the last job (damaged data skipped, source ended early), one line each naming the file; cleared when a job starts
 
     // Presets: setting one fills the matching numbers above with the values

@@ -448,16 +448,27 @@ private slots:
         QCOMPARE(logLines, 7); // opening, start, success twice, done
     }
 
-    // A source the engine cannot open is left out and the run reports it.
+    // A source the engine cannot open is left out and the run reports it
+    // with the engine's reason: a damaged file, a playlist disguised as a
+    // video.
     void unopenableFileFails()
     {
         const QString out = freshFolder(QStringLiteral("fail-out"));
+        const QString playlist = m_env->path(QStringLiteral("disguised.mp4"));
+        QFile list(playlist);
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nhttp://192.0.2.1/a.ts\n#EXT-X-ENDLIST\n");
+        list.close();
+        const QString damagedPrefix = QStringLiteral("Cannot add: ") + m_damaged + QStringLiteral(": The source ") + m_damaged;
         const ProcessResult r = RunConverter({QStringLiteral("--scenario"), kMp4, QStringLiteral("--dest"), out, m_damaged,
-                                              m_clipMp4, m_env->path(QStringLiteral("missing.avi"))});
+                                              m_clipMp4, m_env->path(QStringLiteral("missing.avi")), playlist});
         QCOMPARE(r.exitCode, 1);
-        QVERIFY(r.err.contains(QStringLiteral("Cannot add: ") + m_damaged + QStringLiteral(": Format is not supported.")));
+        QVERIFY2(r.err.contains(damagedPrefix), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("Cannot add: ") + playlist + QStringLiteral(": The source ") + playlist
+                                + QStringLiteral(" is an HLS playlist")),
+                 qPrintable(r.err));
         QVERIFY(r.err.contains(QStringLiteral("missing.avi: No such file.")));
-        QVERIFY(r.out.contains(QStringLiteral("Summary: 1 done, 0 skipped, 2 failed\n")));
+        QVERIFY2(r.out.contains(QStringLiteral("Summary: 1 done, 0 skipped, 3 failed\n")), qPrintable(r.out));
         QVERIFY(r.out.contains(QStringLiteral("Failed:\n  ") + m_damaged + QLatin1Char('\n')));
         QVERIFY(MediaFixtures::probeFile(out + QStringLiteral("/clip2.mp4")).opened);
     }

@@ -173,3 +173,26 @@ QComboBox *MainScenarioList()
 {
     return g_mainList;
 }
+
+QString MainScenarioName()
+{
+    QComboBox *main = MainScenarioList();
+    return main ? main->currentText() : ReadMainScen();
+}
+
+void SetScenarioAsDefault(const QString &name)
+{
+    WriteMainScen(name);
+    if (QComboBox *main = MainScenarioList()) {
+        const int index = main->findText(name);
+        if (index >= 0)
+            main->setCurrentIndex(index);
+    }
+}
+
+void EditScenarioAndRefill(QWidget *owner, QComboBox *box)
+{
+    ExecScenarioEditor(owner, box->currentIndex());
+    QComboBox *main = MainScenarioList();
+    FillScenarioList(box, main ? main->currentIndex() : box->findText(ReadMainScen()));
+}

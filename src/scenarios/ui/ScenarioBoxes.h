@@ -65,3 +65,13 @@ void FillMainScenarioBox(QComboBox *box);
 // The main window's scenario box, refilled by the editor's OK.
 void SetMainScenarioList(QComboBox *box);
 QComboBox *MainScenarioList();
+
+// The scenario row the run windows share. The main window's scenario: its
+// box when the window is open, else the stored default.
+QString MainScenarioName();
+// "Set as default": stores name as the default scenario and selects it in
+// the main window's box.
+void SetScenarioAsDefault(const QString &name);
+// The editor for box's scenario; then box is filled again and shows the
+// main window's scenario.
+void EditScenarioAndRefill(QWidget *owner, QComboBox *box);

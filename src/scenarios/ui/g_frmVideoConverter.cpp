@@ -150,34 +150,20 @@ void g_frmVideoConverter::lblOpenDestinationDestinationFolder_Click()
     OpenDestinationFolderLink(this, txtToPath);
 }
 
-QString g_frmVideoConverter::mainScenarioName() const
-{
-    QComboBox *main = MainScenarioList();
-    return main ? main->currentText() : ReadMainScen();
-}
-
 void g_frmVideoConverter::lblSetAsDefaultFormat_Click()
 {
-    const QString name = cboScens->currentText();
-    WriteMainScen(name);
-    if (QComboBox *main = MainScenarioList()) {
-        const int index = main->findText(name);
-        if (index >= 0)
-            main->setCurrentIndex(index);
-    }
+    SetScenarioAsDefault(cboScens->currentText());
     SetDefaultFormatEna();
 }
 
 void g_frmVideoConverter::SetDefaultFormatEna()
 {
-    lblSetAsDefaultFormat->setEnabled(cboScens->currentText() != mainScenarioName());
+    lblSetAsDefaultFormat->setEnabled(cboScens->currentText() != MainScenarioName());
 }
 
 void g_frmVideoConverter::cmdEditScen_Click()
 {
-    ExecScenarioEditor(this, cboScens->currentIndex());
-    QComboBox *main = MainScenarioList();
-    FillScenarioList(cboScens, main ? main->currentIndex() : cboScens->findText(ReadMainScen()));
+    EditScenarioAndRefill(this, cboScens);
     lblSetAsDefaultFormat_Click();
 }
 

@@ -64,7 +64,6 @@ private:
     QWidget *buildPropertiesPage();
     void connectControls();
     void Form_Load();
-    QString mainScenarioName() const;
 
     // What only the converter shows: the item states in the grid, and the
     // main window's "Convert" beside Start.

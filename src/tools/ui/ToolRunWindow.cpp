@@ -83,34 +83,20 @@ void cToolRunWindow::lblOpenDestinationDestinationFolder_Click()
     OpenDestinationFolderLink(this, txtToPath);
 }
 
-QString cToolRunWindow::mainScenarioName() const
-{
-    QComboBox *main = MainScenarioList();
-    return main ? main->currentText() : ReadMainScen();
-}
-
 void cToolRunWindow::lblSetAsDefaultFormat_Click()
 {
-    const QString name = cboScens->currentText();
-    WriteMainScen(name);
-    if (QComboBox *main = MainScenarioList()) {
-        const int index = main->findText(name);
-        if (index >= 0)
-            main->setCurrentIndex(index);
-    }
+    SetScenarioAsDefault(cboScens->currentText());
     SetDefaultFormatEna();
 }
 
 void cToolRunWindow::SetDefaultFormatEna()
 {
-    lblSetAsDefaultFormat->setEnabled(cboScens->currentText() != mainScenarioName());
+    lblSetAsDefaultFormat->setEnabled(cboScens->currentText() != MainScenarioName());
 }
 
 void cToolRunWindow::cmdEditScen_Click()
 {
-    ExecScenarioEditor(this, cboScens->currentIndex());
-    QComboBox *main = MainScenarioList();
-    FillScenarioList(cboScens, main ? main->currentIndex() : cboScens->findText(ReadMainScen()));
+    EditScenarioAndRefill(this, cboScens);
     lblSetAsDefaultFormat_Click();
 }
 

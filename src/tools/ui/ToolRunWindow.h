@@ -43,7 +43,6 @@ protected:
     // The destination box's text with "/" at its end, shown in the box.
     QString destinationWithSeparator();
     QString endEventsFolder() const override;
-    QString mainScenarioName() const;
 };
 
 // A bold or normal label.

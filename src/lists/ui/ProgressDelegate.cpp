@@ -58,9 +58,10 @@ void cProgressDelegate::DrawProgressCell(QPainter *painter, const QRect &cell, d
 
 void cProgressDelegate::setHotTrack(QAbstractItemView *view, bool on)
 {
-    if (m_view && m_view != view)
-        m_view->viewport()->removeEventFilter(this);
+    if (m_viewport && m_view != view)
+        m_viewport->removeEventFilter(this);
     m_view = view;
+    m_viewport = view ? view->viewport() : nullptr;
     m_hotTrack = on && view;
     if (!view)
         return;
@@ -77,14 +78,14 @@ void cProgressDelegate::setHotRow(int row)
     if (row == m_hotRow)
         return;
     m_hotRow = row;
-    if (m_view)
-        m_view->viewport()->update();
+    if (m_viewport)
+        m_viewport->update();
 }
 
 bool cProgressDelegate::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_view && watched == m_view->viewport()) {
-        if (event->type() == QEvent::MouseMove)
+    if (m_viewport && watched == m_viewport) {
+        if (event->type() == QEvent::MouseMove && m_view)
             setHotRow(m_view->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint()).row());
         else if (event->type() == QEvent::Leave)
             setHotRow(-1);

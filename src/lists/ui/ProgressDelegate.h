@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QRect>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 class QAbstractItemView;
@@ -49,7 +50,10 @@ private:
     void setHotRow(int row);
 
     QColor m_barColor = Qt::black;
-    QAbstractItemView *m_view = nullptr;
+    QPointer<QAbstractItemView> m_view;
+    // The view's viewport, watched for hover; kept apart from the view so
+    // its events during the view's destruction never touch the view.
+    QPointer<QWidget> m_viewport;
     bool m_hotTrack = false;
     int m_hotRow = -1;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
+
 #include <QString>
 
 // The small per-user settings area, addressed by application section,
@@ -8,7 +10,8 @@ namespace UserSettings {
 
 QString GetSetting(const QString &appName, const QString &section, const QString &key,
                    const QString &defaultValue = QString());
-void SaveSetting(const QString &appName, const QString &section, const QString &key, const QString &value);
+// Saves one value; a failure keeps the old file and is shown to the user.
+SaveResult SaveSetting(const QString &appName, const QString &section, const QString &key, const QString &value);
 
 // The add-files dialog's last folder ("Pellory"/"path"/"last_path"),
 // defaulting to the user's home folder.

@@ -33,8 +33,11 @@ private slots:
         QFETCH(bool, aborted);
         QFETCH(QString, body);
         QList<ConversionRun::ItemResult> results;
-        for (int outcome : outcomes)
-            results.append({ConversionRun::Outcome(outcome), QString()});
+        for (int outcome : outcomes) {
+            ConversionRun::ItemResult result;
+            result.outcome = ConversionRun::Outcome(outcome);
+            results.append(result);
+        }
         QCOMPARE(RunEndNoticeBody(TallyRun(results, aborted)), body);
     }
 };

@@ -4,7 +4,9 @@
 #include "lists/ListFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/StoredFile.h"
+#include "platform/AppPaths.h"
 #include "platform/TextFiles.h"
+#include "platform/UserSettings.h"
 #include "scenarios/ScenarioStore.h"
 #include "support/FailingFileLayer.h"
 #include "support/ScriptedDialogs.h"
@@ -99,6 +101,14 @@ StoredFileCase storedFile(const QString &kind, TestEnvironment &env, ScriptedDia
                     return r ? QString() : SaveFailureMessage(QStringLiteral("the path history"), r);
                 }};
     }
+    if (kind == QLatin1String("per-user settings")) {
+        UserSettings::SetLastAddPath(QStringLiteral("/old/"));
+        return {AppPaths::userSettingsFile(), [&dialogs] {
+                    dialogs.asked.clear();
+                    UserSettings::SetLastAddPath(QStringLiteral("/new/"));
+                    return dialogs.messages().value(0);
+                }};
+    }
     ScenarioStore::ensureFolder();
     ScenarioStore::write(QStringLiteral("Mine"), ScenarioSettings());
     return {ScenarioStore::fileOf(QStringLiteral("Mine")), [] {
@@ -120,7 +130,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<Step>("step");
-        for (const char *kind : {"settings", "options", "items list", "path history", "scenario"})
+        for (const char *kind : {"settings", "options", "items list", "path history", "scenario", "per-user settings"})
             for (Step step : {Step::Create, Step::Write, Step::Flush, Step::Sync, Step::Close, Step::Rename})
                 QTest::addRow("%s, %s", kind, qPrintable(FailingFileLayer::name(step))) << QString::fromLatin1(kind)
                                                                                       << step;
@@ -152,6 +162,25 @@ private slots:
         // And once the disk has room again, the same save goes through.
         QCOMPARE(file.save(), QString());
         QVERIFY(fileBytes(file.path) != before);
+    }
+
+    // The per-user file read and written like the other stored files: a FIFO
+    // in its place gives the default at once and is never replaced.
+    void perUserSettingsNeverWaitOnAFifo()
+    {
+        TestEnvironment env;
+        ScriptedDialogs dialogs;
+        const QString file = AppPaths::userSettingsFile();
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        QCOMPARE(UserSettings::LastAddPath(), AppPaths::withTrailingSeparator(AppPaths::homeFolder()));
+        UserSettings::SetLastAddPath(QStringLiteral("/new/"));
+        QVERIFY(QFileInfo(file).exists() && !QFileInfo(file).isFile());
+        QVERIFY2(dialogs.messages().value(0).contains(QStringLiteral("not a regular file")),
+                 qPrintable(dialogs.messages().value(0)));
+        QFile::remove(file);
+        UserSettings::SetLastAddPath(QStringLiteral("/new/"));
+        QCOMPARE(UserSettings::LastAddPath(), QStringLiteral("/new/"));
     }
 
     void folderSyncFailureIsNotSuccess()

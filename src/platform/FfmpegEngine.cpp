@@ -2,6 +2,7 @@
 
 #include "platform/ffmpeg/ConversionJob.h"
 #include "platform/ffmpeg/EngineErrors.h"
+#include "platform/script/ScriptRender.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -68,15 +69,25 @@ long FfmpegEngine::OpenFile(const QString &path)
     m_openedFile.clear();
     OpenError.clear();
     std::string why;
-    InputPtr input = openSource(path.toStdString(), nullptr, &why);
-    if (!input) {
-        OpenError = QString::fromStdString(why).section(QLatin1Char('\n'), 0, 0).trimmed();
-        return kErrorOpenSource;
-    }
     SourceInfo info;
-    if (!describeSource(input.get(), &info)) {
-        OpenError = QStringLiteral("The source %1 holds neither sound nor video.").arg(path);
-        return kErrorNoStreams;
+    if (avs::isScriptPath(path.toStdString())) {
+        // An effect script: its clip is described like any source.
+        avs::ClipPtr clip;
+        if (!avs::loadScriptFile(path.toStdString(), &clip, &why)) {
+            OpenError = QStringLiteral("%1: %2").arg(path, QString::fromStdString(why));
+            return kErrorOpenSource;
+        }
+        avs::describeClip(*clip, &info);
+    } else {
+        InputPtr input = openSource(path.toStdString(), nullptr, &why);
+        if (!input) {
+            OpenError = QString::fromStdString(why).section(QLatin1Char('\n'), 0, 0).trimmed();
+            return kErrorOpenSource;
+        }
+        if (!describeSource(input.get(), &info)) {
+            OpenError = QStringLiteral("The source %1 holds neither sound nor video.").arg(path);
+            return kErrorNoStreams;
+        }
     }
     m_openedFile = path;
     InfoDurationSeconds = static_cast<long>(std::llround(info.durationSeconds));

@@ -5,6 +5,7 @@
 #include "platform/ffmpeg/StagedOutput.h"
 #include "platform/ffmpeg/StreamFiller.h"
 #include "platform/ffmpeg/TimestampContinuity.h"
+#include "platform/script/ScriptRender.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -149,6 +150,9 @@ struct ConversionJob::State {
     JobPlan plan;
     RangeCut cut;
     InputPtr input;
+    // An effect script renders decoded frames; `input` then only holds the
+    // descriptions of its picture and sound streams.
+    std::unique_ptr<avs::ScriptRender> script;
     std::unique_ptr<TimestampContinuity> continuity;
     StreamFiller filler;
     double reached = 0; // seconds of the source read so far
@@ -197,6 +201,8 @@ struct ConversionJob::State {
     }
 
     bool openInput();
+    bool openScript();
+    bool transcodeScript();
     bool createOutput();
     void writeTags();
     bool addVideoStream();
@@ -291,10 +297,15 @@ bool ConversionJob::State::convert()
 bool ConversionJob::State::openInput()
 {
     std::string why;
-    input = openSource(settings.inputFile, abort, &why);
-    if (!input)
-        return fail(kErrorOpenSource, message(why, "Check that the source is a sound or video file that plays."));
-    if (!describeSource(input.get(), &source))
+    if (avs::isScriptPath(settings.inputFile)) {
+        if (!openScript())
+            return false;
+    } else {
+        input = openSource(settings.inputFile, abort, &why);
+        if (!input)
+            return fail(kErrorOpenSource, message(why, "Check that the source is a sound or video file that plays."));
+    }
+    if (!script && !describeSource(input.get(), &source))
         return fail(kErrorNoStreams, message("The source " + settings.inputFile + " holds neither sound nor video.",
                                              "Choose a sound or video file."));
     continuity = std::make_unique<TimestampContinuity>(input.get());
@@ -306,6 +317,32 @@ bool ConversionJob::State::openInput()
     filler.startAt(plan.start);
     cut.start = plan.start;
     cut.duration = plan.duration;
+    return true;
+}
+
+// Reads the script, builds its graph and describes its picture and sound
+// as the streams of a source (decoded frames: there is nothing to copy).
+bool ConversionJob::State::openScript()
+{
+    std::string why;
+    avs::ClipPtr clip;
+    const std::string hint = "Correct the script and convert again.";
+    if (!avs::loadScriptFile(settings.inputFile, &clip, &why))
+        return fail(kErrorOpenSource, message(settings.inputFile + ": " + why, hint));
+    script = std::make_unique<avs::ScriptRender>(abort);
+    if (!script->build(clip, &why))
+        return fail(kErrorOpenSource, message(settings.inputFile + ": " + why, hint));
+    avs::describeClip(*clip, &source);
+    input.reset(avformat_alloc_context());
+    for (const bool video : {true, false}) {
+        if (video ? !source.hasVideo() : !source.hasAudio())
+            continue;
+        AVStream *stream = input ? avformat_new_stream(input.get(), nullptr) : nullptr;
+        if (!stream)
+            return fail(kErrorOpenSource, message("Out of memory reading " + settings.inputFile + ".", hint));
+        stream->codecpar->codec_type = video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO;
+        stream->time_base = script->timeBase(video);
+    }
     return true;
 }
 
@@ -458,7 +495,7 @@ bool ConversionJob::State::addVideoStream()
         streams.push_back(std::move(os));
         return true;
     }
-    if (!openDecoder(os.get()))
+    if (!(script && os->in->index >= 0) && !openDecoder(os.get()))
         return false;
     const VideoPlan &v = plan.video;
     os->encoder.reset(avcodec_alloc_context3(v.encoder));
@@ -536,7 +573,7 @@ bool ConversionJob::State::addAudioStream()
         streams.push_back(std::move(os));
         return true;
     }
-    if (!openDecoder(os.get()))
+    if (!(script && os->in->index >= 0) && !openDecoder(os.get()))
         return false;
     os->encoder = openAudioEncoder(plan.audio.bitRate);
     if (!os->encoder && plan.audio.bitRate > 0)
@@ -580,7 +617,7 @@ bool ConversionJob::State::openFile()
 
 void ConversionJob::State::seekToStart()
 {
-    if (plan.start <= 0)
+    if (plan.start <= 0 || script) // a script's range is cut by the trim filters alone
         return;
     const int64_t origin = input->start_time == AV_NOPTS_VALUE ? 0 : input->start_time;
     const int64_t target = origin + static_cast<int64_t>(plan.start * AV_TIME_BASE);
@@ -614,6 +651,8 @@ void ConversionJob::State::progress(double seconds)
 
 bool ConversionJob::State::transcode()
 {
+    if (script)
+        return transcodeScript();
     while (!stopping() && !sizeReached) {
         const int rc = av_read_frame(input.get(), packet.get());
         if (rc == AVERROR(EAGAIN)) {
@@ -633,6 +672,43 @@ bool ConversionJob::State::transcode()
         const double seconds = os ? packetSeconds(os, packet.get()) : -1;
         const bool ok = !os || os->inputDone || (handlePacket(os) && fillMadeUp(seconds));
         av_packet_unref(packet.get());
+        if (!ok)
+            return false;
+        if (std::all_of(streams.begin(), streams.end(), [](const auto &o) { return o->inputDone; }))
+            break;
+    }
+    return !aborted() && !failed;
+}
+
+// The frames a script renders go to the encoders like decoded frames.
+bool ConversionJob::State::transcodeScript()
+{
+    while (!stopping() && !sizeReached) {
+        bool video = false;
+        const int rc = script->next(frame.get(), &video);
+        if (rc < 0)
+            return aborted() ? false
+                             : fail(kErrorConversion, message("Cannot render " + settings.inputFile + ": "
+                                                                  + script->error() + ".",
+                                                              "Correct the script and convert again."));
+        if (rc == 0)
+            break;
+        const int index = video ? source.videoIndex : source.audioIndex;
+        OutStream *os = nullptr;
+        for (auto &candidate : streams)
+            if (candidate->in->index == index && candidate->in == input->streams[index])
+                os = candidate.get();
+        const double seconds = frame->pts == AV_NOPTS_VALUE ? -1 : double(frame->pts) * av_q2d(input->streams[index]->time_base);
+        if (os && plan.duration > 0 && seconds >= plan.start + plan.duration + 1.0)
+            os->inputDone = true;
+        bool ok = true;
+        if (os && !os->inputDone) {
+            frame->best_effort_timestamp = frame->pts;
+            frame->pkt_duration = 0;
+            progress(seconds);
+            ok = filterFrame(os, frame.get()) && fillMadeUp(seconds);
+        }
+        av_frame_unref(frame.get());
         if (!ok)
             return false;
         if (std::all_of(streams.begin(), streams.end(), [](const auto &o) { return o->inputDone; }))
@@ -696,6 +772,8 @@ bool ConversionJob::State::copyPacket(OutStream *os, AVPacket *pkt)
 
 bool ConversionJob::State::decode(OutStream *os, const AVPacket *pkt)
 {
+    if (!os->decoder)
+        return true; // a script's stream: its frames come rendered
     int rc = avcodec_send_packet(os->decoder.get(), pkt);
     if (rc < 0 && rc != AVERROR_EOF) {
         warnDamaged();

@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
 }
 
 #include <QFileInfo>
@@ -616,6 +617,82 @@ StreamCheck checkStreams(const QString &path)
     av_packet_free(&pkt);
     avformat_close_input(&in);
     return check;
+}
+
+double Picture::brightness(int x, int y, int w, int h) const
+{
+    double sum = 0;
+    int count = 0;
+    for (int j = std::max(0, y); j < std::min(height, y + h); ++j)
+        for (int i = std::max(0, x); i < std::min(width, x + w); ++i, ++count)
+            sum += red(i, j) + green(i, j) + blue(i, j);
+    return count ? sum / (3.0 * count) : 0;
+}
+
+double Picture::detail() const
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x + 1 < width; ++x, ++count)
+            sum += std::abs(green(x + 1, y) - green(x, y));
+    return count ? sum / count : 0;
+}
+
+Picture pictureOf(const AVFrame *frame)
+{
+    Picture picture;
+    SwsContext *sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                     frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+    if (!sws)
+        return picture;
+    picture.width = frame->width;
+    picture.height = frame->height;
+    picture.rgb.resize(frame->width * frame->height * 3);
+    uint8_t *dst[4] = {picture.rgb.data(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {frame->width * 3, 0, 0, 0};
+    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    sws_freeContext(sws);
+    return picture;
+}
+
+QVector<Picture> decodePictures(const QString &path, int maxFrames)
+{
+    QVector<Picture> pictures;
+    AVFormatContext *in = nullptr;
+    if (avformat_open_input(&in, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return pictures;
+    avformat_find_stream_info(in, nullptr);
+    const int index = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0) {
+        avformat_close_input(&in);
+        return pictures;
+    }
+    const AVCodec *codec = avcodec_find_decoder(in->streams[index]->codecpar->codec_id);
+    AVCodecContext *dec = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(dec, in->streams[index]->codecpar);
+    avcodec_open2(dec, codec, nullptr);
+    AVPacket *pkt = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    const auto enough = [&] { return maxFrames >= 0 && pictures.size() >= maxFrames; };
+    const auto receive = [&] {
+        while (!enough() && avcodec_receive_frame(dec, frame) == 0) {
+            pictures.append(pictureOf(frame));
+            av_frame_unref(frame);
+        }
+    };
+    while (!enough() && av_read_frame(in, pkt) >= 0) {
+        if (pkt->stream_index == index && avcodec_send_packet(dec, pkt) >= 0)
+            receive();
+        av_packet_unref(pkt);
+    }
+    avcodec_send_packet(dec, nullptr);
+    receive();
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&dec);
+    avformat_close_input(&in);
+    return pictures;
 }
 
 } // namespace MediaFixtures

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector>
 
+struct AVFrame;
+
 // Small media files made at test time with the FFmpeg libraries: a test
 // pattern (whose top-left block brightness tells the frame number) and a
 // 440 Hz tone. Nothing large is kept in the repository.
@@ -90,6 +92,22 @@ struct StreamCheck {
     QVector<double> channelLevels; // RMS of each sound channel, 0..1
 };
 StreamCheck checkStreams(const QString &path);
+// A decoded picture as RGB, for checks on pixels.
+struct Picture {
+    int width = 0, height = 0;
+    QVector<unsigned char> rgb; // 3 bytes a pixel, rows without padding
+    int red(int x, int y) const { return rgb[(y * width + x) * 3]; }
+    int green(int x, int y) const { return rgb[(y * width + x) * 3 + 1]; }
+    int blue(int x, int y) const { return rgb[(y * width + x) * 3 + 2]; }
+    // Mean of the three colours over a rectangle, 0..255.
+    double brightness(int x, int y, int w, int h) const;
+    // Mean absolute difference between neighbouring pixels (sharpness).
+    double detail() const;
+};
+Picture pictureOf(const AVFrame *frame);
+// The first maxFrames pictures of a file's video (-1: all).
+QVector<Picture> decodePictures(const QString &path, int maxFrames = -1);
+
 // probeFile plus decoding every video frame (counts them and measures the
 // first one's top-left block brightness).
 FileFacts decodeFacts(const QString &path);

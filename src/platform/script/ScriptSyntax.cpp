@@ -366,7 +366,8 @@ private:
                 ++m_pos;
                 return true;
             }
-            if (peek().kind == Token::End)
+            // Inside parentheses only the text's end makes a line end.
+            if (peek().kind == Token::End || peek().kind == Token::Newline)
                 return fail(open, call->text + ": the '(' is never closed");
             return fail(peek(), call->text + ": ',' or ')' expected, not " + describe(peek()));
         }

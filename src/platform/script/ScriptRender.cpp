@@ -419,8 +419,8 @@ Pad ScriptRender::State::video(const ClipNode &n)
     case ClipNode::Blur:
     case ClipNode::Sharpen: {
         // A 3x3 kernel, the outer product of [s, 1-2s, s]: s > 0 blurs,
-        // s < 0 sharpens. Blur 1 is the plain [1 2 1] blur.
-        const double s = (n.op == ClipNode::Blur ? n.amount : -n.amount) / 4.0;
+        // s < 0 sharpens. The strongest blur (1.58) is the plain 3x3 mean.
+        const double s = (n.op == ClipNode::Blur ? n.amount : -n.amount) / (1.58 * 3);
         const double k[3] = {s, 1 - 2 * s, s};
         std::string matrix;
         for (int y = 0; y < 3; ++y)

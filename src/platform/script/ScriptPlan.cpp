@@ -537,6 +537,10 @@ private:
             *why = "cannot open source " + written + ": " + reason;
             return false;
         }
+        if (++m_opens > kMaxOpens) {
+            *why = "the script opens more than " + std::to_string(kMaxOpens) + " sources";
+            return false;
+        }
         if (hasSuffix(path, ".avs")) {
             *why = "cannot open source " + written + ": a script cannot open another script";
             return false;
@@ -622,6 +626,7 @@ private:
     const EvalOptions &m_options;
     std::map<std::string, Function> m_functions;
     std::map<std::string, Value> m_vars;
+    int m_opens = 0;
     ScriptError *m_error = nullptr;
 };
 

@@ -16,7 +16,8 @@
 namespace avs {
 
 // Bounds that keep a hostile script from exhausting the machine.
-constexpr int64_t kMaxSources = 64;      // source clips opened by one script
+constexpr int64_t kMaxSources = 64;      // source clips one clip is built from
+constexpr int kMaxOpens = 256;           // source calls one script may make
 constexpr int64_t kMaxNodes = 4096;      // filters of one script
 constexpr int kMaxPictureSide = 8192;    // pixels
 constexpr double kMaxReverseSeconds = 600;

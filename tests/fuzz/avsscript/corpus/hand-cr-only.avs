@@ -1,0 +1,1 @@
+a = DirectShowSource("x.avi")b = a ++ a + areturn (b)

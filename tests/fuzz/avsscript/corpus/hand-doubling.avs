@@ -1,0 +1,9 @@
+a = DirectShowSource("a.avi")
+a = a ++ a
+a = a ++ a
+a = a ++ a
+a = a ++ a
+a = a ++ a
+a = a ++ a
+a = a ++ a
+return a

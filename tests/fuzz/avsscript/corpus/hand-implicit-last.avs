@@ -1,0 +1,7 @@
+DirectShowSource("clip.avi", fps=25, audio=false)
+TurnRight()
+last.Crop(8, 8, -8, -8).AddBorders(2, 2, 2, 2, color=$FFFFFF)
+Subtitle("Café", first_frame=3, last_frame=9, size=30)
+b = WavSource("music.wav")
+AudioDub(last, b)
+FadeOut(25)

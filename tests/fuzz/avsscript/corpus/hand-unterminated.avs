@@ -1,0 +1,2 @@
+v = DirectShowSource("a.avi")
+return Subtitle(v, "unterminated)

@@ -1,6 +1,7 @@
 // Rendering effect scripts with generated clips, checked on the pictures
 // and sound the graph hands out, and through the engine on converted files.
 #include "platform/FfmpegEngine.h"
+#include "platform/player/PlayerSource.h"
 #include "platform/script/ScriptRender.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
@@ -156,6 +157,7 @@ private slots:
     void windowsAndLatin1Paths();
     void engine_opensAndConvertsScript();
     void engine_reportsScriptErrors();
+    void player_playsScript();
 };
 
 void TestScriptRender::initTestCase()
@@ -484,6 +486,48 @@ void TestScriptRender::engine_reportsScriptErrors()
     QVERIFY(engine.OutputFile.isEmpty());
     QVERIFY(!QFile::exists(path(QStringLiteral("broken.avi"))));
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".broken*")}, QDir::Hidden | QDir::Files).size(), 0);
+}
+
+// The player opens scripts through the same reader: the clip's facts,
+// frames in order, a seek back starts again.
+void TestScriptRender::player_playsScript()
+{
+    const QString script = path(QStringLiteral("play.avs"));
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("return TurnLeft(DirectShowSource(\"clip.avi\"))");
+    file.close();
+    std::string error;
+    std::unique_ptr<player::PlayerSource> source = player::OpenPlayerSource(script.toStdString(), &error);
+    QVERIFY2(source, error.c_str());
+    QCOMPARE(source->facts().width, 120);
+    QCOMPARE(source->facts().height, 160);
+    QVERIFY(source->facts().hasAudio);
+    AVFrame *frame = av_frame_alloc();
+    double seconds = -1, last = -1;
+    int pictures = 0;
+    player::SourceRead read;
+    while ((read = source->read(frame, &seconds)) != player::SourceRead::End) {
+        if (read == player::SourceRead::Video) {
+            QVERIFY(seconds > last);
+            last = seconds;
+            ++pictures;
+        }
+        av_frame_unref(frame);
+    }
+    QCOMPARE(pictures, 50);
+    QVERIFY(source->seek(0.5));
+    while ((read = source->read(frame, &seconds)) == player::SourceRead::Audio)
+        av_frame_unref(frame);
+    QCOMPARE(read, player::SourceRead::Video);
+    QCOMPARE(seconds, 0.0);
+    av_frame_free(&frame);
+    QFile broken(path(QStringLiteral("broken-play.avs")));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("v = DirectShowSource(\"clip.avi\")\n\nv = Tweak(v)\n");
+    broken.close();
+    QVERIFY(!player::OpenPlayerSource(broken.fileName().toStdString(), &error));
+    QVERIFY2(QString::fromStdString(error).contains(QStringLiteral("line 3: unknown function Tweak")), error.c_str());
 }
 
 QTEST_GUILESS_MAIN(TestScriptRender)

@@ -1,6 +1,7 @@
 #include "platform/player/PlayerSource.h"
 
 #include "platform/player/FileSource.h"
+#include "platform/script/ScriptPlayerSource.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,9 +18,10 @@ std::string lowerCase(std::string text)
     return text;
 }
 
+// Effect scripts play through the engine's own script reader from the start.
 struct Registry {
     std::mutex mutex;
-    std::map<std::string, PlayerSourceFactory> factories;
+    std::map<std::string, PlayerSourceFactory> factories{{".avs", avs::openScriptPlayerSource}};
 };
 
 Registry &registry()

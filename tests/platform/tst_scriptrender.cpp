@@ -352,6 +352,18 @@ void TestScriptRender::subtitle_drawsOnlyInItsRegionAndFrames()
         else
             QVERIFY2(inside == 0, qPrintable(QStringLiteral("frame %1: text outside its frames").arg(f)));
     }
+    // Without frame numbers the text stays to the last frame, at the
+    // default place (top left) in the default yellow.
+    const Rendered whole = run("return Subtitle (clip, \"HELLO\")");
+    QVERIFY2(whole.error.isEmpty(), qPrintable(whole.error));
+    for (const int f : {0, 49}) {
+        int yellow = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 8; x < 80; ++x)
+                yellow += whole.pictures[f].red(x, y) > 200 && whole.pictures[f].green(x, y) > 200
+                    && whole.pictures[f].blue(x, y) < 80;
+        QVERIFY2(yellow > 20, qPrintable(QStringLiteral("frame %1: %2 yellow pixels").arg(f).arg(yellow)));
+    }
 }
 
 void TestScriptRender::blurAndSharpen_changeDetail()

@@ -253,7 +253,7 @@ bool subtitle(const Bound &b, ClipPtr *out, std::string *why)
     node->n[1] = b.integer(3, size);
     node->n[2] = size;
     node->n[3] = b.integer(4, 0);
-    node->n[4] = b.integer(5, in->facts.frames() - 1);
+    node->n[4] = b.has(5) ? std::max<int64_t>(b.integer(5, 0), -1) : -1; // -1: to the end
     node->font = b.text(6, "Arial");
     if (size < 1 || size > 1000) {
         *why = b.function + ": size must be from 1 to 1000";

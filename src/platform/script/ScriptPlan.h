@@ -54,7 +54,7 @@ struct ClipNode {
 
     // Numbers of the effects: AddBorders/Crop (left, top, right|width,
     // bottom|height), Letterbox (top, bottom, x1, x2), Subtitle (x, y,
-    // size, first, last), fades (frames).
+    // size, first, last; last -1 = to the end), fades (frames).
     int64_t n[5] = {};
     double amount = 0;   // Blur, Sharpen; fades: seconds
     int64_t color = 0;   // 0xRRGGBB

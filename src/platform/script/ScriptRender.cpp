@@ -442,7 +442,8 @@ Pad ScriptRender::State::video(const ClipNode &n)
                                       {"fontsize", num(n.n[2])}, {"fontcolor", rgb(n.color)},
                                       {"x", num(n.n[0])}, {"y", num(n.n[1]) + "-ascent"},
                                       {"borderw", "1"}, {"bordercolor", "black"},
-                                      {"enable", "between(n," + num(n.n[3]) + "," + num(n.n[4]) + ")"}});
+                                      {"enable", n.n[4] < 0 ? "gte(n," + num(n.n[3]) + ")"
+                                                                : "between(n," + num(n.n[3]) + "," + num(n.n[4]) + ")"}});
     default:
         fail("this clip cannot be drawn");
         return {};

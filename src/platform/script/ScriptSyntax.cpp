@@ -103,7 +103,8 @@ private:
             while (m_pos < m_text.size() && std::isxdigit(static_cast<unsigned char>(m_text[m_pos])))
                 ++m_pos;
             if (m_pos == start + 1 || m_pos - start > 9) {
-                *error = {m_line, "\"" + shown(m_text.substr(start, m_pos - start + 1)) + "\" is not a colour number"};
+                *error = {m_line, std::string("\"").append(shown(m_text.substr(start, m_pos - start + 1)))
+                                  .append("\" is not a colour number")};
                 return false;
             }
             push(tokens, Token::Int, std::to_string(std::strtoll(m_text.c_str() + start + 1, nullptr, 16)));
@@ -165,7 +166,7 @@ std::string describe(const Token &t)
     case Token::Str:
         return "the text \"" + shown(t.text) + "\"";
     default:
-        return "'" + shown(t.text) + "'";
+        return std::string("'").append(shown(t.text)).append("'");
     }
 }
 

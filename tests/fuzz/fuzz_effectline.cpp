@@ -29,18 +29,24 @@ void checkScript(const QString &text)
         FUZZ_CHECK(!effect.isEmpty() && effect == TrimBlanks(effect));
 
     // A path or a line holding what marks the other kind of line is read as
-    // both; such lists cannot come back unchanged.
+    // both, and an effect line that starts like the join line is taken for
+    // it; such lists cannot come back unchanged.
     if (anyContains(first.videoPaths, "videoclip =") || anyContains(first.effectLines, "Directshowsource(")
         || anyContains(first.effectLines, "videoclip = File1"))
         return;
+    for (const QString &effect : first.effectLines)
+        if (effect.startsWith(QLatin1String("File1")))
+            return;
     const QString written = AvsScript::CreateAVS(first.videoPaths, first.effectLines, false);
     const QString stored = AvsScript::DecodeScriptBytes(AvsScript::ScriptFileBytes(written));
     FUZZ_CHECK(stored == written + QStringLiteral("\r\n"));
     const AvsScript::Contents second = AvsScript::ParseScriptText(stored);
     FUZZ_CHECK(second.videoPaths == first.videoPaths);
     QStringList videoEffects;
+    // An audio line is not read back, unless it holds what marks an effect.
     for (const QString &effect : first.effectLines)
-        if (EffectLineName(effect) != QLatin1String("WavSource"))
+        if (EffectLineName(effect) != QLatin1String("WavSource")
+            || (effect.contains(QLatin1String("videoclip =")) && !effect.contains(QLatin1String("videoclip = File1"))))
             videoEffects << effect;
     FUZZ_CHECK(second.effectLines == videoEffects);
 }

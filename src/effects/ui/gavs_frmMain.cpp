@@ -239,8 +239,12 @@ QWidget *gavs_frmMain::buildEffectsPart()
     addButton(cToolbar1, 4, QStringLiteral("Run"), QStringLiteral("Test"), 19);
     cToolbar1->addSeparator();
     addButton(cToolbar1, 6, QStringLiteral("Save As AVS"), QStringLiteral("Save As..."), 5);
-    connect(cToolbar1, &QToolBar::actionTriggered, this,
-            [this](QAction *action) { cToolbar1_ButtonClick(action->data().toInt()); });
+    // The tool bar also reports the entries of the "Effects" button's menu;
+    // those run through their own handler.
+    connect(cToolbar1, &QToolBar::actionTriggered, this, [this](QAction *action) {
+        if (cToolbar1->actions().contains(action))
+            cToolbar1_ButtonClick(action->data().toInt());
+    });
 
     mnuEffects = named(new QMenu(this), "mnuEffects");
     for (const EffectPage &page : EffectPages()) {

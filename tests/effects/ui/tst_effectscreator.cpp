@@ -28,6 +28,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -238,7 +239,14 @@ private slots:
     void effectsMenuEditAndDoubleClick()
     {
         Fixture f;
-        f.creator->mnuEffects->findChild<QAction *>(QStringLiteral("Crop"))->trigger();
+        // An entry chosen from the button's menu opens its page, not the menu again.
+        QAction *crop = f.creator->mnuEffects->findChild<QAction *>(QStringLiteral("Crop"));
+        auto *effectsButton = qobject_cast<QToolButton *>(
+            f.creator->cToolbar1->widgetForAction(f.creator->cToolbar1->findChild<QAction *>(QStringLiteral("Effects"))));
+        QVERIFY(effectsButton);
+        crop->trigger();
+        emit effectsButton->triggered(crop);
+        QVERIFY(!f.creator->mnuEffects->isVisible());
         QPointer<gavs_frmFilters> filters = f.creator->Filters();
         QVERIFY(filters && filters->isVisible() && filters->isModal());
         QVERIFY(!filters->g_bEdit);

@@ -304,6 +304,29 @@ private slots:
         QCOMPARE(contents.effectLines, effects);
     }
 
+    // A 10 MB script is read whole, line by line, with every line kept.
+    void largeScript()
+    {
+        TestEnvironment env;
+        QByteArray bytes = "File1 = Directshowsource(\"/a.avi\")\r\n";
+        const QByteArray line = "videoclip = Blur (videoclip, 1)\r\n";
+        const int lines = 10 * 1024 * 1024 / int(line.size());
+        bytes.reserve(bytes.size() + lines * line.size());
+        for (int i = 0; i < lines; ++i)
+            bytes += line;
+        const QString path = env.path(QStringLiteral("big.avs"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        AvsScript::Contents contents;
+        QString error;
+        QVERIFY(AvsScript::ReadScriptFile(path, contents, error));
+        QCOMPARE(contents.videoPaths, QStringList{QStringLiteral("/a.avi")});
+        QCOMPARE(contents.effectLines.size(), lines);
+        QCOMPARE(contents.text.size(), bytes.size());
+    }
+
     void unreadableScriptIsReported()
     {
         TestEnvironment env;

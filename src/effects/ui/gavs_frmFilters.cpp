@@ -1,7 +1,7 @@
 #include "effects/ui/gavs_frmFilters.h"
 
 #include "capture/ui/CaptureLook.h"
-#include "core/ui/MainCommands.h"
+#include "effects/ui/EffectIcons.h"
 #include "core/ui/NumberKeyFilter.h"
 #include "core/ui/WindowLook.h"
 #include "effects/EffectsCreator.h"
@@ -216,7 +216,7 @@ void gavs_frmFilters::Form_Load()
     lblTitle->setPalette(title);
     for (const EffectPage &page : EffectPages()) {
         auto *node = new QTreeWidgetItem(cTreeView1, {QLatin1String(page.key)});
-        node->setIcon(0, MenuIcon(page.icon));
+        node->setIcon(0, EffectIcon(page.icon));
         applyFields(InitialEffectFields(QLatin1String(page.key)));
     }
     pages->hide();

@@ -3,7 +3,7 @@
 #include "capture/ui/CaptureLook.h"
 #include "core/FormatsTable.h"
 #include "core/ProductProfile.h"
-#include "core/ui/MainCommands.h"
+#include "effects/ui/EffectIcons.h"
 #include "core/ui/WindowLook.h"
 #include "effects/EffectLines.h"
 #include "effects/EffectsCreator.h"
@@ -48,7 +48,7 @@ QPointer<gavs_frmMain> g_openCreator;
 
 QVariant EffectIconData(int number)
 {
-    const QIcon icon = MenuIcon(number);
+    const QIcon icon = EffectIcon(number);
     return icon.isNull() ? QVariant() : QVariant(icon);
 }
 
@@ -191,7 +191,7 @@ QWidget *gavs_frmMain::toolbarHost(QToolBar *bar, int heightTwips, const char *n
 
 QAction *gavs_frmMain::addButton(QToolBar *bar, int index, const QString &caption, const QString &tip, int icon)
 {
-    QAction *action = bar->addAction(MenuIcon(icon), caption);
+    QAction *action = bar->addAction(EffectIcon(icon), caption);
     action->setObjectName(caption);
     action->setToolTip(tip);
     action->setData(index);
@@ -248,7 +248,7 @@ QWidget *gavs_frmMain::buildEffectsPart()
 
     mnuEffects = named(new QMenu(this), "mnuEffects");
     for (const EffectPage &page : EffectPages()) {
-        QAction *entry = mnuEffects->addAction(MenuIcon(page.icon), QLatin1String(page.key));
+        QAction *entry = mnuEffects->addAction(EffectIcon(page.icon), QLatin1String(page.key));
         entry->setObjectName(QLatin1String(page.key));
         connect(entry, &QAction::triggered, this, [this, key = QString::fromLatin1(page.key)] { mnuEffects_Click(key); });
     }

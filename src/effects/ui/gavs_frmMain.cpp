@@ -9,7 +9,6 @@
 #include "effects/EffectsCreator.h"
 #include "effects/ScriptReaderCheck.h"
 #include "effects/ui/gavs_frmFilters.h"
-#include "lists/ui/GridColumnWidths.h"
 #include "lists/ui/ItemsGridView.h"
 #include "lists/ui/frmStat.h"
 #include "scenarios/MediaEngine.h"
@@ -182,7 +181,8 @@ QWidget *gavs_frmMain::toolbarHost(QToolBar *bar, int heightTwips, const char *n
 {
     auto *host = named(new QWidget(this), name);
     host->setAutoFillBackground(true);
-    host->setFixedHeight(heightTwips / kTwips);
+    // At least the design height; more when the desktop's font needs it.
+    host->setMinimumHeight(heightTwips / kTwips);
     auto *layout = new QHBoxLayout(host);
     layout->setContentsMargins(2, 0, 2, 0);
     layout->addWidget(bar);
@@ -308,13 +308,15 @@ void gavs_frmMain::setUpGrids()
         int position;
         int width;
     } shown[] = {{1, 26}, {3, 180}, {4, 60}, {5, 80}, {6, 120}};
-    const double ratio = FontWidthRatio(cGrid1->font());
+    // Design widths: they fill the fixed window; a cut cell shows its text
+    // as tool tip.
     for (int column = 0; column < cGrid1->model()->columnCount(); ++column)
         cGrid1->setColumnHidden(column, true);
     for (const auto &column : shown) {
         cGrid1->setColumnHidden(column.position - 1, false);
-        cGrid1->setColumnWidth(column.position - 1, ScaledColumnWidth(column.width, ratio));
+        cGrid1->setColumnWidth(column.position - 1, column.width);
     }
+    cGrid1->horizontalHeader()->setStretchLastSection(true);
     cGrid1->setGridStyle(Qt::SolidLine);
 
     cEffectsList::SetIconProvider(&EffectIconData);
@@ -327,7 +329,7 @@ void gavs_frmMain::setUpGrids()
     cGrid2->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     cGrid2->verticalHeader()->setDefaultSectionSize(24);
     cGrid2->setColumnWidth(0, 32);
-    cGrid2->setColumnWidth(1, ScaledColumnWidth(400, FontWidthRatio(cGrid2->font())));
+    cGrid2->setColumnWidth(1, 400);
     cGrid2->horizontalHeader()->setStretchLastSection(true);
 
     // The overlays follow what the lists hold, whoever changed them.

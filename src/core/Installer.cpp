@@ -18,7 +18,7 @@ QStringList productKeys()
 {
     const QString root = QStringLiteral("HKEY_LOCAL_MACHINE\\") + ProductKeyPath();
     return {root, root + QStringLiteral("\\General"), root + QStringLiteral("\\Events"),
-            root + QStringLiteral("\\IDv Tags")};
+            root + QStringLiteral("\\IDv Tags"), ScriptReaderKey()};
 }
 
 // Copies a bundled resource to the target unless the target exists.
@@ -50,7 +50,31 @@ void addGeneralDefaults(RegKey &key)
         key.set(RegValue{QStringLiteral("chkDisplayPlayer"), RegType::Sz, regStringBytes(QStringLiteral("1"))});
 }
 
+// The script reader's key: the engine reads effects scripts itself, so the
+// key the effects creator checks names the built-in reader.
+void addScriptReaderDefault(RegKey &key)
+{
+    if (key.path() == ScriptReaderKey() && !key.find(QString()))
+        key.set(RegValue{QString(), RegType::Sz, regStringBytes(ScriptReaderName())});
+}
+
+void addDefaults(RegKey &key)
+{
+    addGeneralDefaults(key);
+    addScriptReaderDefault(key);
+}
+
 } // namespace
+
+QString ScriptReaderKey()
+{
+    return QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\AviSynth");
+}
+
+QString ScriptReaderName()
+{
+    return g_sAppName + QStringLiteral(" built-in script reader");
+}
 
 QStringList InstallSettings()
 {
@@ -60,7 +84,7 @@ QStringList InstallSettings()
     if (!QFileInfo::exists(file)) {
         RegDocument doc;
         for (const QString &key : keys)
-            addGeneralDefaults(doc.addKey(key));
+            addDefaults(doc.addKey(key));
         if (SettingsFile::create(file, doc))
             created << file;
         return created;
@@ -68,7 +92,7 @@ QStringList InstallSettings()
     SettingsFile::update(file, [&](RegDocument &doc) {
         for (const QString &key : keys) {
             if (!doc.findKey(key)) {
-                addGeneralDefaults(doc.addKey(key));
+                addDefaults(doc.addKey(key));
                 created << file + QStringLiteral(" [") + key + QLatin1Char(']');
             }
         }

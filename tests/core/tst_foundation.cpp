@@ -1,5 +1,6 @@
 #include "core/FormatsTable.h"
 #include "core/Installer.h"
+#include "effects/ScriptReaderCheck.h"
 #include "core/PathHistory.h"
 #include "core/ProductProfile.h"
 #include "core/RegistryRoutines.h"
@@ -117,6 +118,10 @@ private slots:
             RegistryRoutines reg(ProductKeyPath(), QLatin1String(sub));
             QVERIFY2(reg.KeyExists(), sub);
         }
+        // The effects creator finds the built-in script reader installed.
+        QVERIFY(ScriptReaderCheck::Installed());
+        QCOMPARE(RegistryRoutines(QStringLiteral("SOFTWARE\\AviSynth"), QString()).GetText(QString()),
+                 Installer::ScriptReaderName());
         // The preview panel is shown from the start.
         QCOMPARE(RegistryRoutines(ProductKeyPath(), QStringLiteral("General")).GetText(QStringLiteral("chkDisplayPlayer")),
                  QStringLiteral("1"));
@@ -145,7 +150,7 @@ private slots:
                                                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Delvantic\\Quorvane\\Events]\r\n"
                                                           "\"chkPlaySound\"=\"1\"\r\n")));
         const QStringList created = Installer::InstallSettings();
-        QCOMPARE(created.size(), 3); // the root, "General" and "IDv Tags"
+        QCOMPARE(created.size(), 4); // the root, "General", "IDv Tags" and the script reader's key
         RegistryRoutines events(ProductKeyPath(), QStringLiteral("Events"));
         QCOMPARE(events.GetText(QStringLiteral("chkPlaySound")), QStringLiteral("1"));
         QVERIFY(RegistryRoutines(ProductKeyPath(), QStringLiteral("General")).KeyExists());

@@ -26,6 +26,7 @@ class cPreviewPlayer;
 class cMainCommands;
 class cProgressDelegate;
 class frmNotes;
+class gavs_frmMain;
 struct MainLayout;
 struct MainLayoutInput;
 
@@ -78,6 +79,9 @@ public:
     // Status panels and the empty-list panel after a list command.
     void RefreshAfterListChange();
     void ShowNotes();
+    // The effects script creator, owned by this window and not blocking it;
+    // an open one comes to the front.
+    gavs_frmMain *ShowEffects();
     // Button presses of the tool bars, by key.
     void tlbrTop_ButtonClick(const QString &key);
     void tlbrList_ButtonClick(const QString &key);

@@ -7,6 +7,7 @@
 #include "core/ui/MainCommands.h"
 #include "core/ui/MainShortcuts.h"
 #include "core/ui/frmMain.h"
+#include "effects/ui/gavs_frmMain.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ui/ListsTree.h"
 #include "lists/ui/frmStat.h"
@@ -61,6 +62,13 @@ void frmMain::connectCommands()
     m_commands->registerCommand(QStringLiteral("Audio Recorder"), [this] { ShowMicRecorder(this, m_items, cVideo1); });
     if (g_lCameraCapture == 1)
         m_commands->registerCommand(QStringLiteral("Camera Capture"), [this] { ShowCamera(this, m_items, cVideo1); });
+    if (g_lAvsCreator == 1) {
+        m_commands->registerCommand(QStringLiteral("Video Effects (VOZ Uvoviza)"), [this] { ShowEffects(); });
+        m_commands->registerCommand(QStringLiteral("Edit Effects"), [this] {
+            if (const int row = m_items->SelectedRow(); row > 0)
+                ShowEffects()->GetAVSFile(m_items->model()->CellText(row, ItemCol::Source));
+        });
+    }
     // The joiner and the splitter, offered by the Tools menu when the profile has them.
     m_commands->registerCommand(QStringLiteral("Joiner"), [this] {
         if (m_commands->ToolStart())
@@ -111,6 +119,14 @@ void frmMain::connectCommands()
     SetMainWindowUnloader([this] { close(); });
     InstallMainShortcuts(this);
     connectPlayer();
+}
+
+gavs_frmMain *frmMain::ShowEffects()
+{
+    gavs_frmMain *creator = ShowEffectsCreator(this, m_items, cVideo1);
+    // The script joins the list that is open, never the lists tree's root.
+    creator->beforeAddToMainList = [this] { m_lists->EnsureListSelected(); };
+    return creator;
 }
 
 void frmMain::tlbrTop_ButtonClick(const QString &key)

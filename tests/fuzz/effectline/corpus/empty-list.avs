@@ -1,0 +1,7 @@
+#The files:
+videoclip = 
+
+#The effects:
+
+#Return the results:
+return videoclip

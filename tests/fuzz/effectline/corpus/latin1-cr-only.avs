@@ -1,0 +1,1 @@
+#The files:File1 = Directshowsource("C:\v\café.avi")videoclip = File1videoclip = Subtitle (videoclip, "Hello, world", y=3)return videoclip

@@ -226,6 +226,12 @@ void TestScriptRender::geometry_data()
     QTest::newRow("turn right") << QByteArray("TurnRight (clip)") << 120 << 160;
     QTest::newRow("turn 180") << QByteArray("Turn180 (clip)") << 160 << 120;
     QTest::newRow("letterbox") << QByteArray("Letterbox (clip, 10, 10, x1=8, x2=8)") << 160 << 120;
+    QTest::newRow("letterbox, nothing") << QByteArray("Letterbox (clip, 0, 0)") << 160 << 120;
+    QTest::newRow("fade in over no frames") << QByteArray("FadeIn (clip, 0, color=0, fps=24.0)") << 160 << 120;
+    QTest::newRow("fade out over no frames") << QByteArray("FadeOut (clip, 0)") << 160 << 120;
+    QTest::newRow("add no borders") << QByteArray("AddBorders (clip, 0, 0, 0, 0)") << 160 << 120;
+    QTest::newRow("crop nothing off") << QByteArray("Crop (clip, 0, 0, 0, 0)") << 160 << 120;
+    QTest::newRow("subtitle, empty text") << QByteArray("Subtitle (clip, \"\")") << 160 << 120;
 }
 
 void TestScriptRender::geometry()

@@ -431,9 +431,13 @@ Pad ScriptRender::State::video(const ClipNode &n)
                                          {"1rdiv", rdiv}, {"2rdiv", rdiv}});
     }
     case ClipNode::FadeIn:
+        if (n.n[0] <= 0)
+            return in; // a fade over no frames changes nothing
         return chain(in, "fade", {{"type", "in"}, {"start_frame", "0"}, {"nb_frames", num(n.n[0])},
                                   {"color", rgb(n.color)}});
     case ClipNode::FadeOut:
+        if (n.n[0] <= 0)
+            return in;
         return chain(in, "fade", {{"type", "out"}, {"start_frame", num(std::max<int64_t>(0, src.frames() - n.n[0]))},
                                   {"nb_frames", num(n.n[0])}, {"color", rgb(n.color)}});
     case ClipNode::Subtitle:
@@ -477,8 +481,12 @@ Pad ScriptRender::State::audio(const ClipNode &n)
     case ClipNode::Reverse:
         return chain(in, "areverse", {});
     case ClipNode::FadeIn:
+        if (n.amount <= 0)
+            return in;
         return chain(in, "afade", {{"type", "in"}, {"start_time", "0"}, {"duration", real(n.amount)}});
     case ClipNode::FadeOut:
+        if (n.amount <= 0)
+            return in;
         return chain(in, "afade", {{"type", "out"}, {"start_time", real(std::max(0.0, length - n.amount))},
                                    {"duration", real(n.amount)}});
     default:

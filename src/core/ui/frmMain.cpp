@@ -15,6 +15,7 @@
 #include "scenarios/MediaEngine.h"
 #include "scenarios/ui/frmConvertProperties.h"
 #include "scenarios/ui/ScenarioBoxes.h"
+#include "scenarios/ui/g_frmVideoConverter.h"
 #include "lists/ui/ListsTree.h"
 #include "lists/ui/ProgressDelegate.h"
 
@@ -75,6 +76,12 @@ frmMain::frmMain(QWidget *parent)
 
 frmMain::~frmMain()
 {
+    // The converter writes its items' states into this window's items grid.
+    // A run still going (or halted at a source that could not be opened)
+    // when the program exits is ended here, while the grid still exists;
+    // left to the deletion of the children it would end after the grid.
+    if (g_frmVideoConverter *converter = LoadedConverter(); converter && converter->parent() == this)
+        delete converter;
     delete m_registry;
     if (g_mainWindow == this)
         g_mainWindow = nullptr;

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -134,6 +135,56 @@ private slots:
         QCOMPARE(first.width, 160 + 16 - 40);
         QCOMPARE(first.height, 120);
         QVERIFY2(first.brightness(2, 10, 10, 100) > 220, "the white border is on the left");
+    }
+
+    // A script in the list whose video has gone since it was added: the run
+    // fails the item with the script's line and reason, and writes nothing.
+    void brokenScriptFailsWithItsLine()
+    {
+        TestEnvironment env;
+        env.writeSettings(kReaderKey);
+        ScriptedDialogs dialogs;
+        RecordingShell shell;
+        RecordingPower power;
+        QVERIFY(InstallStockScenarios(AppPaths::inApplicationFolder(QStringLiteral("Scens")), nullptr));
+        const QString clip = env.path(QStringLiteral("gone.avi"));
+        QVERIFY(MediaFixtures::makeClip(clip, 1, 160, 120, true, true));
+        const QString script = env.path(QStringLiteral("broken.avs"));
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#The files:\r\nFile1 = Directshowsource(\"%1\")\r\nvideoclip = File1\r\n"
+                                  "return videoclip\r\n").arg(clip).toUtf8());
+        file.close();
+
+        QCOMPARE(Startup::start(QString()), -1);
+        frmMain *main = MainWindow();
+        QVERIFY(main);
+        main->AddDroppedFiles({script});
+        QCOMPARE(main->ItemsGrid()->Rows(), 1);
+        QVERIFY(QFile::remove(clip));
+
+        const QString out = env.path(QStringLiteral("out/"));
+        QVERIFY(QDir().mkpath(out));
+        main->txtToPath->setEditText(out);
+        main->cboScens->setCurrentIndex(main->cboScens->findText(QStringLiteral("Video AVI - Audio Video Interleave (DIVX)")));
+        QTest::mouseClick(main->cmdConvert, Qt::LeftButton);
+        QVERIFY(LoadedConverter());
+        const QPlainTextEdit *txtLog = LoadedConverter()->findChild<QPlainTextEdit *>(QStringLiteral("txtLog"));
+        QTRY_VERIFY_WITH_TIMEOUT(txtLog->toPlainText().contains(QStringLiteral("cannot open source")), 60000);
+        const QString log = txtLog->toPlainText();
+        QVERIFY2(log.contains(QStringLiteral("line 2: ")) && log.contains(QStringLiteral("gone.avi")), qPrintable(log));
+        QVERIFY(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+        // Exiting the program while the run waits at that item: the run is
+        // ended while the main window's grid it writes into still exists.
+        QPointer<g_frmVideoConverter> converter = LoadedConverter();
+        QVERIFY(converter->isRunning());
+        ScriptedDialogs yes;
+        QPointer<frmMain> closing = main;
+        main->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(closing.isNull());
+        QVERIFY(converter.isNull());
     }
 };
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "scenarios/ConversionRun.h"
+#include "scenarios/ParallelConversionRun.h"
 #include "scenarios/ScenarioSettings.h"
 
 #include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -12,6 +14,7 @@
 #include <optional>
 
 class cItemsModel;
+class JsonProgress;
 class MediaEngine;
 class QEventLoop;
 class QSocketNotifier;
@@ -35,6 +38,14 @@ struct CliOptions
     Job job = Job::Convert;
     long splitNumber = 0;  // parts, or seconds per part
     QString nameTemplate;  // --name: the joined file's name template
+    // --jobs N: items converted at once (0: one per processor core).
+    int jobs = 1;
+    // --shard K/N (or QUORVANE_SHARD): this task converts the items K,
+    // K+N, K+2N, ... of the list or of the files given; 0/0 takes all.
+    int shardIndex = 0;
+    int shardCount = 0;
+    // --progress json: one JSON object a line on standard output.
+    bool jsonProgress = false;
 };
 
 // The outcome of reading the arguments (without the program name).
@@ -102,7 +113,7 @@ ScenarioSettings ScenarioSettingsFromDocument(const QHash<QString, QString> &fie
 // It converts a list or the given files with one scenario into one folder,
 // shows progress, asks (or answers by option) before replacing a file, and
 // ends with a summary. One object converts once.
-class CommandLineConverter : public QObject, private ConversionRunView
+class CommandLineConverter : public QObject, private ConversionRunView, private ParallelConversionRun::View
 {
     Q_OBJECT
 
@@ -140,14 +151,28 @@ private:
     bool loadList(const QString &list, int &status);
     void addFiles(const QStringList &files);
     QString whyNotAdded(const QString &path);
+    bool inShard(long position) const;
     int convert(const QString &scenarioName, const ScenarioSettings &settings, const QString &folder);
+    void startRun(int jobs);
+    bool askBeforeParallelRun();
+    OverwriteAnswer parallelAnswer(int row, const QString &path) const;
     void checkHalted();
+    QList<ConversionRun::ItemResult> runResults() const;
+    bool haltedRow(int row) const;
+    long itemIndex(int row) const { return m_indexes.value(row - 1, row); }
+    void emitItemStart(int row, const QString &output);
+    void emitItemProgress(int row, int percent, long fps);
+    void emitItemEnd(int row);
+    void emitEndsUpTo(int row);
     void buildSummary();
     int printSummary();
     int exitStatus() const;
 
     // Display of progress.
+    void human(const QString &text);
     void drawProgress(bool force);
+    QString parallelProgressLine() const;
+    void plainParallelProgress(int row, int percent);
     void clearProgressLine();
     void printLine(const QString &text);
 
@@ -166,6 +191,15 @@ private:
     bool confirmAbort() override;
     void showMessage(const QString &text) override;
 
+    // ParallelConversionRun::View
+    void onItemStarted(int row, const QString &outputPath) override;
+    void onItemProgress(int row, int percent, long fps) override;
+    void onItemLog(int row, const QString &text) override;
+    void onItemError(int row, long code, const QString &text) override;
+    void onItemMessage(int row, const QString &text) override;
+    void onItemEnded(int row) override;
+    void onRunEnded(bool aborted) override;
+
     CliConsole &m_console;
     CliOptions m_options;
     MediaEngine *m_engine = nullptr;
@@ -173,7 +207,20 @@ private:
     std::unique_ptr<RunItemSource> m_items;
     QStringList m_unopened; // files given that the engine cannot open
     QStringList m_unopenedReasons;
+    QList<long> m_unopenedIndexes;
+    QList<long> m_indexes; // per item row: its position in the list or among the files given
+    ConversionRun::Settings m_runSettings;
     ConversionRun *m_run = nullptr;
+    ParallelConversionRun *m_parallel = nullptr;
+    QHash<int, OverwriteAnswer> m_answers; // asked before a run of several jobs
+    std::unique_ptr<JsonProgress> m_json;
+    int m_startedRow = 0; // the last row whose item event was written (one job)
+    int m_endedRow = 0;   // rows up to here have had their end event (one job)
+    QHash<int, qint64> m_itemStarted; // per row: when it started (ms)
+    QMap<int, int> m_runningPercent;  // several jobs: running rows and their percent
+    QHash<int, int> m_plainSteps;     // several jobs: last plain line step per row
+    int m_endedCount = 0;
+    bool m_messageShown = false;
     QEventLoop *m_loop = nullptr;
     QSocketNotifier *m_notifier = nullptr;
     Summary m_summary;

@@ -227,18 +227,27 @@ void ConversionRun::StartItem()
     m_engine.StartConversion(); // last: the engine may report at once
 }
 
+QString ConversionRun::OutputPath(const Settings &settings, const RunItem &item, long row)
+{
+    const long number = item.number > 0 ? item.number : row;
+    const QString name = settings.outputName
+                             ? settings.outputName(item)
+                             : BuildDestinationName(settings.nameTemplate,
+                                                    NamingItem{number, item.displayName, settings.convertTo});
+    if (name.isEmpty())
+        return QString();
+    const QString &folder = item.destinationFolder.isEmpty() ? settings.destinationFolder : item.destinationFolder;
+    return AppPaths::withTrailingSeparator(folder) + name;
+}
+
 // Output path and the overwrite question. False when the item is not started.
 bool ConversionRun::PrepareOutput(const RunItem &item, QString &outputPath)
 {
-    const QString name = m_settings.outputName
-                             ? m_settings.outputName(item)
-                             : BuildDestinationName(m_settings.nameTemplate,
-                                                    NamingItem{lCurrentItem, item.displayName, m_settings.convertTo});
-    if (name.isEmpty()) {
+    outputPath = OutputPath(m_settings, item, lCurrentItem);
+    if (outputPath.isEmpty()) {
         FailUnstartedItem(QStringLiteral(" - The file-name template gives an empty name for ") + item.displayName);
         return false;
     }
-    outputPath = m_settings.destinationFolder + name;
     if (SameFile(outputPath, item.sourcePath)) {
         FailUnstartedItem(QStringLiteral(" - The output file would replace its own source: ") + outputPath);
         return false;
@@ -332,7 +341,7 @@ void ConversionRun::SetJobProperties(const RunItem &item)
         if (!item.sizeLimit.isEmpty())
             m_engine.SizeLimit = LenientWholeNumber(item.sizeLimit);
     }
-    const NamingItem naming{lCurrentItem, item.displayName, m_settings.convertTo};
+    const NamingItem naming{item.number > 0 ? item.number : lCurrentItem, item.displayName, m_settings.convertTo};
     m_engine.TagsEnabled = true;
     m_engine.TagTitle = ExpandTagText(item.tagTitle, naming);
     m_engine.TagAuthor = ExpandTagText(item.tagAuthor, naming);
@@ -409,7 +418,9 @@ void ConversionRun::FinishItem(bool started)
         m_results[lCurrentItem - 1].reason = m_itemReason;
     ++lCurrentItem;
     m_timer.stop();
-    if (started && !bAborted && !g_bRunError)
+    // The item's own failure too: runs going on side by side share the
+    // run-error flag, and another one's start clears it.
+    if (started && !bAborted && !failed && !g_bRunError)
         m_view.logLine(QStringLiteral(" - Success."));
     ConvertNextItem();
 }

@@ -27,6 +27,11 @@ struct RunItem
     QString tagTitle;
     QString tagAuthor;
     QString tagComment;
+    // The item's number in its whole list for names and tags ("[123]"),
+    // when the run holds only part of the list; 0: its row in the run.
+    long number = 0;
+    // The folder its output goes to; empty: the run's destination folder.
+    QString destinationFolder = {};
 };
 
 // The items of a run, addressed by row from 1. Read afresh at every use.
@@ -98,6 +103,11 @@ public:
     ConversionRun(MediaEngine &engine, const RunItemSource &items, ConversionRunView &view,
                   QObject *parent = nullptr);
     ~ConversionRun() override;
+
+    // The output path of an item at a row of a run with these settings
+    // (folder and name from the template); empty when the template gives
+    // an empty name.
+    static QString OutputPath(const Settings &settings, const RunItem &item, long row);
 
     // Starts a run; the destination folder must have been checked.
     void Start(const Settings &settings);

@@ -112,6 +112,8 @@ void ParallelConversionRun::Start(const ConversionRun::Settings &settings, Overw
     while (int(m_slots.size()) < slotCount) {
         auto slot = std::make_unique<Slot>();
         slot->engine = CreateMediaEngine(this);
+        if (m_jobs > 1)
+            slot->engine->DecoderThreads = 1;
         slot->view = std::make_unique<SlotView>(*this, *slot);
         m_slots.push_back(std::move(slot));
     }

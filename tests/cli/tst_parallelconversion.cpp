@@ -35,6 +35,7 @@ public:
     QString outText, errText;
     QStringList answers;
     bool interactive = false;
+    bool terminal = false;
 
     void out(const QString &text) override { outText += text; }
     void err(const QString &text) override { errText += text; }
@@ -44,7 +45,7 @@ public:
             return std::nullopt;
         return answers.takeFirst();
     }
-    bool outIsTerminal() const override { return false; }
+    bool outIsTerminal() const override { return terminal; }
     bool canAsk() const override { return interactive; }
 };
 
@@ -412,6 +413,53 @@ private slots:
         QVERIFY(console.errText.contains(out + QStringLiteral("/a.avi\nis already exists, overwrite it?")));
         QCOMPARE(console.errText.contains(out + QStringLiteral("/c.avi\nis already exists")), answers.size() == 2);
         QVERIFY(firstJob < 0 || console.errText.count(QStringLiteral("overwrite it?")) == 2);
+    }
+
+    // On a terminal one line shows the run's total and every running item.
+    void progressLineShowsEveryRunningItem()
+    {
+        ScriptedEngine::Installer scripted;
+        const QString src = freshFolder(QStringLiteral("line-src"));
+        const QString out = freshFolder(QStringLiteral("line-out"));
+        CliOptions options;
+        for (const char *name : {"a", "b", "c"}) {
+            writeFile(src + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".wav"), "w");
+            options.files << src + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".wav");
+        }
+        options.scenario = kAvi;
+        options.destination = out;
+        options.jobs = 2;
+        BufferConsole console;
+        console.terminal = true;
+        CommandLineConverter converter(console);
+        // Each job reports 40 % once, then finishes at the next tick.
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [] {
+            for (const QPointer<ScriptedEngine> &e : ScriptedEngine::created()) {
+                if (!e || !e->IsConverting())
+                    continue;
+                if (e->property("reported").toString() == e->InputFile) {
+                    e->finish(true);
+                } else {
+                    e->setProperty("reported", e->InputFile);
+                    e->emitProgress(40, 1, 25);
+                }
+            }
+        });
+        driver.start(250);
+        QCOMPARE(converter.run(options), int(CliExit::Ok));
+        const QString &text = console.outText;
+        QVERIFY2(text.contains(QStringLiteral("\rTotal 0/3 done 0 % | [1] a.wav 0 % | [2] b.wav 0 %\x1b[K")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral(" | [1] a.wav 40 % | [2] b.wav 40 %\x1b[K")));
+        QVERIFY(text.contains(QStringLiteral("\rTotal 2/3 done 66 % | [3] c.wav 0 %\x1b[K")));
+        QVERIFY(text.endsWith(QStringLiteral("Summary: 3 done, 0 skipped, 0 failed\nConverted:\n  ") + out
+                              + QStringLiteral("/a.avi\n  ") + out + QStringLiteral("/b.avi\n  ") + out
+                              + QStringLiteral("/c.avi\n")));
+        // Log lines name their item and start on a cleared line.
+        QVERIFY(text.contains(QStringLiteral(":[2] - Start convert...\n")));
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral(" - Start convert")))
+                QVERIFY2(!line.section(QStringLiteral("\r\x1b[K"), -1).contains(QStringLiteral("Total ")), qPrintable(line));
     }
 
     // Two items of one run with one output name never write it together:

@@ -295,6 +295,33 @@ private slots:
         QCOMPARE(ReadAll(out + QStringLiteral("/clip4.avi")), QByteArray("kept"));
     }
 
+    // A list item whose source cannot be opened ends the run as with one
+    // job: it fails, the job already running finishes, nothing more starts.
+    void unopenableListItemStopsFurtherItems()
+    {
+        const QString src = freshFolder(QStringLiteral("halt-src"));
+        const QString out = freshFolder(QStringLiteral("halt-out"));
+        const QString damaged = src + QStringLiteral("/damaged.avi");
+        writeFile(damaged, QByteArray(4096, '\x5a'));
+        cItemsModel model;
+        for (const QString &source : {damaged, m_clips[0], m_clips[2], m_clips[3]}) {
+            ItemRow row;
+            row[ItemCol::File] = QFileInfo(source).fileName();
+            row[ItemCol::Source] = source;
+            row[ItemCol::RangeAll] = QStringLiteral("1");
+            model.AddRow(row);
+        }
+        const QString list = src + QStringLiteral("/halt.flst");
+        QVERIFY(ListFile::SaveGridToFile(model, list));
+        const ConverterProcess::Result r = ConverterProcess::run(
+            {QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--list"), list, QStringLiteral("--scenario"), kAvi,
+             QStringLiteral("--dest"), out});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.out.contains("Summary: 1 done, 0 skipped, 1 failed, 2 not converted\n"), r.out.constData());
+        QVERIFY(r.out.contains("Failed:\n  " + damaged.toUtf8()));
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("clip1.avi")});
+    }
+
     // Progress events of one item are written at most twice a second (the
     // item's 100 % always), and any name comes back as it went in.
     void jsonProgressIsThrottledAndEscaped()

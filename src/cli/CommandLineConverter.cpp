@@ -1,6 +1,8 @@
 #include "cli/CommandLineConverter.h"
 
 #include "cli/CommandLineTools.h"
+#include "cli/DropFolder.h"
+#include "cli/FolderTree.h"
 
 #include "core/PathHistory.h"
 #include "core/ProductProfile.h"
@@ -111,6 +113,7 @@ bool IsOption(const QString &arg, const QString &name)
 }
 
 bool ReadToolOption(const QStringList &args, int &i, CliOptions &o, QString &error);
+bool ReadFolderOption(const QStringList &args, int &i, CliOptions &o, QString &error);
 
 // Reads one option; false with an error for an unknown one.
 bool ReadOption(const QStringList &args, int &i, CliOptions &o, QString &error)
@@ -135,7 +138,7 @@ bool ReadOption(const QStringList &args, int &i, CliOptions &o, QString &error)
         return TakeValue(args, i, QStringLiteral("--dest"), o.destination, error);
     else if (IsOption(arg, QStringLiteral("--list")))
         return TakeValue(args, i, QStringLiteral("--list"), o.list, error);
-    else if (ReadToolOption(args, i, o, error))
+    else if (ReadToolOption(args, i, o, error) || ReadFolderOption(args, i, o, error))
         return error.isEmpty();
     else
         error = QStringLiteral("unknown option ") + arg;
@@ -255,6 +258,8 @@ QString ConverterUsage()
         "                        [--list NAME | FILE...] [--overwrite | --skip-existing] [--quiet]\n"
         "       quorvane-convert --split-parts N | --split-seconds S [--scenario NAME]\n"
         "                        [--dest DIR] [--overwrite | --skip-existing] [--quiet] FILE\n"
+        "       quorvane-convert --watch DIR [--recursive] [--settle SECONDS] [--scenario NAME]\n"
+        "                        [--dest DIR] [--overwrite] [--quiet]\n"
         "       quorvane-convert --list-scenarios\n"
         "       quorvane-convert --help\n"
         "\n"
@@ -265,11 +270,21 @@ QString ConverterUsage()
         "  --dest DIR        destination folder (default: the most recent destination)\n"
         "  --list NAME       an items list of the items lists folder, or a list file\n"
         "  FILE...           media files; every file the engine can open is converted\n"
+        "  --recursive       FILE may be a folder: every file below it (hidden ones and\n"
+        "                    links to folders left out) is converted into the same\n"
+        "                    sub-folders of the destination, in sorted order\n"
+        "  --watch DIR       keep running and convert each new file of DIR (its tree\n"
+        "                    with --recursive) once it stops changing; existing outputs\n"
+        "                    are skipped unless --overwrite; files that are not media are\n"
+        "                    logged and left alone; SIGTERM or Ctrl-C ends the run\n"
+        "  --settle SECONDS  how long a watched file must stay unchanged (default 5)\n"
         "  --overwrite       replace existing output files\n"
         "  --skip-existing   keep existing output files and skip their items\n"
         "                    (without either: asked on a terminal, else skipped)\n"
         "  --quiet           no progress and no log lines; only the summary's counts\n"
         "  --list-scenarios  print the installed scenarios, one a line\n"
+        "  --install         create the settings file and the application folder with\n"
+        "                    the stock scenarios where missing (alone; prints what it made)\n"
         "  --join            join the files (or the list's items) in order into one file:\n"
         "                    each is bridged through the scenario whose name holds\n"
         "                    \"Joining Bridge\" into DIR/tmp/, the pieces are appended, and\n"
@@ -321,6 +336,42 @@ bool ReadToolOption(const QStringList &args, int &i, CliOptions &o, QString &err
     return false;
 }
 
+// --recursive, --watch DIR and --settle SECONDS; false when the argument is
+// not one of them.
+bool ReadFolderOption(const QStringList &args, int &i, CliOptions &o, QString &error)
+{
+    const QString arg = args.at(i);
+    if (arg == QLatin1String("--recursive") || arg == QLatin1String("-r")) {
+        o.recursive = true;
+        return true;
+    }
+    if (IsOption(arg, QStringLiteral("--watch")))
+        return TakeValue(args, i, QStringLiteral("--watch"), o.watch, error), true;
+    if (!IsOption(arg, QStringLiteral("--settle")))
+        return false;
+    QString value;
+    if (TakeValue(args, i, QStringLiteral("--settle"), value, error)) {
+        o.settleMs = SettleMsFromText(value);
+        if (o.settleMs == 0)
+            error = QStringLiteral("--settle needs a number of seconds from 0.05 to 3600");
+    }
+    return true;
+}
+
+// What --recursive and --watch need besides their options.
+QString CheckFolderOptions(const CliOptions &o)
+{
+    if ((o.recursive || !o.watch.isEmpty()) && o.job != CliOptions::Job::Convert)
+        return QStringLiteral("--recursive and --watch convert; they do not go with --join or --split");
+    if (o.recursive && !o.list.isEmpty())
+        return QStringLiteral("--recursive walks folders given as FILE; a list holds files only");
+    if (!o.watch.isEmpty() && (!o.list.isEmpty() || !o.files.isEmpty()))
+        return QStringLiteral("--watch takes its files from DIR; give no --list or FILE");
+    if (o.settleMs != 0 && o.watch.isEmpty())
+        return QStringLiteral("--settle belongs to --watch");
+    return QString();
+}
+
 // What a join or a split needs besides its options.
 QString CheckToolJob(const CliOptions &o)
 {
@@ -355,10 +406,15 @@ CliParseResult ParseConverterArguments(const QStringList &arguments)
     }
     if (!o.list.isEmpty() && !o.files.isEmpty())
         result.error = QStringLiteral("give either --list or files, not both");
-    else if (!o.help && !o.listScenarios && o.list.isEmpty() && o.files.isEmpty())
+    else if (!o.help && !o.listScenarios && o.list.isEmpty() && o.files.isEmpty() && o.watch.isEmpty())
         result.error = QStringLiteral("nothing to convert: give --list NAME or files");
     else if (!o.help && !o.listScenarios)
         result.error = CheckToolJob(o);
+    if (result.error.isEmpty() && !o.help && !o.listScenarios)
+        result.error = CheckFolderOptions(o);
+    // Nobody answers questions in a drop folder: an existing output is kept.
+    if (!o.watch.isEmpty() && o.existing == CliOptions::Existing::Ask)
+        o.existing = CliOptions::Existing::Skip;
     result.ok = result.error.isEmpty();
     return result;
 }
@@ -386,6 +442,18 @@ ScenarioSettings ScenarioSettingsFromDocument(const QHash<QString, QString> &fie
         }
     }
     return settings;
+}
+
+RunItem TaggedItemPrototype()
+{
+    RegistryRoutines reg;
+    reg.Subkey = QStringLiteral("IDv Tags");
+    RunItem item;
+    item.rangeAll = QStringLiteral("1");
+    item.tagTitle = reg.GetText(QStringLiteral("txtIDvTitle"));
+    item.tagAuthor = reg.GetText(QStringLiteral("txtIDvAuthor"));
+    item.tagComment = reg.GetText(QStringLiteral("txtIDvComment"));
+    return item;
 }
 
 CommandLineConverter::CommandLineConverter(CliConsole &console, QObject *parent)
@@ -433,11 +501,20 @@ int CommandLineConverter::run(const CliOptions &options)
     }
     // The engine probes the given files, so it exists before the items do.
     m_engine = CreateMediaEngine(this);
+    QString folder;
+    // A walked tree leaves out the destination, so it is chosen first.
+    if (options.recursive || !options.watch.isEmpty()) {
+        status = CliExit::Failed;
+        if (!chooseDestination(options, folder, status))
+            return status;
+        m_destination = folder;
+        if (!checkWalkedFolders(options, status))
+            return status;
+    }
     if (!loadItems(options, status))
         return status;
-    QString folder;
     status = CliExit::Failed;
-    if (!chooseDestination(options, folder, status))
+    if (folder.isEmpty() && !chooseDestination(options, folder, status))
         return status;
     if (options.job != CliOptions::Job::Convert)
         return RunToolJob(m_console, options, {*scenario, ScenarioSettingsFromDocument(doc.fields), folder}, *m_engine,
@@ -513,7 +590,10 @@ bool CommandLineConverter::loadItems(const CliOptions &options, int &status)
 {
     if (!options.list.isEmpty())
         return loadList(options.list, status);
-    addFiles(options.files);
+    if (!options.watch.isEmpty())
+        watchFolder();
+    else
+        addFiles(walkInputs(options.files));
     return true;
 }
 
@@ -584,16 +664,12 @@ QString CommandLineConverter::whyNotAdded(const QString &path)
 }
 
 // Every file the engine can open becomes an item, as the window adds it.
-void CommandLineConverter::addFiles(const QStringList &files)
+void CommandLineConverter::addFiles(const QList<TreeFile> &files)
 {
-    RegistryRoutines reg;
-    reg.Subkey = QStringLiteral("IDv Tags");
-    const QString title = reg.GetText(QStringLiteral("txtIDvTitle"));
-    const QString author = reg.GetText(QStringLiteral("txtIDvAuthor"));
-    const QString comment = reg.GetText(QStringLiteral("txtIDvComment"));
+    const RunItem prototype = TaggedItemPrototype();
     auto list = std::make_unique<RunItemList>();
-    for (const QString &file : files) {
-        const QFileInfo info(file);
+    for (const TreeFile &file : files) {
+        const QFileInfo info(file.path);
         const QString path = info.absoluteFilePath();
         const QString reason = whyNotAdded(path);
         if (!reason.isEmpty()) {
@@ -601,7 +677,11 @@ void CommandLineConverter::addFiles(const QStringList &files)
             m_unopenedReasons << reason;
             continue;
         }
-        list->items << RunItem{getLegaName(info.fileName()), path, QStringLiteral("1"), {}, {}, {}, title, author, comment};
+        RunItem item = prototype;
+        item.displayName = getLegaName(info.fileName());
+        item.sourcePath = path;
+        item.outputSubfolder = file.subfolder;
+        list->items << item;
     }
     m_items = std::move(list);
 }
@@ -617,7 +697,7 @@ int CommandLineConverter::convert(const QString &scenarioName, const ScenarioSet
     logLine(QString::number(n) + QStringLiteral(" items to convert."));
     m_signal = ReceivedInterrupt();
     m_run = new ConversionRun(*m_engine, *m_items, *this, this);
-    if (n > 0 && m_signal == 0) {
+    if ((n > 0 || m_dropItems) && m_signal == 0) {
         // Power-service failures (no system bus on a server) are no concern here.
         setPowerLog([](const QString &) {});
         if (InterruptNotifyDescriptor() >= 0) {
@@ -633,8 +713,13 @@ int CommandLineConverter::convert(const QString &scenarioName, const ScenarioSet
         m_loop = &loop;
         // Two items with one output name: the later one fails naming the
         // earlier, where the window asks before overwriting.
-        m_run->Start({folder, settings.value(QStringLiteral("Prefix")), settings.value(QStringLiteral("ConvertTo")),
-                      [settings](MediaEngine &engine) { ApplyScenarioToEngine(settings, engine); }, true});
+        ConversionRun::Settings runSettings{folder, settings.value(QStringLiteral("Prefix")),
+                                            settings.value(QStringLiteral("ConvertTo")),
+                                            [settings](MediaEngine &engine) { ApplyScenarioToEngine(settings, engine); },
+                                            true};
+        runSettings.waitForItems = runSettings.failUnopenedSources = m_dropItems != nullptr;
+        m_run->Start(runSettings);
+        startWatching();
         if (m_run->isRunning())
             loop.exec();
         m_loop = nullptr;

@@ -12,7 +12,10 @@
 #include <optional>
 
 class cItemsModel;
+class DropFolder;
+class DropFolderItems;
 class MediaEngine;
+struct TreeFile;
 class QEventLoop;
 class QSocketNotifier;
 
@@ -35,6 +38,14 @@ struct CliOptions
     Job job = Job::Convert;
     long splitNumber = 0;  // parts, or seconds per part
     QString nameTemplate;  // --name: the joined file's name template
+    // --recursive: folders among the files are walked, their layout kept
+    // below the destination. --watch DIR: a drop folder converted until a
+    // signal ends the run; a file counts as complete once unchanged for
+    // settleMs (--settle).
+    bool recursive = false;
+    QString watch;
+    int settleMs = 0; // 0: not given (kDefaultSettleMs)
+    static constexpr int kDefaultSettleMs = 5000;
 };
 
 // The outcome of reading the arguments (without the program name).
@@ -98,6 +109,10 @@ int InterruptNotifyDescriptor();
 // keeps its initial value.
 ScenarioSettings ScenarioSettingsFromDocument(const QHash<QString, QString> &fields);
 
+// A new item for a file given (or found in a folder): the whole file, with
+// the tags of the "IDv Tags" key.
+RunItem TaggedItemPrototype();
+
 // The command-line converter: the converter window's run without a window.
 // It converts a list or the given files with one scenario into one folder,
 // shows progress, asks (or answers by option) before replacing a file, and
@@ -138,7 +153,11 @@ private:
     void warnAboutLeftOutItems(const QString &listPath);
     bool loadItems(const CliOptions &options, int &status);
     bool loadList(const QString &list, int &status);
-    void addFiles(const QStringList &files);
+    bool checkWalkedFolders(const CliOptions &options, int &status);
+    QList<TreeFile> walkInputs(const QStringList &files);
+    void addFiles(const QList<TreeFile> &files);
+    void watchFolder();
+    void startWatching();
     QString whyNotAdded(const QString &path);
     int convert(const QString &scenarioName, const ScenarioSettings &settings, const QString &folder);
     void checkHalted();
@@ -176,6 +195,9 @@ private:
     ConversionRun *m_run = nullptr;
     QEventLoop *m_loop = nullptr;
     QSocketNotifier *m_notifier = nullptr;
+    QString m_destination; // chosen before the items when folders are walked
+    DropFolder *m_drop = nullptr;
+    DropFolderItems *m_dropItems = nullptr;
     Summary m_summary;
     int m_signal = 0;
     long m_haltedRow = 0; // the row whose source could not be opened

@@ -27,6 +27,9 @@ struct RunItem
     QString tagTitle;
     QString tagAuthor;
     QString tagComment;
+    // A folder below the destination for the output ("" or "a/b/"),
+    // created when missing: a converted folder tree keeps its layout.
+    QString outputSubfolder = {};
 };
 
 // The items of a run, addressed by row from 1. Read afresh at every use.
@@ -84,6 +87,12 @@ public:
         bool refuseRepeatedOutput = false;
         // The output file name of an item in place of the template's, when set.
         std::function<QString(const RunItem &)> outputName = {};
+        // The run does not end after its last item: it waits for items
+        // added to its source (ItemsAdded) until it is stopped (a drop folder).
+        bool waitForItems = false;
+        // A source the engine cannot open fails its item and the run goes
+        // on, instead of halting until Abort.
+        bool failUnopenedSources = false;
     };
 
     enum class Outcome { Pending, Done, Skipped, Failed, Aborted };
@@ -108,6 +117,8 @@ public:
     // Stops the run without asking (Ctrl-C of the command-line converter).
     void AbortNow();
     bool isRunning() const { return m_running; }
+    // Items were appended to the source: a run waiting for items goes on.
+    void ItemsAdded();
 
     // One tick of the 1000 ms timer: elapsed time and time left.
     void TimerTick();
@@ -134,6 +145,7 @@ private:
     bool CheckSource(const RunItem &item);
     bool RepeatsEarlierOutput(const QString &outputPath);
     bool PrepareOutput(const RunItem &item, QString &outputPath);
+    bool MakeOutputFolder(const RunItem &item);
     bool OpenSource(const RunItem &item);
     void SetJobProperties(const RunItem &item);
     void FinishItem(bool started);
@@ -165,4 +177,5 @@ private:
     bool m_nextWanted = false;
     bool m_driving = false;
     bool m_askingAbort = false; // "Abort operation?" is open: hold the next item
+    bool m_waiting = false;     // waitForItems: every item so far is finished
 };

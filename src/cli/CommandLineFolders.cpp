@@ -72,7 +72,7 @@ void CommandLineConverter::watchFolder()
     m_drop = new DropFolder(m_options.watch, m_destination, m_options.recursive, settle, this);
     MediaEngine *probe = CreateMediaEngine(this);
     auto items = std::make_unique<DropFolderItems>(*m_drop, *probe, TaggedItemPrototype(), [this](const QString &why) {
-        m_console.err(QStringLiteral("Left alone, not a media file: ") + why + QLatin1Char('\n'));
+        m_console.err(QStringLiteral("Left alone: ") + why + QLatin1Char('\n'));
     });
     m_dropItems = items.get();
     m_items = std::move(items);

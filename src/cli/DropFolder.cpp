@@ -114,8 +114,7 @@ void DropFolderItems::take(const QString &path, const QString &subfolder)
 {
     QString reason = NotAMediaFileReason(path);
     if (reason.isEmpty() && m_probe.OpenFile(path) != 0)
-        reason = path + QStringLiteral(": ")
-                 + (m_probe.OpenError.isEmpty() ? QStringLiteral("Format is not supported.") : m_probe.OpenError);
+        reason = m_probe.OpenError.isEmpty() ? path + QStringLiteral(": Format is not supported.") : m_probe.OpenError;
     if (!reason.isEmpty()) {
         m_leftAlone(reason);
         return;

@@ -175,8 +175,9 @@ private slots:
                 continue;
             QCOMPARE(MediaFixtures::decodeFacts(out + QLatin1Char('/') + output).decodedVideoFrames, sourceFrames);
         }
-        QVERIFY2(err.contains(QStringLiteral("Left alone, not a media file: ") + in + QStringLiteral("/readme.txt")),
-                 qPrintable(err));
+        const QString leftAlone = err.section(QStringLiteral("Left alone: "), 1).section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(leftAlone.contains(in + QStringLiteral("/readme.txt")), qPrintable(err));
+        QCOMPARE(err.count(QStringLiteral("Left alone: ")), 1);
         QCOMPARE(readFile(in + QStringLiteral("/readme.txt")), QByteArray("not media"));
         QVERIFY(!text.contains(QStringLiteral("hidden.avi")) && !text.contains(QStringLiteral("copying.avi")));
         QVERIFY2(text.contains(QStringLiteral("Summary: %1 done, 1 skipped, 0 failed, 1 not converted")

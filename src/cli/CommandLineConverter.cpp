@@ -253,7 +253,7 @@ QString ConverterUsage()
 {
     return QStringLiteral(
         "Usage: quorvane-convert [--scenario NAME] [--dest DIR] [--list NAME | FILE...]\n"
-        "                        [--overwrite | --skip-existing] [--quiet]\n"
+        "                        [--overwrite | --skip-existing] [--quiet] [--recursive]\n"
         "       quorvane-convert --join [--scenario NAME] [--dest DIR] [--name TEMPLATE]\n"
         "                        [--list NAME | FILE...] [--overwrite | --skip-existing] [--quiet]\n"
         "       quorvane-convert --split-parts N | --split-seconds S [--scenario NAME]\n"
@@ -261,6 +261,7 @@ QString ConverterUsage()
         "       quorvane-convert --watch DIR [--recursive] [--settle SECONDS] [--scenario NAME]\n"
         "                        [--dest DIR] [--overwrite] [--quiet]\n"
         "       quorvane-convert --list-scenarios\n"
+        "       quorvane-convert --install\n"
         "       quorvane-convert --help\n"
         "\n"
         "Converts the items of a list, or the given files, with one converting scenario\n"

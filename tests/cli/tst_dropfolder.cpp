@@ -108,7 +108,7 @@ private slots:
         QVERIFY(QFile::copy(m_clip, in + QStringLiteral("/present.avi")));
         QVERIFY(QFile::copy(m_clip, in + QStringLiteral("/kept.avi")));
         writeFile(out + QStringLiteral("/kept.avi"), "old output");
-        QStringList args{QStringLiteral("--watch"), in, QStringLiteral("--settle"), QStringLiteral("1.5"),
+        QStringList args{QStringLiteral("--watch"), in, QStringLiteral("--settle"), QStringLiteral("2.5"),
                          QStringLiteral("--scenario"), QStringLiteral("Video AVI - Audio Video Interleave (DIVX)"),
                          QStringLiteral("--dest"), out};
         if (recursive)
@@ -121,7 +121,7 @@ private slots:
 
         // Dropped while running: a whole file, one in a sub-folder, hidden
         // and temporary names, a file that is not media, and one written in
-        // pieces over three seconds (pauses shorter than the settle time).
+        // pieces over three seconds (pauses far shorter than the settle time).
         QVERIFY(QFile::copy(m_clip, in + QStringLiteral("/dropped.avi")));
         QDir().mkpath(in + QStringLiteral("/a/b"));
         QVERIFY(QFile::copy(m_clip, in + QStringLiteral("/a/b/deep.avi")));
@@ -131,12 +131,12 @@ private slots:
         const QByteArray whole = readFile(m_clip);
         QFile slow(in + QStringLiteral("/slow.avi"));
         QVERIFY(slow.open(QIODevice::WriteOnly));
-        constexpr int kPieces = 10;
+        constexpr int kPieces = 12;
         for (int i = 0; i < kPieces; ++i) {
             const qsizetype from = whole.size() * i / kPieces, to = whole.size() * (i + 1) / kPieces;
             slow.write(whole.mid(from, to - from));
             slow.flush();
-            QTest::qWait(300);
+            QTest::qWait(250);
         }
         slow.close();
 

@@ -86,14 +86,14 @@ void DropFolder::scan()
 // folder the system refuses to watch (watch limit) is still scanned.
 void DropFolder::watchFolders(const QString &top, const QList<TreeFile> &files)
 {
-    QStringList folders{top};
+    QSet<QString> folders{top};
     for (const TreeFile &file : files)
         if (!file.subfolder.isEmpty())
-            folders << top + QLatin1Char('/') + file.subfolder.chopped(1);
-    folders.removeDuplicates();
-    const QStringList watched = m_watcher.directories();
+            folders.insert(top + QLatin1Char('/') + file.subfolder.chopped(1));
+    const QStringList watchedList = m_watcher.directories();
+    const QSet<QString> watched(watchedList.cbegin(), watchedList.cend());
     QStringList added;
-    for (const QString &folder : folders)
+    for (const QString &folder : std::as_const(folders))
         if (!watched.contains(folder))
             added << folder;
     if (!added.isEmpty())

@@ -20,7 +20,7 @@ struct FolderWalk
 };
 
 // Every file below `root` except hidden entries (a leading dot: the
-// program's own staged outputs ".NAME.PID-N.part", desktop metadata) and
+// program's own staged outputs ".NAME.@HOST.PID-N.part", desktop metadata) and
 // anything below `excluded` (the destination when it lies inside the tree;
 // may be empty). Links to folders are listed in notFollowed and not
 // entered, so a link loop cannot make the walk endless; links to files,

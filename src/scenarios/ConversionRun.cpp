@@ -195,8 +195,8 @@ void ConversionRun::ConvertNextItem()
     m_driving = false;
 }
 
-// One item: its output name, the overwrite question, the source and the
-// job. An item that is not started asks for the next one and returns.
+// Items appended to the source: the results grow with them, and a run
+// waiting for items takes the next one.
 void ConversionRun::ItemsAdded()
 {
     if (!m_running)
@@ -210,6 +210,8 @@ void ConversionRun::ItemsAdded()
     ConvertNextItem();
 }
 
+// One item: its output name, the overwrite question, the source and the
+// job. An item that is not started asks for the next one and returns.
 void ConversionRun::StartItem()
 {
     if (m_results.size() < N())

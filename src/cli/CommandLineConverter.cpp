@@ -2,6 +2,8 @@
 
 #include "cli/CommandLineTools.h"
 #include "cli/JsonProgress.h"
+#include "cli/DropFolder.h"
+#include "cli/FolderTree.h"
 
 #include "core/PathHistory.h"
 #include "core/ProductProfile.h"
@@ -116,6 +118,7 @@ bool IsOption(const QString &arg, const QString &name)
 
 bool ReadToolOption(const QStringList &args, int &i, CliOptions &o, QString &error);
 bool ReadScaleOption(const QStringList &args, int &i, CliOptions &o, QString &error);
+bool ReadFolderOption(const QStringList &args, int &i, CliOptions &o, QString &error);
 
 // Reads one option; false with an error for an unknown one.
 bool ReadOption(const QStringList &args, int &i, CliOptions &o, QString &error)
@@ -140,7 +143,8 @@ bool ReadOption(const QStringList &args, int &i, CliOptions &o, QString &error)
         return TakeValue(args, i, QStringLiteral("--dest"), o.destination, error);
     else if (IsOption(arg, QStringLiteral("--list")))
         return TakeValue(args, i, QStringLiteral("--list"), o.list, error);
-    else if (ReadToolOption(args, i, o, error) || ReadScaleOption(args, i, o, error))
+    else if (ReadToolOption(args, i, o, error) || ReadScaleOption(args, i, o, error)
+             || ReadFolderOption(args, i, o, error))
         return error.isEmpty();
     else
         error = QStringLiteral("unknown option ") + arg;
@@ -255,13 +259,16 @@ QString ConverterUsage()
 {
     return QStringLiteral(
         "Usage: quorvane-convert [--scenario NAME] [--dest DIR] [--list NAME | FILE...]\n"
-        "                        [--overwrite | --skip-existing] [--quiet]\n"
+        "                        [--overwrite | --skip-existing] [--quiet] [--recursive]\n"
         "                        [--jobs N] [--shard K/N] [--progress json]\n"
         "       quorvane-convert --join [--scenario NAME] [--dest DIR] [--name TEMPLATE]\n"
         "                        [--list NAME | FILE...] [--overwrite | --skip-existing] [--quiet]\n"
         "       quorvane-convert --split-parts N | --split-seconds S [--scenario NAME]\n"
         "                        [--dest DIR] [--overwrite | --skip-existing] [--quiet] FILE\n"
+        "       quorvane-convert --watch DIR [--recursive] [--settle SECONDS] [--scenario NAME]\n"
+        "                        [--dest DIR] [--overwrite] [--quiet] [--progress json]\n"
         "       quorvane-convert --list-scenarios\n"
+        "       quorvane-convert --install\n"
         "       quorvane-convert --help\n"
         "\n"
         "Converts the items of a list, or the given files, with one converting scenario\n"
@@ -271,19 +278,33 @@ QString ConverterUsage()
         "  --dest DIR        destination folder (default: the most recent destination)\n"
         "  --list NAME       an items list of the items lists folder, or a list file\n"
         "  FILE...           media files; every file the engine can open is converted\n"
+        "  --recursive       FILE may be a folder: every file below it (hidden ones and\n"
+        "                    links to folders left out) is converted into the same\n"
+        "                    sub-folders of the destination, in sorted order\n"
+        "  --watch DIR       keep running and convert each new file of DIR (its tree\n"
+        "                    with --recursive) once it stops changing; existing outputs\n"
+        "                    are skipped unless --overwrite; files that are not media are\n"
+        "                    logged and left alone; SIGTERM or Ctrl-C ends the run;\n"
+        "                    one file at a time (no --jobs other than 1, no --shard)\n"
+        "  --settle SECONDS  how long a watched file must stay unchanged (default 5)\n"
         "  --overwrite       replace existing output files\n"
         "  --skip-existing   keep existing output files and skip their items\n"
         "                    (without either: asked on a terminal, else skipped)\n"
         "  --quiet           no progress and no log lines; only the summary's counts\n"
         "  --jobs N          convert up to N items at once (default 1; 0: one per\n"
-        "                    processor core); the summary keeps the list's order\n"
+        "                    processor core); the summary keeps the list's order;\n"
+        "                    with --recursive each job makes its sub-folder as needed\n"
         "  --shard K/N       convert only the items K, K+N, K+2N, ... of the list or the\n"
         "                    files given (1 <= K <= N), so N tasks share one list;\n"
-        "                    without it QUORVANE_SHARD=K/N is used when set\n"
+        "                    without it QUORVANE_SHARD=K/N is used when set; with\n"
+        "                    --recursive the shard picks among the walked files\n"
         "  --progress json   one JSON object a line on standard output (start, item,\n"
         "                    progress, done/failed/skipped, summary); the log and the\n"
-        "                    summary text then go to standard error\n"
+        "                    summary text then go to standard error; with --watch the\n"
+        "                    start event says 0 items and each file gets its events\n"
         "  --list-scenarios  print the installed scenarios, one a line\n"
+        "  --install         create the settings file and the application folder with\n"
+        "                    the stock scenarios where missing (alone; prints what it made)\n"
         "  --join            join the files (or the list's items) in order into one file:\n"
         "                    each is bridged through the scenario whose name holds\n"
         "                    \"Joining Bridge\" into DIR/tmp/, the pieces are appended, and\n"
@@ -386,8 +407,53 @@ QString ShardFromEnvironment(CliOptions &o)
     if (o.shardCount > 0 || o.job != CliOptions::Job::Convert || !qEnvironmentVariableIsSet("QUORVANE_SHARD"))
         return QString();
     const QString value = qEnvironmentVariable("QUORVANE_SHARD");
+    if (!o.watch.isEmpty()) // a drop folder is never split between tasks
+        return QStringLiteral("--watch converts every file of DIR; it takes no shard (QUORVANE_SHARD holds '") + value
+               + QStringLiteral("')");
     if (!ParseShard(value, o.shardIndex, o.shardCount))
         return QStringLiteral("QUORVANE_SHARD needs K/N with 1 <= K <= N (it holds '") + value + QStringLiteral("')");
+    return QString();
+}
+
+// --recursive, --watch DIR and --settle SECONDS; false when the argument is
+// not one of them.
+bool ReadFolderOption(const QStringList &args, int &i, CliOptions &o, QString &error)
+{
+    const QString arg = args.at(i);
+    if (arg == QLatin1String("--recursive") || arg == QLatin1String("-r")) {
+        o.recursive = true;
+        return true;
+    }
+    if (IsOption(arg, QStringLiteral("--watch")))
+        return TakeValue(args, i, QStringLiteral("--watch"), o.watch, error), true;
+    if (!IsOption(arg, QStringLiteral("--settle")))
+        return false;
+    QString value;
+    if (TakeValue(args, i, QStringLiteral("--settle"), value, error)) {
+        o.settleMs = SettleMsFromText(value);
+        if (o.settleMs == 0)
+            error = QStringLiteral("--settle needs a number of seconds from 0.05 to 3600");
+    }
+    return true;
+}
+
+// What --recursive and --watch need besides their options.
+QString CheckFolderOptions(const CliOptions &o)
+{
+    if ((o.recursive || !o.watch.isEmpty()) && o.job != CliOptions::Job::Convert)
+        return QStringLiteral("--recursive and --watch convert; they do not go with --join or --split");
+    if (o.recursive && !o.list.isEmpty())
+        return QStringLiteral("--recursive walks folders given as FILE; a list holds files only");
+    if (!o.watch.isEmpty() && (!o.list.isEmpty() || !o.files.isEmpty()))
+        return QStringLiteral("--watch takes its files from DIR; give no --list or FILE");
+    if (o.settleMs != 0 && o.watch.isEmpty())
+        return QStringLiteral("--settle belongs to --watch");
+    // A drop folder is converted one file at a time by one task: each file
+    // is taken once, in the order it settled.
+    if (!o.watch.isEmpty() && o.shardCount > 0)
+        return QStringLiteral("--watch converts every file of DIR; it does not go with --shard");
+    if (!o.watch.isEmpty() && o.jobs != 1)
+        return QStringLiteral("--watch converts one file at a time; it does not go with --jobs");
     return QString();
 }
 
@@ -427,12 +493,17 @@ CliParseResult ParseConverterArguments(const QStringList &arguments)
     }
     if (!o.list.isEmpty() && !o.files.isEmpty())
         result.error = QStringLiteral("give either --list or files, not both");
-    else if (!o.help && !o.listScenarios && o.list.isEmpty() && o.files.isEmpty())
+    else if (!o.help && !o.listScenarios && o.list.isEmpty() && o.files.isEmpty() && o.watch.isEmpty())
         result.error = QStringLiteral("nothing to convert: give --list NAME or files");
     else if (!o.help && !o.listScenarios)
         result.error = ShardFromEnvironment(o);
     if (result.error.isEmpty() && !o.help && !o.listScenarios)
         result.error = CheckToolJob(o);
+    if (result.error.isEmpty() && !o.help && !o.listScenarios)
+        result.error = CheckFolderOptions(o);
+    // Nobody answers questions in a drop folder: an existing output is kept.
+    if (!o.watch.isEmpty() && o.existing == CliOptions::Existing::Ask)
+        o.existing = CliOptions::Existing::Skip;
     result.ok = result.error.isEmpty();
     return result;
 }
@@ -460,6 +531,18 @@ ScenarioSettings ScenarioSettingsFromDocument(const QHash<QString, QString> &fie
         }
     }
     return settings;
+}
+
+RunItem TaggedItemPrototype()
+{
+    RegistryRoutines reg;
+    reg.Subkey = QStringLiteral("IDv Tags");
+    RunItem item;
+    item.rangeAll = QStringLiteral("1");
+    item.tagTitle = reg.GetText(QStringLiteral("txtIDvTitle"));
+    item.tagAuthor = reg.GetText(QStringLiteral("txtIDvAuthor"));
+    item.tagComment = reg.GetText(QStringLiteral("txtIDvComment"));
+    return item;
 }
 
 CommandLineConverter::CommandLineConverter(CliConsole &console, QObject *parent)
@@ -507,11 +590,20 @@ int CommandLineConverter::run(const CliOptions &options)
     }
     // The engine probes the given files, so it exists before the items do.
     m_engine = CreateMediaEngine(this);
+    QString folder;
+    // A walked tree leaves out the destination, so it is chosen first.
+    if (options.recursive || !options.watch.isEmpty()) {
+        status = CliExit::Failed;
+        if (!chooseDestination(options, folder, status))
+            return status;
+        m_destination = folder;
+        if (!checkWalkedFolders(options, status))
+            return status;
+    }
     if (!loadItems(options, status))
         return status;
-    QString folder;
     status = CliExit::Failed;
-    if (!chooseDestination(options, folder, status))
+    if (folder.isEmpty() && !chooseDestination(options, folder, status))
         return status;
     if (options.job != CliOptions::Job::Convert)
         return RunToolJob(m_console, options, {*scenario, ScenarioSettingsFromDocument(doc.fields), folder}, *m_engine,
@@ -587,7 +679,10 @@ bool CommandLineConverter::loadItems(const CliOptions &options, int &status)
 {
     if (!options.list.isEmpty())
         return loadList(options.list, status);
-    addFiles(options.files);
+    if (!options.watch.isEmpty())
+        watchFolder();
+    else
+        addFiles(walkInputs(options.files));
     return true;
 }
 
@@ -686,18 +781,15 @@ QString CommandLineConverter::whyNotAdded(const QString &path)
 }
 
 // Every file the engine can open becomes an item, as the window adds it.
-void CommandLineConverter::addFiles(const QStringList &files)
+void CommandLineConverter::addFiles(const QList<TreeFile> &files)
 {
-    RegistryRoutines reg;
-    reg.Subkey = QStringLiteral("IDv Tags");
-    const QString title = reg.GetText(QStringLiteral("txtIDvTitle"));
-    const QString author = reg.GetText(QStringLiteral("txtIDvAuthor"));
-    const QString comment = reg.GetText(QStringLiteral("txtIDvComment"));
+    const RunItem prototype = TaggedItemPrototype();
     auto list = std::make_unique<RunItemList>();
     for (int position = 1; position <= files.size(); ++position) {
         if (!inShard(position))
             continue; // another task's file: not even probed here
-        const QFileInfo info(files[position - 1]);
+        const TreeFile &file = files[position - 1];
+        const QFileInfo info(file.path);
         const QString path = info.absoluteFilePath();
         const QString reason = whyNotAdded(path);
         if (!reason.isEmpty()) {
@@ -706,10 +798,15 @@ void CommandLineConverter::addFiles(const QStringList &files)
             m_unopenedIndexes << position;
             continue;
         }
-        // A shard's names and tags count the files given, so the tasks of
-        // one set number them alike.
-        const long number = m_options.shardCount > 0 ? position : 0;
-        list->items << RunItem{getLegaName(info.fileName()), path, QStringLiteral("1"), {}, {}, {}, title, author, comment, number};
+        // A shard's names and tags count the files given (after the walk),
+        // so the tasks of one set number them alike.
+        RunItem item = prototype;
+        item.displayName = getLegaName(info.fileName());
+        item.sourcePath = path;
+        item.number = m_options.shardCount > 0 ? position : 0;
+        if (!file.subfolder.isEmpty())
+            item.destinationFolder = m_destination + file.subfolder;
+        list->items << item;
         m_indexes << position;
     }
     m_items = std::move(list);
@@ -735,10 +832,13 @@ int CommandLineConverter::convert(const QString &scenarioName, const ScenarioSet
     // earlier, where the window asks before overwriting.
     m_runSettings = {folder, settings.value(QStringLiteral("Prefix")), settings.value(QStringLiteral("ConvertTo")),
                      [settings](MediaEngine &engine) { ApplyScenarioToEngine(settings, engine); }, true};
+    // A drop folder's run takes one file at a time and waits for more; a
+    // file it cannot open then fails alone, the watch goes on.
+    m_runSettings.waitForItems = m_runSettings.failUnopenedSources = m_dropItems != nullptr;
     const int jobs = m_options.jobs > 0 ? m_options.jobs : qMax(1, QThread::idealThreadCount());
-    if (jobs == 1 || n <= 1)
+    if (jobs == 1 || n <= 1 || m_dropItems)
         m_run = new ConversionRun(*m_engine, *m_items, *this, this);
-    if (n > 0 && m_signal == 0) {
+    if ((n > 0 || m_dropItems) && m_signal == 0) {
         // Power-service failures (no system bus on a server) are no concern here.
         setPowerLog([](const QString &) {});
         if (InterruptNotifyDescriptor() >= 0) {
@@ -753,6 +853,7 @@ int CommandLineConverter::convert(const QString &scenarioName, const ScenarioSet
         QEventLoop loop;
         m_loop = &loop;
         startRun(jobs);
+        startWatching();
         if ((m_run && m_run->isRunning()) || (m_parallel && m_parallel->isRunning()))
             loop.exec();
         m_loop = nullptr;
@@ -1138,6 +1239,13 @@ void CommandLineConverter::emitItemEnd(int row)
     else
         m_json->failed(index, source, m_signal != 0 ? QStringLiteral("Aborted: the run was interrupted.")
                                                     : QStringLiteral("Not converted: the run was stopped."));
+}
+
+// A drop folder's run has finished every file so far: their end events
+// are written now, not when the next file comes.
+void CommandLineConverter::waitingForItems()
+{
+    emitEndsUpTo(m_startedRow);
 }
 
 // One job: the rows up to `row` have ended (the run went on to the next).

@@ -15,7 +15,10 @@
 
 class cItemsModel;
 class JsonProgress;
+class DropFolder;
+class DropFolderItems;
 class MediaEngine;
+struct TreeFile;
 class QEventLoop;
 class QSocketNotifier;
 
@@ -46,6 +49,14 @@ struct CliOptions
     int shardCount = 0;
     // --progress json: one JSON object a line on standard output.
     bool jsonProgress = false;
+    // --recursive: folders among the files are walked, their layout kept
+    // below the destination. --watch DIR: a drop folder converted until a
+    // signal ends the run; a file counts as complete once unchanged for
+    // settleMs (--settle).
+    bool recursive = false;
+    QString watch;
+    int settleMs = 0; // 0: not given (kDefaultSettleMs)
+    static constexpr int kDefaultSettleMs = 5000;
 };
 
 // The outcome of reading the arguments (without the program name).
@@ -109,6 +120,10 @@ int InterruptNotifyDescriptor();
 // keeps its initial value.
 ScenarioSettings ScenarioSettingsFromDocument(const QHash<QString, QString> &fields);
 
+// A new item for a file given (or found in a folder): the whole file, with
+// the tags of the "IDv Tags" key.
+RunItem TaggedItemPrototype();
+
 // The command-line converter: the converter window's run without a window.
 // It converts a list or the given files with one scenario into one folder,
 // shows progress, asks (or answers by option) before replacing a file, and
@@ -149,7 +164,11 @@ private:
     void warnAboutLeftOutItems(const QString &listPath);
     bool loadItems(const CliOptions &options, int &status);
     bool loadList(const QString &list, int &status);
-    void addFiles(const QStringList &files);
+    bool checkWalkedFolders(const CliOptions &options, int &status);
+    QList<TreeFile> walkInputs(const QStringList &files);
+    void addFiles(const QList<TreeFile> &files);
+    void watchFolder();
+    void startWatching();
     QString whyNotAdded(const QString &path);
     bool inShard(long position) const;
     int convert(const QString &scenarioName, const ScenarioSettings &settings, const QString &folder);
@@ -179,6 +198,7 @@ private:
     // ConversionRunView
     void itemState(int row, const QString &text, bool percent) override;
     void itemError(int row, long code, const QString &text) override;
+    void waitingForItems() override;
     void totalLabel(const QString &text) override;
     void currentLabel(const QString &text) override;
     void itemBar(int value, const QString &text) override;
@@ -223,6 +243,9 @@ private:
     bool m_messageShown = false;
     QEventLoop *m_loop = nullptr;
     QSocketNotifier *m_notifier = nullptr;
+    QString m_destination; // chosen before the items when folders are walked
+    DropFolder *m_drop = nullptr;
+    DropFolderItems *m_dropItems = nullptr;
     Summary m_summary;
     int m_signal = 0;
     long m_haltedRow = 0; // the row whose source could not be opened

@@ -174,11 +174,10 @@ bool ParallelConversionRun::StartItem(Slot &slot, int row)
     slot.halted = false;
     slot.item.items = {item};
     m_view.onItemStarted(row, output);
-    ConversionRun::Settings settings = m_settings;
-    if (!item.destinationFolder.isEmpty())
-        settings.destinationFolder = item.destinationFolder;
+    // The slot's run checks the run's destination folder and makes the
+    // item's own folder when missing, as the one-job run does.
     slot.run = new ConversionRun(*slot.engine, slot.item, *slot.view, this);
-    slot.run->Start(settings); // its end arrives as a queued ItemEnded
+    slot.run->Start(m_settings); // its end arrives as a queued ItemEnded
     return true;
 }
 

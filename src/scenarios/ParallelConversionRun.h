@@ -20,8 +20,8 @@ class MediaEngine;
 // is handled by a queued call, never by recursion into the next start.
 //
 // An item carries its own source and (optionally) its own destination
-// folder (RunItem::destinationFolder); names and tags count with
-// RunItem::number when set, else with the row.
+// folder (RunItem::destinationFolder, made when missing before its job);
+// names and tags count with RunItem::number when set, else with the row.
 class ParallelConversionRun : public QObject
 {
     Q_OBJECT

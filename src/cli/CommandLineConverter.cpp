@@ -1,6 +1,9 @@
 #include "cli/CommandLineConverter.h"
 
 #include "cli/CommandLineTools.h"
+#include "cli/JsonProgress.h"
+#include "cli/DropFolder.h"
+#include "cli/FolderTree.h"
 
 #include "core/PathHistory.h"
 #include "core/ProductProfile.h"
@@ -24,7 +27,10 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QJsonObject>
+#include <QSet>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -111,6 +117,8 @@ bool IsOption(const QString &arg, const QString &name)
 }
 
 bool ReadToolOption(const QStringList &args, int &i, CliOptions &o, QString &error);
+bool ReadScaleOption(const QStringList &args, int &i, CliOptions &o, QString &error);
+bool ReadFolderOption(const QStringList &args, int &i, CliOptions &o, QString &error);
 
 // Reads one option; false with an error for an unknown one.
 bool ReadOption(const QStringList &args, int &i, CliOptions &o, QString &error)
@@ -135,7 +143,8 @@ bool ReadOption(const QStringList &args, int &i, CliOptions &o, QString &error)
         return TakeValue(args, i, QStringLiteral("--dest"), o.destination, error);
     else if (IsOption(arg, QStringLiteral("--list")))
         return TakeValue(args, i, QStringLiteral("--list"), o.list, error);
-    else if (ReadToolOption(args, i, o, error))
+    else if (ReadToolOption(args, i, o, error) || ReadScaleOption(args, i, o, error)
+             || ReadFolderOption(args, i, o, error))
         return error.isEmpty();
     else
         error = QStringLiteral("unknown option ") + arg;
@@ -250,12 +259,16 @@ QString ConverterUsage()
 {
     return QStringLiteral(
         "Usage: quorvane-convert [--scenario NAME] [--dest DIR] [--list NAME | FILE...]\n"
-        "                        [--overwrite | --skip-existing] [--quiet]\n"
+        "                        [--overwrite | --skip-existing] [--quiet] [--recursive]\n"
+        "                        [--jobs N] [--shard K/N] [--progress json]\n"
         "       quorvane-convert --join [--scenario NAME] [--dest DIR] [--name TEMPLATE]\n"
         "                        [--list NAME | FILE...] [--overwrite | --skip-existing] [--quiet]\n"
         "       quorvane-convert --split-parts N | --split-seconds S [--scenario NAME]\n"
         "                        [--dest DIR] [--overwrite | --skip-existing] [--quiet] FILE\n"
+        "       quorvane-convert --watch DIR [--recursive] [--settle SECONDS] [--scenario NAME]\n"
+        "                        [--dest DIR] [--overwrite] [--quiet] [--progress json]\n"
         "       quorvane-convert --list-scenarios\n"
+        "       quorvane-convert --install\n"
         "       quorvane-convert --help\n"
         "\n"
         "Converts the items of a list, or the given files, with one converting scenario\n"
@@ -265,11 +278,33 @@ QString ConverterUsage()
         "  --dest DIR        destination folder (default: the most recent destination)\n"
         "  --list NAME       an items list of the items lists folder, or a list file\n"
         "  FILE...           media files; every file the engine can open is converted\n"
+        "  --recursive       FILE may be a folder: every file below it (hidden ones and\n"
+        "                    links to folders left out) is converted into the same\n"
+        "                    sub-folders of the destination, in sorted order\n"
+        "  --watch DIR       keep running and convert each new file of DIR (its tree\n"
+        "                    with --recursive) once it stops changing; existing outputs\n"
+        "                    are skipped unless --overwrite; files that are not media are\n"
+        "                    logged and left alone; SIGTERM or Ctrl-C ends the run;\n"
+        "                    one file at a time (no --jobs other than 1, no --shard)\n"
+        "  --settle SECONDS  how long a watched file must stay unchanged (default 5)\n"
         "  --overwrite       replace existing output files\n"
         "  --skip-existing   keep existing output files and skip their items\n"
         "                    (without either: asked on a terminal, else skipped)\n"
         "  --quiet           no progress and no log lines; only the summary's counts\n"
+        "  --jobs N          convert up to N items at once (default 1; 0: one per\n"
+        "                    processor core); the summary keeps the list's order;\n"
+        "                    with --recursive each job makes its sub-folder as needed\n"
+        "  --shard K/N       convert only the items K, K+N, K+2N, ... of the list or the\n"
+        "                    files given (1 <= K <= N), so N tasks share one list;\n"
+        "                    without it QUORVANE_SHARD=K/N is used when set; with\n"
+        "                    --recursive the shard picks among the walked files\n"
+        "  --progress json   one JSON object a line on standard output (start, item,\n"
+        "                    progress, done/failed/skipped, summary); the log and the\n"
+        "                    summary text then go to standard error; with --watch the\n"
+        "                    start event says 0 items and each file gets its events\n"
         "  --list-scenarios  print the installed scenarios, one a line\n"
+        "  --install         create the settings file and the application folder with\n"
+        "                    the stock scenarios where missing (alone; prints what it made)\n"
         "  --join            join the files (or the list's items) in order into one file:\n"
         "                    each is bridged through the scenario whose name holds\n"
         "                    \"Joining Bridge\" into DIR/tmp/, the pieces are appended, and\n"
@@ -321,6 +356,107 @@ bool ReadToolOption(const QStringList &args, int &i, CliOptions &o, QString &err
     return false;
 }
 
+// "K/N" with 1 <= K <= N: the shard's number and the count.
+bool ParseShard(const QString &text, int &index, int &count)
+{
+    const QStringList parts = text.split(QLatin1Char('/'));
+    if (parts.size() != 2)
+        return false;
+    bool okIndex = false, okCount = false;
+    index = parts[0].trimmed().toInt(&okIndex);
+    count = parts[1].trimmed().toInt(&okCount);
+    return okIndex && okCount && index >= 1 && index <= count;
+}
+
+// --jobs, --shard and --progress; false when the argument is none of them.
+bool ReadScaleOption(const QStringList &args, int &i, CliOptions &o, QString &error)
+{
+    const QString arg = args.at(i);
+    QString value;
+    if (IsOption(arg, QStringLiteral("--jobs")) || arg == QLatin1String("-j")) {
+        const QString name = arg == QLatin1String("-j") ? arg : QStringLiteral("--jobs");
+        if (!TakeValue(args, i, name, value, error))
+            return true;
+        bool ok = false;
+        o.jobs = value.toInt(&ok);
+        if (!ok || o.jobs < 0)
+            error = QStringLiteral("--jobs needs a whole number, 0 for one job per processor core");
+        return true;
+    }
+    if (IsOption(arg, QStringLiteral("--shard"))) {
+        if (TakeValue(args, i, QStringLiteral("--shard"), value, error)
+            && !ParseShard(value, o.shardIndex, o.shardCount))
+            error = QStringLiteral("--shard needs K/N with 1 <= K <= N (got '") + value + QStringLiteral("')");
+        return true;
+    }
+    if (IsOption(arg, QStringLiteral("--progress"))) {
+        if (TakeValue(args, i, QStringLiteral("--progress"), value, error)) {
+            o.jsonProgress = value == QLatin1String("json");
+            if (!o.jsonProgress)
+                error = QStringLiteral("--progress takes only 'json' (got '") + value + QStringLiteral("')");
+        }
+        return true;
+    }
+    return false;
+}
+
+// A task of an array job names its shard in QUORVANE_SHARD when --shard
+// is not given.
+QString ShardFromEnvironment(CliOptions &o)
+{
+    if (o.shardCount > 0 || o.job != CliOptions::Job::Convert || !qEnvironmentVariableIsSet("QUORVANE_SHARD"))
+        return QString();
+    const QString value = qEnvironmentVariable("QUORVANE_SHARD");
+    if (!o.watch.isEmpty()) // a drop folder is never split between tasks
+        return QStringLiteral("--watch converts every file of DIR; it takes no shard (QUORVANE_SHARD holds '") + value
+               + QStringLiteral("')");
+    if (!ParseShard(value, o.shardIndex, o.shardCount))
+        return QStringLiteral("QUORVANE_SHARD needs K/N with 1 <= K <= N (it holds '") + value + QStringLiteral("')");
+    return QString();
+}
+
+// --recursive, --watch DIR and --settle SECONDS; false when the argument is
+// not one of them.
+bool ReadFolderOption(const QStringList &args, int &i, CliOptions &o, QString &error)
+{
+    const QString arg = args.at(i);
+    if (arg == QLatin1String("--recursive") || arg == QLatin1String("-r")) {
+        o.recursive = true;
+        return true;
+    }
+    if (IsOption(arg, QStringLiteral("--watch")))
+        return TakeValue(args, i, QStringLiteral("--watch"), o.watch, error), true;
+    if (!IsOption(arg, QStringLiteral("--settle")))
+        return false;
+    QString value;
+    if (TakeValue(args, i, QStringLiteral("--settle"), value, error)) {
+        o.settleMs = SettleMsFromText(value);
+        if (o.settleMs == 0)
+            error = QStringLiteral("--settle needs a number of seconds from 0.05 to 3600");
+    }
+    return true;
+}
+
+// What --recursive and --watch need besides their options.
+QString CheckFolderOptions(const CliOptions &o)
+{
+    if ((o.recursive || !o.watch.isEmpty()) && o.job != CliOptions::Job::Convert)
+        return QStringLiteral("--recursive and --watch convert; they do not go with --join or --split");
+    if (o.recursive && !o.list.isEmpty())
+        return QStringLiteral("--recursive walks folders given as FILE; a list holds files only");
+    if (!o.watch.isEmpty() && (!o.list.isEmpty() || !o.files.isEmpty()))
+        return QStringLiteral("--watch takes its files from DIR; give no --list or FILE");
+    if (o.settleMs != 0 && o.watch.isEmpty())
+        return QStringLiteral("--settle belongs to --watch");
+    // A drop folder is converted one file at a time by one task: each file
+    // is taken once, in the order it settled.
+    if (!o.watch.isEmpty() && o.shardCount > 0)
+        return QStringLiteral("--watch converts every file of DIR; it does not go with --shard");
+    if (!o.watch.isEmpty() && o.jobs != 1)
+        return QStringLiteral("--watch converts one file at a time; it does not go with --jobs");
+    return QString();
+}
+
 // What a join or a split needs besides its options.
 QString CheckToolJob(const CliOptions &o)
 {
@@ -329,6 +465,8 @@ QString CheckToolJob(const CliOptions &o)
         return QStringLiteral("a split needs exactly one FILE");
     if (!o.nameTemplate.isEmpty() && o.job != CliOptions::Job::Join)
         return QStringLiteral("--name belongs to --join");
+    if (o.job != CliOptions::Job::Convert && (o.jobs != 1 || o.shardCount > 0 || o.jsonProgress))
+        return QStringLiteral("--jobs, --shard and --progress belong to a conversion, not to a join or a split");
     return QString();
 }
 
@@ -355,10 +493,17 @@ CliParseResult ParseConverterArguments(const QStringList &arguments)
     }
     if (!o.list.isEmpty() && !o.files.isEmpty())
         result.error = QStringLiteral("give either --list or files, not both");
-    else if (!o.help && !o.listScenarios && o.list.isEmpty() && o.files.isEmpty())
+    else if (!o.help && !o.listScenarios && o.list.isEmpty() && o.files.isEmpty() && o.watch.isEmpty())
         result.error = QStringLiteral("nothing to convert: give --list NAME or files");
     else if (!o.help && !o.listScenarios)
+        result.error = ShardFromEnvironment(o);
+    if (result.error.isEmpty() && !o.help && !o.listScenarios)
         result.error = CheckToolJob(o);
+    if (result.error.isEmpty() && !o.help && !o.listScenarios)
+        result.error = CheckFolderOptions(o);
+    // Nobody answers questions in a drop folder: an existing output is kept.
+    if (!o.watch.isEmpty() && o.existing == CliOptions::Existing::Ask)
+        o.existing = CliOptions::Existing::Skip;
     result.ok = result.error.isEmpty();
     return result;
 }
@@ -386,6 +531,18 @@ ScenarioSettings ScenarioSettingsFromDocument(const QHash<QString, QString> &fie
         }
     }
     return settings;
+}
+
+RunItem TaggedItemPrototype()
+{
+    RegistryRoutines reg;
+    reg.Subkey = QStringLiteral("IDv Tags");
+    RunItem item;
+    item.rangeAll = QStringLiteral("1");
+    item.tagTitle = reg.GetText(QStringLiteral("txtIDvTitle"));
+    item.tagAuthor = reg.GetText(QStringLiteral("txtIDvAuthor"));
+    item.tagComment = reg.GetText(QStringLiteral("txtIDvComment"));
+    return item;
 }
 
 CommandLineConverter::CommandLineConverter(CliConsole &console, QObject *parent)
@@ -433,11 +590,20 @@ int CommandLineConverter::run(const CliOptions &options)
     }
     // The engine probes the given files, so it exists before the items do.
     m_engine = CreateMediaEngine(this);
+    QString folder;
+    // A walked tree leaves out the destination, so it is chosen first.
+    if (options.recursive || !options.watch.isEmpty()) {
+        status = CliExit::Failed;
+        if (!chooseDestination(options, folder, status))
+            return status;
+        m_destination = folder;
+        if (!checkWalkedFolders(options, status))
+            return status;
+    }
     if (!loadItems(options, status))
         return status;
-    QString folder;
     status = CliExit::Failed;
-    if (!chooseDestination(options, folder, status))
+    if (folder.isEmpty() && !chooseDestination(options, folder, status))
         return status;
     if (options.job != CliOptions::Job::Convert)
         return RunToolJob(m_console, options, {*scenario, ScenarioSettingsFromDocument(doc.fields), folder}, *m_engine,
@@ -513,7 +679,10 @@ bool CommandLineConverter::loadItems(const CliOptions &options, int &status)
 {
     if (!options.list.isEmpty())
         return loadList(options.list, status);
-    addFiles(options.files);
+    if (!options.watch.isEmpty())
+        watchFolder();
+    else
+        addFiles(walkInputs(options.files));
     return true;
 }
 
@@ -541,9 +710,34 @@ bool CommandLineConverter::loadList(const QString &list, int &status)
         status = CliExit::Failed;
         return false;
     }
-    m_items = std::make_unique<ItemsRunSource>(*m_model);
+    // The items by their record's position in the list file (loading
+    // leaves out records whose source is gone); names and tags count the
+    // loaded rows, as the window does.
+    QSet<int> leftOut;
+    for (const auto &entry : ListFile::LeftOutSources(path))
+        leftOut.insert(entry.first);
+    const ItemsRunSource rows(*m_model);
+    auto items = std::make_unique<RunItemList>();
+    int record = 0;
+    for (int row = 1; row <= rows.itemCount(); ++row) {
+        do
+            ++record;
+        while (leftOut.contains(record));
+        if (!inShard(record))
+            continue;
+        RunItem item = rows.runItem(row);
+        item.number = row;
+        items->items << item;
+        m_indexes << record;
+    }
+    m_items = std::move(items);
     warnAboutLeftOutItems(path);
     return true;
+}
+
+bool CommandLineConverter::inShard(long position) const
+{
+    return m_options.shardCount <= 0 || (position - 1) % m_options.shardCount == m_options.shardIndex - 1;
 }
 
 // Loading a list leaves out the items whose source is not an existing file
@@ -552,6 +746,8 @@ bool CommandLineConverter::loadList(const QString &list, int &status)
 void CommandLineConverter::warnAboutLeftOutItems(const QString &listPath)
 {
     for (const auto &[record, source] : ListFile::LeftOutSources(listPath)) {
+        if (!inShard(record))
+            continue;
         QString reason = NotAMediaFileReason(source);
         if (reason.isEmpty())
             reason = source.isEmpty() ? QStringLiteral("The item names no source file.")
@@ -560,6 +756,7 @@ void CommandLineConverter::warnAboutLeftOutItems(const QString &listPath)
                       + QLatin1Char('\n'));
         m_unopened << (source.isEmpty() ? QStringLiteral("item %1").arg(record) : source);
         m_unopenedReasons << reason;
+        m_unopenedIndexes << record;
     }
 }
 
@@ -584,24 +781,33 @@ QString CommandLineConverter::whyNotAdded(const QString &path)
 }
 
 // Every file the engine can open becomes an item, as the window adds it.
-void CommandLineConverter::addFiles(const QStringList &files)
+void CommandLineConverter::addFiles(const QList<TreeFile> &files)
 {
-    RegistryRoutines reg;
-    reg.Subkey = QStringLiteral("IDv Tags");
-    const QString title = reg.GetText(QStringLiteral("txtIDvTitle"));
-    const QString author = reg.GetText(QStringLiteral("txtIDvAuthor"));
-    const QString comment = reg.GetText(QStringLiteral("txtIDvComment"));
+    const RunItem prototype = TaggedItemPrototype();
     auto list = std::make_unique<RunItemList>();
-    for (const QString &file : files) {
-        const QFileInfo info(file);
+    for (int position = 1; position <= files.size(); ++position) {
+        if (!inShard(position))
+            continue; // another task's file: not even probed here
+        const TreeFile &file = files[position - 1];
+        const QFileInfo info(file.path);
         const QString path = info.absoluteFilePath();
         const QString reason = whyNotAdded(path);
         if (!reason.isEmpty()) {
             m_unopened << path;
             m_unopenedReasons << reason;
+            m_unopenedIndexes << position;
             continue;
         }
-        list->items << RunItem{getLegaName(info.fileName()), path, QStringLiteral("1"), {}, {}, {}, title, author, comment};
+        // A shard's names and tags count the files given (after the walk),
+        // so the tasks of one set number them alike.
+        RunItem item = prototype;
+        item.displayName = getLegaName(info.fileName());
+        item.sourcePath = path;
+        item.number = m_options.shardCount > 0 ? position : 0;
+        if (!file.subfolder.isEmpty())
+            item.destinationFolder = m_destination + file.subfolder;
+        list->items << item;
+        m_indexes << position;
     }
     m_items = std::move(list);
 }
@@ -609,15 +815,30 @@ void CommandLineConverter::addFiles(const QStringList &files)
 int CommandLineConverter::convert(const QString &scenarioName, const ScenarioSettings &settings, const QString &folder)
 {
     const int n = m_items->itemCount();
+    if (m_options.jsonProgress) {
+        m_json = std::make_unique<JsonProgress>(m_console);
+        m_json->start(n + int(m_unopened.size()));
+        for (qsizetype i = 0; i < m_unopened.size(); ++i)
+            m_json->failed(m_unopenedIndexes.value(i), m_unopened[i], m_unopenedReasons[i]);
+    }
     if (!m_options.quiet)
-        m_console.out(QStringLiteral("Scenario: ") + scenarioName + QStringLiteral("\nDestination: ") + folder
-                      + QLatin1Char('\n'));
+        human(QStringLiteral("Scenario: ") + scenarioName + QStringLiteral("\nDestination: ") + folder
+              + QLatin1Char('\n'));
     logLine(QStringLiteral("Loading properties..."));
     logLine(QStringLiteral("Ready."));
     logLine(QString::number(n) + QStringLiteral(" items to convert."));
     m_signal = ReceivedInterrupt();
-    m_run = new ConversionRun(*m_engine, *m_items, *this, this);
-    if (n > 0 && m_signal == 0) {
+    // Two items with one output name: the later one fails naming the
+    // earlier, where the window asks before overwriting.
+    m_runSettings = {folder, settings.value(QStringLiteral("Prefix")), settings.value(QStringLiteral("ConvertTo")),
+                     [settings](MediaEngine &engine) { ApplyScenarioToEngine(settings, engine); }, true};
+    // A drop folder's run takes one file at a time and waits for more; a
+    // file it cannot open then fails alone, the watch goes on.
+    m_runSettings.waitForItems = m_runSettings.failUnopenedSources = m_dropItems != nullptr;
+    const int jobs = m_options.jobs > 0 ? m_options.jobs : qMax(1, QThread::idealThreadCount());
+    if (jobs == 1 || n <= 1 || m_dropItems)
+        m_run = new ConversionRun(*m_engine, *m_items, *this, this);
+    if ((n > 0 || m_dropItems) && m_signal == 0) {
         // Power-service failures (no system bus on a server) are no concern here.
         setPowerLog([](const QString &) {});
         if (InterruptNotifyDescriptor() >= 0) {
@@ -631,18 +852,65 @@ int CommandLineConverter::convert(const QString &scenarioName, const ScenarioSet
         }
         QEventLoop loop;
         m_loop = &loop;
-        // Two items with one output name: the later one fails naming the
-        // earlier, where the window asks before overwriting.
-        m_run->Start({folder, settings.value(QStringLiteral("Prefix")), settings.value(QStringLiteral("ConvertTo")),
-                      [settings](MediaEngine &engine) { ApplyScenarioToEngine(settings, engine); }, true});
-        if (m_run->isRunning())
+        startRun(jobs);
+        startWatching();
+        if ((m_run && m_run->isRunning()) || (m_parallel && m_parallel->isRunning()))
             loop.exec();
         m_loop = nullptr;
         setPowerLog({});
     }
     clearProgressLine();
+    emitEndsUpTo(m_startedRow);
     buildSummary();
     return printSummary();
+}
+
+// One job: the window's run as it is. Several: a parallel run, after the
+// questions about existing outputs (asked all before the first job starts,
+// so no question is torn by the progress of running jobs).
+void CommandLineConverter::startRun(int jobs)
+{
+    if (m_run) {
+        m_run->Start(m_runSettings);
+        return;
+    }
+    if (!askBeforeParallelRun())
+        return;
+    m_parallel = new ParallelConversionRun(*m_items, jobs, *this, this);
+    m_parallel->Start(m_runSettings, [this](int row, const QString &path) { return parallelAnswer(row, path); });
+}
+
+// On a terminal without --overwrite or --skip-existing: every item whose
+// output exists is asked about now. False when the run is cancelled.
+bool CommandLineConverter::askBeforeParallelRun()
+{
+    if (m_options.existing != CliOptions::Existing::Ask || !m_console.canAsk())
+        return true;
+    QSet<QString> asked;
+    for (int row = 1; row <= m_items->itemCount(); ++row) {
+        RunItem item = m_items->runItem(row);
+        if (item.number <= 0)
+            item.number = row;
+        const QString output = ConversionRun::OutputPath(m_runSettings, item, row);
+        const QFileInfo info(output);
+        if (output.isEmpty() || asked.contains(output) || !(info.exists() || info.isSymLink()))
+            continue;
+        asked.insert(output);
+        const OverwriteAnswer answer = askOverwrite(output);
+        if (answer == OverwriteAnswer::Cancel)
+            return false;
+        m_answers.insert(row, answer);
+    }
+    return true;
+}
+
+// An output that exists: the option's answer, the one given before the run,
+// or (a file that appeared since, or nobody to ask) kept.
+OverwriteAnswer CommandLineConverter::parallelAnswer(int row, const QString &) const
+{
+    if (m_options.existing == CliOptions::Existing::Overwrite)
+        return OverwriteAnswer::Overwrite;
+    return m_answers.value(row, OverwriteAnswer::Skip);
 }
 
 void CommandLineConverter::interrupt(int signalNumber)
@@ -651,6 +919,10 @@ void CommandLineConverter::interrupt(int signalNumber)
         m_signal = signalNumber > 0 ? signalNumber : SIGINT;
     if (m_run && m_run->isRunning())
         m_run->AbortNow();
+    if (m_parallel && m_parallel->isRunning()) {
+        logLine(QStringLiteral("Aborted"));
+        m_parallel->AbortNow();
+    }
 }
 
 // A source that cannot be opened halts the run until Abort; nobody is there
@@ -663,16 +935,28 @@ void CommandLineConverter::checkHalted()
     m_run->AbortNow();
 }
 
+QList<ConversionRun::ItemResult> CommandLineConverter::runResults() const
+{
+    if (m_parallel)
+        return m_parallel->results();
+    return m_run ? m_run->results() : QList<ConversionRun::ItemResult>();
+}
+
+bool CommandLineConverter::haltedRow(int row) const
+{
+    return row == m_haltedRow || (m_parallel && m_parallel->halted(row));
+}
+
 void CommandLineConverter::buildSummary()
 {
     m_summary = Summary();
     m_summary.failed = m_unopened;
     m_summary.failedReasons = m_unopenedReasons;
-    const QList<ConversionRun::ItemResult> results = m_run ? m_run->results() : QList<ConversionRun::ItemResult>();
+    const QList<ConversionRun::ItemResult> results = runResults();
     for (int row = 1; row <= m_items->itemCount(); ++row) {
         const ConversionRun::ItemResult r = results.value(row - 1);
         const QString source = m_items->runItem(row).sourcePath;
-        if (row == m_haltedRow || r.outcome == ConversionRun::Outcome::Failed) {
+        if (haltedRow(row) || r.outcome == ConversionRun::Outcome::Failed) {
             m_summary.failed << source;
             m_summary.failedReasons << PlainLines(r.reason);
         } else if (r.outcome == ConversionRun::Outcome::Done && !r.warnings.isEmpty()) {
@@ -709,8 +993,17 @@ int CommandLineConverter::printSummary()
         if (!s.notConverted.isEmpty())
             text += QStringLiteral("Not converted:\n") + Indented(s.notConverted);
     }
-    m_console.out(text);
-    return exitStatus();
+    human(text);
+    const int status = exitStatus();
+    if (m_json)
+        m_json->summary({{QStringLiteral("items"), qint64(m_items->itemCount() + m_unopened.size())},
+                         {QStringLiteral("done"), qint64(s.done.size())},
+                         {QStringLiteral("warned"), qint64(s.warned.size())},
+                         {QStringLiteral("skipped"), qint64(s.skipped.size())},
+                         {QStringLiteral("failed"), qint64(s.failed.size())},
+                         {QStringLiteral("not_converted"), qint64(s.notConverted.size())},
+                         {QStringLiteral("status"), status}});
+    return status;
 }
 
 int CommandLineConverter::exitStatus() const
@@ -726,11 +1019,21 @@ int CommandLineConverter::exitStatus() const
 
 // ---- display --------------------------------------------------------------
 
+// Text for people: standard output, or standard error when standard output
+// carries the JSON events.
+void CommandLineConverter::human(const QString &text)
+{
+    if (m_options.jsonProgress)
+        m_console.err(text);
+    else
+        m_console.out(text);
+}
+
 void CommandLineConverter::printLine(const QString &text)
 {
     const bool redraw = m_barShown;
     clearProgressLine();
-    m_console.out(text + QLatin1Char('\n'));
+    human(text + QLatin1Char('\n'));
     if (redraw)
         drawProgress(true);
 }
@@ -745,12 +1048,20 @@ void CommandLineConverter::clearProgressLine()
 
 void CommandLineConverter::drawProgress(bool force)
 {
-    if (m_options.quiet || !m_console.outIsTerminal() || !m_run || !m_run->isRunning())
+    const bool running = (m_run && m_run->isRunning()) || (m_parallel && m_parallel->isRunning());
+    if (m_options.quiet || m_options.jsonProgress || !m_console.outIsTerminal() || !running)
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (!force && m_barShown && now - m_lastDraw < kRedrawMs)
         return;
     m_lastDraw = now;
+    if (m_parallel) {
+        QString line = parallelProgressLine();
+        line.truncate(qMax(10, m_console.columns() - 1));
+        m_console.out(QStringLiteral("\r") + line + QStringLiteral("\x1b[K"));
+        m_barShown = true;
+        return;
+    }
     constexpr int kBarWidth = 20;
     const int filled = qBound(0, m_itemPercent, 100) * kBarWidth / 100;
     QString line = m_total + QLatin1Char(' ') + m_runText + QStringLiteral(" [") + QString(filled, QLatin1Char('#'))
@@ -768,7 +1079,15 @@ void CommandLineConverter::itemState(int row, const QString &text, bool percent)
         m_row = row;
         m_lastPlainStep = -1;
     }
-    if (!percent || m_options.quiet || m_console.outIsTerminal())
+    if (!percent && row > m_startedRow && text == QLatin1String("Preparing...")) {
+        emitEndsUpTo(row - 1);
+        m_startedRow = row;
+        RunItem item = m_items->runItem(row);
+        emitItemStart(row, ConversionRun::OutputPath(m_runSettings, item, row));
+    }
+    if (percent)
+        emitItemProgress(row, text.toInt(), m_fps.mid(m_fps.indexOf(QLatin1Char(':')) + 1).toLong());
+    if (!percent || m_options.quiet || m_options.jsonProgress || m_console.outIsTerminal())
         return;
     // Not a terminal: one plain line every tenth of the item, printed once
     // the run bar that follows has been updated.
@@ -816,7 +1135,7 @@ void CommandLineConverter::runBar(int, int, const QString &text)
     if (!m_timeLeft.isEmpty())
         line += QLatin1Char(' ') + m_timeLeft;
     m_plainPending.clear();
-    m_console.out(line + QLatin1Char('\n'));
+    human(line + QLatin1Char('\n'));
 }
 
 void CommandLineConverter::fpsText(const QString &text)
@@ -883,4 +1202,142 @@ void CommandLineConverter::showMessage(const QString &text)
     m_console.err(shown.trimmed() + QLatin1Char('\n'));
     if (text == kOpenError)
         QTimer::singleShot(0, this, &CommandLineConverter::checkHalted);
+}
+
+// ---- JSON events ----------------------------------------------------------
+
+void CommandLineConverter::emitItemStart(int row, const QString &output)
+{
+    m_itemStarted.insert(row, QDateTime::currentMSecsSinceEpoch());
+    if (m_json)
+        m_json->item(itemIndex(row), m_items->runItem(row).sourcePath, output);
+}
+
+void CommandLineConverter::emitItemProgress(int row, int percent, long fps)
+{
+    if (!m_json || percent <= 0)
+        return;
+    const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - m_itemStarted.value(row);
+    const long eta = long(qRound64(double(elapsed) * (100 - qMin(percent, 100)) / percent / 1000.0));
+    m_json->progress(itemIndex(row), percent, double(fps), eta, percent >= 100);
+}
+
+// The item's end event, once its result is final.
+void CommandLineConverter::emitItemEnd(int row)
+{
+    if (!m_json)
+        return;
+    const ConversionRun::ItemResult r = runResults().value(row - 1);
+    const long index = itemIndex(row);
+    const QString source = m_items->runItem(row).sourcePath;
+    if (haltedRow(row) || r.outcome == ConversionRun::Outcome::Failed)
+        m_json->failed(index, source, r.reason.isEmpty() ? QStringLiteral("Failed.") : PlainLines(r.reason));
+    else if (r.outcome == ConversionRun::Outcome::Done)
+        m_json->done(index, r.outputPath, r.warnings);
+    else if (r.outcome == ConversionRun::Outcome::Skipped)
+        m_json->skipped(index, r.outputPath, QStringLiteral("The output file exists."));
+    else
+        m_json->failed(index, source, m_signal != 0 ? QStringLiteral("Aborted: the run was interrupted.")
+                                                    : QStringLiteral("Not converted: the run was stopped."));
+}
+
+// A drop folder's run has finished every file so far: their end events
+// are written now, not when the next file comes.
+void CommandLineConverter::waitingForItems()
+{
+    emitEndsUpTo(m_startedRow);
+}
+
+// One job: the rows up to `row` have ended (the run went on to the next).
+void CommandLineConverter::emitEndsUpTo(int row)
+{
+    for (; m_endedRow < row; ++m_endedRow)
+        emitItemEnd(m_endedRow + 1);
+}
+
+// ---- several jobs -----------------------------------------------------------
+
+// "Total 2/8 done 31 % | [3] clip3.avi 45 % | [4] clip4.mp4 12 %"
+QString CommandLineConverter::parallelProgressLine() const
+{
+    const int n = qMax(1, m_items->itemCount());
+    long sum = long(m_endedCount) * 100;
+    for (const int percent : m_runningPercent)
+        sum += percent;
+    QString line = QStringLiteral("Total %1/%2 done %3 %").arg(m_endedCount).arg(n).arg(sum / n);
+    for (auto it = m_runningPercent.cbegin(); it != m_runningPercent.cend(); ++it)
+        line += QStringLiteral(" | [%1] ").arg(itemIndex(it.key())) + FileNameOfPath(m_items->runItem(it.key()).sourcePath)
+                + QStringLiteral(" %1 %").arg(it.value());
+    return line;
+}
+
+// Not a terminal: one line every tenth of each item.
+void CommandLineConverter::plainParallelProgress(int row, int percent)
+{
+    const int step = percent / kPlainStep;
+    if (step <= m_plainSteps.value(row, -1))
+        return;
+    m_plainSteps.insert(row, step);
+    human(QStringLiteral("[%1] ").arg(itemIndex(row)) + FileNameOfPath(m_items->runItem(row).sourcePath)
+          + QStringLiteral(": %1 % (").arg(percent) + parallelProgressLine().section(QStringLiteral(" | "), 0, 0)
+          + QStringLiteral(")\n"));
+}
+
+void CommandLineConverter::onItemStarted(int row, const QString &outputPath)
+{
+    m_runningPercent.insert(row, 0);
+    emitItemStart(row, outputPath);
+    drawProgress(true);
+}
+
+void CommandLineConverter::onItemProgress(int row, int percent, long fps)
+{
+    m_runningPercent.insert(row, percent);
+    emitItemProgress(row, percent, fps);
+    if (m_options.quiet || m_options.jsonProgress)
+        return;
+    if (m_console.outIsTerminal())
+        drawProgress(false);
+    else
+        plainParallelProgress(row, percent);
+}
+
+void CommandLineConverter::onItemLog(int row, const QString &text)
+{
+    logLine(QStringLiteral("[%1]").arg(itemIndex(row)) + (text.startsWith(QLatin1Char(' ')) ? text : QLatin1Char(' ') + text));
+}
+
+void CommandLineConverter::onItemError(int row, long code, const QString &text)
+{
+    itemError(row, code, text);
+}
+
+// The engine's "format is not supported" box, said once a run as the
+// sequential run does.
+void CommandLineConverter::onItemMessage(int, const QString &text)
+{
+    if (m_messageShown)
+        return;
+    m_messageShown = true;
+    showMessage(text);
+}
+
+void CommandLineConverter::onItemEnded(int row)
+{
+    m_runningPercent.remove(row);
+    ++m_endedCount;
+    emitItemEnd(row);
+    drawProgress(true);
+}
+
+void CommandLineConverter::onRunEnded(bool aborted)
+{
+    bool failed = false;
+    for (const ConversionRun::ItemResult &r : m_parallel->results())
+        failed = failed || r.outcome == ConversionRun::Outcome::Failed;
+    if (!aborted && !failed)
+        logLine(QStringLiteral(" - Done."));
+    clearProgressLine();
+    if (m_loop)
+        m_loop->quit();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "scenarios/ConversionRun.h"
+#include "scenarios/ParallelConversionRun.h"
 #include "scenarios/ScenarioSettings.h"
 
 #include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -12,7 +14,11 @@
 #include <optional>
 
 class cItemsModel;
+class JsonProgress;
+class DropFolder;
+class DropFolderItems;
 class MediaEngine;
+struct TreeFile;
 class QEventLoop;
 class QSocketNotifier;
 
@@ -35,6 +41,22 @@ struct CliOptions
     Job job = Job::Convert;
     long splitNumber = 0;  // parts, or seconds per part
     QString nameTemplate;  // --name: the joined file's name template
+    // --jobs N: items converted at once (0: one per processor core).
+    int jobs = 1;
+    // --shard K/N (or QUORVANE_SHARD): this task converts the items K,
+    // K+N, K+2N, ... of the list or of the files given; 0/0 takes all.
+    int shardIndex = 0;
+    int shardCount = 0;
+    // --progress json: one JSON object a line on standard output.
+    bool jsonProgress = false;
+    // --recursive: folders among the files are walked, their layout kept
+    // below the destination. --watch DIR: a drop folder converted until a
+    // signal ends the run; a file counts as complete once unchanged for
+    // settleMs (--settle).
+    bool recursive = false;
+    QString watch;
+    int settleMs = 0; // 0: not given (kDefaultSettleMs)
+    static constexpr int kDefaultSettleMs = 5000;
 };
 
 // The outcome of reading the arguments (without the program name).
@@ -98,11 +120,15 @@ int InterruptNotifyDescriptor();
 // keeps its initial value.
 ScenarioSettings ScenarioSettingsFromDocument(const QHash<QString, QString> &fields);
 
+// A new item for a file given (or found in a folder): the whole file, with
+// the tags of the "IDv Tags" key.
+RunItem TaggedItemPrototype();
+
 // The command-line converter: the converter window's run without a window.
 // It converts a list or the given files with one scenario into one folder,
 // shows progress, asks (or answers by option) before replacing a file, and
 // ends with a summary. One object converts once.
-class CommandLineConverter : public QObject, private ConversionRunView
+class CommandLineConverter : public QObject, private ConversionRunView, private ParallelConversionRun::View
 {
     Q_OBJECT
 
@@ -138,22 +164,41 @@ private:
     void warnAboutLeftOutItems(const QString &listPath);
     bool loadItems(const CliOptions &options, int &status);
     bool loadList(const QString &list, int &status);
-    void addFiles(const QStringList &files);
+    bool checkWalkedFolders(const CliOptions &options, int &status);
+    QList<TreeFile> walkInputs(const QStringList &files);
+    void addFiles(const QList<TreeFile> &files);
+    void watchFolder();
+    void startWatching();
     QString whyNotAdded(const QString &path);
+    bool inShard(long position) const;
     int convert(const QString &scenarioName, const ScenarioSettings &settings, const QString &folder);
+    void startRun(int jobs);
+    bool askBeforeParallelRun();
+    OverwriteAnswer parallelAnswer(int row, const QString &path) const;
     void checkHalted();
+    QList<ConversionRun::ItemResult> runResults() const;
+    bool haltedRow(int row) const;
+    long itemIndex(int row) const { return m_indexes.value(row - 1, row); }
+    void emitItemStart(int row, const QString &output);
+    void emitItemProgress(int row, int percent, long fps);
+    void emitItemEnd(int row);
+    void emitEndsUpTo(int row);
     void buildSummary();
     int printSummary();
     int exitStatus() const;
 
     // Display of progress.
+    void human(const QString &text);
     void drawProgress(bool force);
+    QString parallelProgressLine() const;
+    void plainParallelProgress(int row, int percent);
     void clearProgressLine();
     void printLine(const QString &text);
 
     // ConversionRunView
     void itemState(int row, const QString &text, bool percent) override;
     void itemError(int row, long code, const QString &text) override;
+    void waitingForItems() override;
     void totalLabel(const QString &text) override;
     void currentLabel(const QString &text) override;
     void itemBar(int value, const QString &text) override;
@@ -166,6 +211,15 @@ private:
     bool confirmAbort() override;
     void showMessage(const QString &text) override;
 
+    // ParallelConversionRun::View
+    void onItemStarted(int row, const QString &outputPath) override;
+    void onItemProgress(int row, int percent, long fps) override;
+    void onItemLog(int row, const QString &text) override;
+    void onItemError(int row, long code, const QString &text) override;
+    void onItemMessage(int row, const QString &text) override;
+    void onItemEnded(int row) override;
+    void onRunEnded(bool aborted) override;
+
     CliConsole &m_console;
     CliOptions m_options;
     MediaEngine *m_engine = nullptr;
@@ -173,9 +227,25 @@ private:
     std::unique_ptr<RunItemSource> m_items;
     QStringList m_unopened; // files given that the engine cannot open
     QStringList m_unopenedReasons;
+    QList<long> m_unopenedIndexes;
+    QList<long> m_indexes; // per item row: its position in the list or among the files given
+    ConversionRun::Settings m_runSettings;
     ConversionRun *m_run = nullptr;
+    ParallelConversionRun *m_parallel = nullptr;
+    QHash<int, OverwriteAnswer> m_answers; // asked before a run of several jobs
+    std::unique_ptr<JsonProgress> m_json;
+    int m_startedRow = 0; // the last row whose item event was written (one job)
+    int m_endedRow = 0;   // rows up to here have had their end event (one job)
+    QHash<int, qint64> m_itemStarted; // per row: when it started (ms)
+    QMap<int, int> m_runningPercent;  // several jobs: running rows and their percent
+    QHash<int, int> m_plainSteps;     // several jobs: last plain line step per row
+    int m_endedCount = 0;
+    bool m_messageShown = false;
     QEventLoop *m_loop = nullptr;
     QSocketNotifier *m_notifier = nullptr;
+    QString m_destination; // chosen before the items when folders are walked
+    DropFolder *m_drop = nullptr;
+    DropFolderItems *m_dropItems = nullptr;
     Summary m_summary;
     int m_signal = 0;
     long m_haltedRow = 0; // the row whose source could not be opened

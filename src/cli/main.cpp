@@ -1,9 +1,12 @@
 // quorvane-convert: the converter without a window, for scripts and
 // machines without a display.
+#include "core/Installer.h"
 #include "core/ProductProfile.h"
 #include "cli/CommandLineConverter.h"
 
 #include <QCoreApplication>
+
+#include <cstdio>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -12,6 +15,17 @@ extern "C" {
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // The install step, as the window program's "--install", for machines
+    // (servers, container images) that have no window program.
+    if (QCoreApplication::arguments().mid(1) == QStringList{QStringLiteral("--install")}) {
+        SetProductProfile();
+        const QStringList created = Installer::Install();
+        for (const QString &line : created)
+            std::printf("created %s\n", qPrintable(line));
+        if (created.isEmpty())
+            std::printf("nothing to create: settings and application folder are in place\n");
+        return CliExit::Ok;
+    }
     const CliParseResult parsed = ParseConverterArguments(QCoreApplication::arguments().mid(1));
     const std::unique_ptr<CliConsole> console = StandardConsole();
     if (!parsed.ok) {

@@ -154,6 +154,7 @@ JobSettings FfmpegEngine::jobSettings() const
     s.tagAuthor = TagAuthor.toStdString();
     s.tagComment = TagComment.toStdString();
     s.fillMissingStreams = FillMissingStreams;
+    s.decoderThreads = int(qBound(0L, DecoderThreads, 64L));
     return s;
 }
 

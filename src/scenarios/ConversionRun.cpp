@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -176,6 +177,13 @@ void ConversionRun::ConvertNextItem()
         return; // the loop below is already running and takes it
     m_driving = true;
     while (m_nextWanted && m_running) {
+        if (m_settings.waitForItems && lCurrentItem > N() && !bAborted) {
+            m_nextWanted = false;
+            m_waiting = true; // ItemsAdded or AbortNow goes on
+            m_view.currentLabel(QStringLiteral("Waiting for files..."));
+            m_view.waitingForItems();
+            break;
+        }
         const bool ends = lCurrentItem > N() || bAborted;
         if (m_askingAbort && !ends)
             break; // held until "Abort operation?" is answered
@@ -188,10 +196,27 @@ void ConversionRun::ConvertNextItem()
     m_driving = false;
 }
 
+// Items appended to the source: the results grow with them, and a run
+// waiting for items takes the next one.
+void ConversionRun::ItemsAdded()
+{
+    if (!m_running)
+        return;
+    if (m_results.size() < N())
+        m_results.resize(N());
+    m_view.totalLabel(QStringLiteral("Total (%1/%2)").arg(qMin<long>(lCurrentItem, N())).arg(N()));
+    if (!m_waiting)
+        return;
+    m_waiting = false;
+    ConvertNextItem();
+}
+
 // One item: its output name, the overwrite question, the source and the
 // job. An item that is not started asks for the next one and returns.
 void ConversionRun::StartItem()
 {
+    if (m_results.size() < N())
+        m_results.resize(N());
     ShowRunBar((lCurrentItem - 1) * 100);
     m_itemFailed = false;
     m_itemErrorState.clear();
@@ -227,18 +252,27 @@ void ConversionRun::StartItem()
     m_engine.StartConversion(); // last: the engine may report at once
 }
 
+QString ConversionRun::OutputPath(const Settings &settings, const RunItem &item, long row)
+{
+    const long number = item.number > 0 ? item.number : row;
+    const QString name = settings.outputName
+                             ? settings.outputName(item)
+                             : BuildDestinationName(settings.nameTemplate,
+                                                    NamingItem{number, item.displayName, settings.convertTo});
+    if (name.isEmpty())
+        return QString();
+    const QString &folder = item.destinationFolder.isEmpty() ? settings.destinationFolder : item.destinationFolder;
+    return AppPaths::withTrailingSeparator(folder) + name;
+}
+
 // Output path and the overwrite question. False when the item is not started.
 bool ConversionRun::PrepareOutput(const RunItem &item, QString &outputPath)
 {
-    const QString name = m_settings.outputName
-                             ? m_settings.outputName(item)
-                             : BuildDestinationName(m_settings.nameTemplate,
-                                                    NamingItem{lCurrentItem, item.displayName, m_settings.convertTo});
-    if (name.isEmpty()) {
+    outputPath = OutputPath(m_settings, item, lCurrentItem);
+    if (outputPath.isEmpty()) {
         FailUnstartedItem(QStringLiteral(" - The file-name template gives an empty name for ") + item.displayName);
         return false;
     }
-    outputPath = m_settings.destinationFolder + name;
     if (SameFile(outputPath, item.sourcePath)) {
         FailUnstartedItem(QStringLiteral(" - The output file would replace its own source: ") + outputPath);
         return false;
@@ -246,10 +280,10 @@ bool ConversionRun::PrepareOutput(const RunItem &item, QString &outputPath)
     if (RepeatsEarlierOutput(outputPath))
         return false;
     if (!OutputNameTaken(outputPath))
-        return true;
+        return MakeOutputFolder(item);
     switch (m_view.askOverwrite(outputPath)) {
     case OverwriteAnswer::Overwrite:
-        return true;
+        return MakeOutputFolder(item);
     case OverwriteAnswer::Skip:
         SetResult(Outcome::Skipped, outputPath);
         FinishItem(false);
@@ -260,6 +294,22 @@ bool ConversionRun::PrepareOutput(const RunItem &item, QString &outputPath)
         return false;
     }
     return false;
+}
+
+// The item's own folder, made when missing (another job of a parallel run
+// may make it at the same moment: a folder that appears meanwhile is fine).
+bool ConversionRun::MakeOutputFolder(const RunItem &item)
+{
+    if (item.destinationFolder.isEmpty() || QFileInfo(item.destinationFolder).isDir())
+        return true;
+    const QString folder = AppPaths::withTrailingSeparator(item.destinationFolder);
+    if (const int error = MakeFolderPath(folder); error != 0) {
+        FailUnstartedItem(QStringLiteral(" - The folder ") + folder + QStringLiteral(" cannot be created (")
+                          + QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral("); ") + item.displayName
+                          + QStringLiteral(" was not converted."));
+        return false;
+    }
+    return true;
 }
 
 // A folder, pipe, device or dangling link given as a source fails its item
@@ -302,7 +352,14 @@ bool ConversionRun::OpenSource(const RunItem &item)
     m_view.itemBar(0, QStringLiteral("0 %"));
     const QString sourceName = FileNameOfPath(item.sourcePath);
     m_view.logLine(QStringLiteral(" - Opening ") + sourceName);
-    if (m_engine.OpenFile(item.sourcePath) != 0) {
+    const bool opened = m_engine.OpenFile(item.sourcePath) == 0;
+    if (!opened && m_settings.failUnopenedSources) {
+        const QString why = m_engine.OpenError;
+        m_view.logLine(kOpenError);
+        FailUnstartedItem(QStringLiteral(" - ") + (why.isEmpty() ? kOpenError + QLatin1Char(' ') + item.sourcePath : why));
+        return false;
+    }
+    if (!opened) {
         // The run halts here; Abort ends it.
         SetResult(Outcome::Failed);
         const QString why = m_engine.OpenError;
@@ -332,7 +389,7 @@ void ConversionRun::SetJobProperties(const RunItem &item)
         if (!item.sizeLimit.isEmpty())
             m_engine.SizeLimit = LenientWholeNumber(item.sizeLimit);
     }
-    const NamingItem naming{lCurrentItem, item.displayName, m_settings.convertTo};
+    const NamingItem naming{item.number > 0 ? item.number : lCurrentItem, item.displayName, m_settings.convertTo};
     m_engine.TagsEnabled = true;
     m_engine.TagTitle = ExpandTagText(item.tagTitle, naming);
     m_engine.TagAuthor = ExpandTagText(item.tagAuthor, naming);
@@ -409,7 +466,9 @@ void ConversionRun::FinishItem(bool started)
         m_results[lCurrentItem - 1].reason = m_itemReason;
     ++lCurrentItem;
     m_timer.stop();
-    if (started && !bAborted && !g_bRunError)
+    // The item's own failure too: runs going on side by side share the
+    // run-error flag, and another one's start clears it.
+    if (started && !bAborted && !failed && !g_bRunError)
         m_view.logLine(QStringLiteral(" - Success."));
     ConvertNextItem();
 }
@@ -520,6 +579,11 @@ void ConversionRun::AbortNow()
         return;
     bAborted = true;
     m_view.logLine(QStringLiteral("Aborted"));
+    if (m_waiting) { // no item in hand: the run ends now
+        m_waiting = false;
+        ConvertNextItem();
+        return;
+    }
     m_view.buttons(false, true, true);
     m_timer.stop();
     m_view.mainCaption(ApplicationTitle());

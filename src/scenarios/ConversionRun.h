@@ -27,6 +27,13 @@ struct RunItem
     QString tagTitle;
     QString tagAuthor;
     QString tagComment;
+    // The item's number in its whole list for names and tags ("[123]"),
+    // when the run holds only part of the list; 0: its row in the run.
+    long number = 0;
+    // The folder its output goes to, made when missing just before its job
+    // (a walked folder tree gives DEST + "a/b/" to keep its layout); empty:
+    // the run's destination folder.
+    QString destinationFolder = {};
 };
 
 // The items of a run, addressed by row from 1. Read afresh at every use.
@@ -57,6 +64,9 @@ public:
     // An engine error of the item in the row, its whole text (the reason on
     // the first line, a hint after it). The window shows the first line.
     virtual void itemError(int /*row*/, long /*code*/, const QString & /*text*/) {}
+    // A run waiting for items (Settings::waitForItems) has finished every
+    // item it was given so far.
+    virtual void waitingForItems() {}
 };
 
 // The text a time-left label shows: whole seconds as H:MM:SS.
@@ -84,6 +94,12 @@ public:
         bool refuseRepeatedOutput = false;
         // The output file name of an item in place of the template's, when set.
         std::function<QString(const RunItem &)> outputName = {};
+        // The run does not end after its last item: it waits for items
+        // added to its source (ItemsAdded) until it is stopped (a drop folder).
+        bool waitForItems = false;
+        // A source the engine cannot open fails its item and the run goes
+        // on, instead of halting until Abort.
+        bool failUnopenedSources = false;
     };
 
     enum class Outcome { Pending, Done, Skipped, Failed, Aborted };
@@ -99,6 +115,11 @@ public:
                   QObject *parent = nullptr);
     ~ConversionRun() override;
 
+    // The output path of an item at a row of a run with these settings
+    // (folder and name from the template); empty when the template gives
+    // an empty name.
+    static QString OutputPath(const Settings &settings, const RunItem &item, long row);
+
     // Starts a run; the destination folder must have been checked.
     void Start(const Settings &settings);
     // Asks "Abort operation?"; on Yes stops the run. True when aborted.
@@ -108,6 +129,8 @@ public:
     // Stops the run without asking (Ctrl-C of the command-line converter).
     void AbortNow();
     bool isRunning() const { return m_running; }
+    // Items were appended to the source: a run waiting for items goes on.
+    void ItemsAdded();
 
     // One tick of the 1000 ms timer: elapsed time and time left.
     void TimerTick();
@@ -134,6 +157,7 @@ private:
     bool CheckSource(const RunItem &item);
     bool RepeatsEarlierOutput(const QString &outputPath);
     bool PrepareOutput(const RunItem &item, QString &outputPath);
+    bool MakeOutputFolder(const RunItem &item);
     bool OpenSource(const RunItem &item);
     void SetJobProperties(const RunItem &item);
     void FinishItem(bool started);
@@ -165,4 +189,5 @@ private:
     bool m_nextWanted = false;
     bool m_driving = false;
     bool m_askingAbort = false; // "Abort operation?" is open: hold the next item
+    bool m_waiting = false;     // waitForItems: every item so far is finished
 };

@@ -59,6 +59,11 @@ public:
     // picture, so the output holds both (the joiner's bridged pieces).
     bool FillMissingStreams = false;
 
+    // Threads of each decoder of a job (0: one per processor core). Runs
+    // of several jobs at once give each job one: the jobs fill the cores.
+    // Decoded frames, and so the output, are the same with any number.
+    long DecoderThreads = 0;
+
     bool TagsEnabled = false;
     QString TagTitle;
     QString TagAuthor;

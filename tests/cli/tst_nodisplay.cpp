@@ -77,6 +77,27 @@ private slots:
         QVERIFY2(help.err.isEmpty(), qPrintable(help.err));
     }
 
+    // A machine with the command alone: its install step makes the
+    // settings file and the stock scenarios, and changes nothing the second
+    // time.
+    void installStepWithoutWindowProgram()
+    {
+        TestEnvironment env(false);
+        const Run first = run(program(), {QStringLiteral("--install")});
+        QCOMPARE(first.exitCode, 0);
+        QVERIFY2(first.out.contains(QStringLiteral("created ") + env.settingsFile() + QLatin1Char('\n')),
+                 qPrintable(first.out));
+        const Run listed = run(program(), {QStringLiteral("--list-scenarios")});
+        QCOMPARE(listed.exitCode, 0);
+        QStringList names = listed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), stock = StockScenarioNames();
+        names.sort();
+        stock.sort();
+        QCOMPARE(names, stock);
+        const Run again = run(program(), {QStringLiteral("--install")});
+        QCOMPARE(again.exitCode, 0);
+        QCOMPARE(again.out, QStringLiteral("nothing to create: settings and application folder are in place\n"));
+    }
+
     void convertsWithoutDisplay()
     {
         TestEnvironment env;

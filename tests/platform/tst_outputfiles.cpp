@@ -113,6 +113,8 @@ private slots:
         QCOMPARE(info.absolutePath(), QDir(m_dir.path()).absolutePath());
         QVERIFY(info.fileName().startsWith(QLatin1Char('.')));
         QVERIFY(info.fileName().endsWith(QLatin1String(".4242-7.part")));
+        const QString host = QString::fromStdString(ffmpeg::StagedOutput::hostTag());
+        QVERIFY(info.fileName().endsWith(QLatin1Char('.') + host + QStringLiteral(".4242-7.part")));
         QVERIFY(info.fileName().toUtf8().size() <= 255);
         QVERIFY(!info.fileName().contains(QChar::ReplacementCharacter));
         writeFile(temp, "x"); // the file system takes the name
@@ -228,13 +230,21 @@ private slots:
         QProcess alive;
         alive.start(QStringLiteral("sleep"), {QStringLiteral("30")});
         QVERIFY(alive.waitForStarted());
+        const QString host = QString::fromStdString(ffmpeg::StagedOutput::hostTag());
         const QString stale = dest.filePath(QStringLiteral(".old.mp4.%1-0.part").arg(deadPid));
+        const QString staleHere = dest.filePath(QStringLiteral(".mine.mp4.%1.%2-1.part").arg(host).arg(deadPid));
+        // Another machine writing into the same shared folder: the process
+        // id is not one of this machine's, so its file stays.
+        const QString farHost = host == QLatin1String("@0000beef") ? QStringLiteral("@0000cafe") : QStringLiteral("@0000beef");
+        const QString elsewhere = dest.filePath(QStringLiteral(".far.mp4.%1.%2-0.part").arg(farHost).arg(deadPid));
         const QString live = dest.filePath(QStringLiteral(".other.mp4.%1-3.part").arg(alive.processId()));
         const QString lookalike = dest.filePath(QStringLiteral(".notes.part"));
-        for (const QString &file : {stale, live, lookalike})
+        for (const QString &file : {stale, staleHere, elsewhere, live, lookalike})
             writeFile(file, "partial");
         QCOMPARE(convert(m_short, dest.filePath(QStringLiteral("new.mp4"))), dest.filePath(QStringLiteral("new.mp4")));
         QVERIFY(!QFile::exists(stale));
+        QVERIFY(!QFile::exists(staleHere));
+        QVERIFY(QFile::exists(elsewhere));
         QVERIFY(QFile::exists(live));
         QVERIFY(QFile::exists(lookalike));
         alive.kill();

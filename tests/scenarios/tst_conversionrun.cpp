@@ -697,6 +697,47 @@ private slots:
         QCOMPARE(view->log, QStringList({QStringLiteral(" - Done.")}));
         QCOMPARE(view->ended, QList<int>({0}));
     }
+
+    // A run that waits for items (a drop folder): with none it waits,
+    // items added later are converted, a source that cannot be opened fails
+    // its item without halting, and stopping it while it waits ends it.
+    void waitingRunTakesItemsAddedLater()
+    {
+        ConversionRun::Settings settings{dest(), QStringLiteral("[file_name].[convert_extension]"),
+                                         QStringLiteral("MP4 - MPEG4 Container"), {}};
+        settings.waitForItems = settings.failUnopenedSources = true;
+        run->Start(settings);
+        QVERIFY(run->isRunning());
+        QCOMPARE(view->currents.last(), QStringLiteral("Waiting for files..."));
+        QVERIFY(engine->jobs.isEmpty());
+
+        items->items << Item(env->path(QStringLiteral("src/gone.avi")));
+        engine->openResult = 1;
+        engine->OpenError = QStringLiteral("gone.avi cannot be opened.");
+        run->ItemsAdded();
+        QVERIFY(run->isRunning());
+        QCOMPARE(run->results().value(0).outcome, ConversionRun::Outcome::Failed);
+        QCOMPARE(run->results().value(0).reason, QStringLiteral("gone.avi cannot be opened."));
+
+        engine->openResult = 0;
+        RunItem nested = Item(env->path(QStringLiteral("src/clip.avi")));
+        nested.destinationFolder = dest() + QStringLiteral("a/b/");
+        items->items << nested;
+        run->ItemsAdded();
+        QCOMPARE(engine->jobs.size(), 1);
+        QCOMPARE(engine->jobs[0].value(QStringLiteral("OutputFile")).toString(), dest() + QStringLiteral("a/b/clip.mp4"));
+        QVERIFY(QFileInfo(dest() + QStringLiteral("a/b")).isDir()); // made for the job
+        QCOMPARE(view->total, QStringLiteral("Total (2/2)"));
+        engine->finish();
+        QVERIFY(run->isRunning());
+        QCOMPARE(run->results().value(1).outcome, ConversionRun::Outcome::Done);
+        QVERIFY(view->ended.isEmpty());
+
+        run->AbortNow();
+        QVERIFY(!run->isRunning());
+        QCOMPARE(view->ended, QList<int>({1}));
+        QCOMPARE(run->results().size(), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConversionRun)

@@ -429,7 +429,9 @@ bool ConversionJob::State::openDecoder(OutStream *os)
         return fail(kErrorOpenSource, message(what, hint));
     avcodec_parameters_to_context(os->decoder.get(), os->in->codecpar);
     os->decoder->pkt_timebase = os->in->time_base;
-    os->decoder->thread_count = 0;
+    // Decoders give the same frames with any number of threads; encoders
+    // keep their own setting, which can change the bytes they write.
+    os->decoder->thread_count = settings.decoderThreads;
     if (avcodec_open2(os->decoder.get(), codec, nullptr) < 0)
         return fail(kErrorOpenSource, message(what, hint));
     return true;

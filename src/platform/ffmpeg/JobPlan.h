@@ -24,6 +24,7 @@ struct JobSettings {
     bool tagsEnabled = false;
     std::string tagTitle, tagAuthor, tagComment;
     bool fillMissingStreams = false; // silence or black for a missing stream
+    int decoderThreads = 0;          // threads of each decoder (0: one per core)
 };
 
 enum class StreamMode { None, Copy, Encode };

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -34,8 +35,9 @@ std::string nameOf(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The process id in a temporary name (".NAME.PID-N.part"), or -1 when the
-// name is not one of ours.
+// The process id in a temporary name (".NAME.@HOST.PID-N.part", or
+// ".NAME.PID-N.part" as older versions wrote it), or -1 when the name is not
+// one of ours.
 long ownerOf(const std::string &name)
 {
     const size_t suffix = std::strlen(kSuffix);
@@ -51,6 +53,22 @@ long ownerOf(const std::string &name)
         if (i != dash && !std::isdigit(static_cast<unsigned char>(stem[i])))
             return -1;
     return std::strtol(stem.c_str() + dot + 1, nullptr, 10);
+}
+
+// The host mark of a temporary name (see StagedOutput::hostTag), or empty
+// when the name has none.
+std::string hostOf(const std::string &name)
+{
+    const size_t pidDot = name.rfind('.', name.size() - std::strlen(kSuffix) - 1);
+    if (pidDot == std::string::npos || pidDot < 10)
+        return {};
+    const std::string tag = name.substr(pidDot - 9, 9);
+    if (name[pidDot - 10] != '.' || tag[0] != '@')
+        return {};
+    for (size_t i = 1; i < tag.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(tag[i])))
+            return {};
+    return tag;
 }
 
 bool processRuns(long pid)
@@ -79,9 +97,26 @@ std::string systemReason(int error)
     return text;
 }
 
+std::string StagedOutput::hostTag()
+{
+    static const std::string tag = [] {
+        char host[256] = {};
+        if (::gethostname(host, sizeof host - 1) != 0)
+            host[0] = '\0';
+        std::uint32_t hash = 2166136261u; // FNV-1a
+        for (const char *c = host; *c; ++c)
+            hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+        char text[10];
+        std::snprintf(text, sizeof text, "@%08x", static_cast<unsigned>(hash));
+        return std::string(text);
+    }();
+    return tag;
+}
+
 std::string StagedOutput::temporaryName(const std::string &finalPath, long pid, unsigned sequence)
 {
-    const std::string tail = "." + std::to_string(pid) + "-" + std::to_string(sequence) + kSuffix;
+    const std::string tail
+        = "." + hostTag() + "." + std::to_string(pid) + "-" + std::to_string(sequence) + kSuffix;
     std::string name = nameOf(finalPath);
     // Keep the whole temporary name within the file system's limit.
     const size_t room = kMaxName - 1 - tail.size();
@@ -144,6 +179,8 @@ void StagedOutput::removeStale(const std::string &finalPath)
         const long owner = ownerOf(name);
         if (owner < 0 || owner == static_cast<long>(::getpid()) || processRuns(owner))
             continue;
+        if (const std::string host = hostOf(name); !host.empty() && host != hostTag())
+            continue; // another machine's: its process may well run there
         const std::string path = (folder == "/" ? "" : folder) + "/" + name;
         struct stat info {};
         if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))

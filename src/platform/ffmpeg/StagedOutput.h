@@ -1,7 +1,7 @@
 #pragma once
 
 // An output file written under a hidden temporary name in its destination
-// folder (".NAME.PID-N.part") and renamed onto the final name only once it
+// folder (".NAME.@HOST.PID-N.part") and renamed onto the final name only once it
 // is complete. Whatever ends a job early (abort, error, crash, SIGKILL,
 // power loss) leaves at most the temporary file; a file already at the
 // final name stays intact until the new one replaces it whole, and a
@@ -30,12 +30,17 @@ public:
     void discard();
 
     // Removes temporary files that processes no longer running left in
-    // the folder of finalPath; those of running processes stay.
+    // the folder of finalPath; those of running processes stay, and so do
+    // those another machine wrote (a folder shared by several hosts: their
+    // process ids mean nothing here).
     static void removeStale(const std::string &finalPath);
 
     // The temporary name for a final path, for a given process id and
     // sequence number (exposed for tests).
     static std::string temporaryName(const std::string &finalPath, long pid, unsigned sequence);
+    // This machine's mark in temporary names: "@" and eight hex digits of
+    // a hash of the host name.
+    static std::string hostTag();
 
 private:
     std::string m_final;

@@ -1,0 +1,72 @@
+#include "cli/JsonProgress.h"
+
+#include "cli/CommandLineConverter.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+void JsonProgress::write(QJsonObject object)
+{
+    m_console.out(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'));
+}
+
+void JsonProgress::start(int items)
+{
+    write({{QStringLiteral("event"), QStringLiteral("start")}, {QStringLiteral("items"), items}});
+}
+
+void JsonProgress::item(long index, const QString &source, const QString &output)
+{
+    write({{QStringLiteral("event"), QStringLiteral("item")},
+           {QStringLiteral("index"), qint64(index)},
+           {QStringLiteral("source"), source},
+           {QStringLiteral("output"), output}});
+}
+
+void JsonProgress::progress(long index, int percent, double fps, long etaSeconds, bool force)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const auto last = m_lastProgress.constFind(index);
+    if (!force && last != m_lastProgress.constEnd() && now - last.value() < kProgressIntervalMs)
+        return;
+    m_lastProgress.insert(index, now);
+    write({{QStringLiteral("event"), QStringLiteral("progress")},
+           {QStringLiteral("index"), qint64(index)},
+           {QStringLiteral("percent"), percent},
+           {QStringLiteral("fps"), fps},
+           {QStringLiteral("eta_s"), qint64(etaSeconds)}});
+}
+
+void JsonProgress::done(long index, const QString &output, const QStringList &warnings)
+{
+    QJsonObject object{{QStringLiteral("event"), QStringLiteral("done")},
+                       {QStringLiteral("index"), qint64(index)},
+                       {QStringLiteral("output"), output}};
+    if (!warnings.isEmpty())
+        object.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(warnings));
+    write(object);
+}
+
+void JsonProgress::skipped(long index, const QString &output, const QString &reason)
+{
+    write({{QStringLiteral("event"), QStringLiteral("skipped")},
+           {QStringLiteral("index"), qint64(index)},
+           {QStringLiteral("output"), output},
+           {QStringLiteral("reason"), reason}});
+}
+
+void JsonProgress::failed(long index, const QString &source, const QString &reason)
+{
+    write({{QStringLiteral("event"), QStringLiteral("failed")},
+           {QStringLiteral("index"), qint64(index)},
+           {QStringLiteral("source"), source},
+           {QStringLiteral("reason"), reason}});
+}
+
+void JsonProgress::summary(const QJsonObject &counts)
+{
+    QJsonObject object = counts;
+    object.insert(QStringLiteral("event"), QStringLiteral("summary"));
+    write(object);
+}

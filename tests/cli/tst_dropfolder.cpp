@@ -1,0 +1,213 @@
+#include "scenarios/ScenarioStore.h"
+#include "support/MediaFixtures.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+
+// quorvane-convert --watch as a process: files are dropped into the folder
+// while it runs (one written slowly in pieces), and SIGTERM ends it.
+class TestDropFolder : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    QString m_clip, m_long;
+
+    static QString program()
+    {
+        return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
+            .absoluteFilePath(QStringLiteral("quorvane-convert"));
+    }
+
+    QString freshFolder(const QString &name)
+    {
+        const QString folder = m_env->path(name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // Reads the program's output until `text` appears (or the time is up).
+    static bool waitFor(QProcess &process, QByteArray &out, const QByteArray &text, int ms = 60000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!out.contains(text) && timer.elapsed() < ms && process.state() == QProcess::Running) {
+            process.waitForReadyRead(100);
+            out += process.readAllStandardOutput();
+        }
+        out += process.readAllStandardOutput();
+        return out.contains(text);
+    }
+
+    static QStringList filesBelow(const QString &folder)
+    {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(folder).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        QVERIFY(InstallStockScenarios(ScenarioStore::folder(), nullptr));
+        m_clip = m_env->path(QStringLiteral("clip.avi"));
+        QVERIFY(MediaFixtures::makeClip(m_clip, 2, 160, 120, true, true, QStringLiteral("avi")));
+        MediaFixtures::ClipSpec spec;
+        spec.seconds = 20;
+        spec.width = 480;
+        spec.height = 360;
+        spec.noise = true;
+        m_long = m_env->path(QStringLiteral("long.avi"));
+        QVERIFY(MediaFixtures::makeClip(m_long, spec));
+    }
+
+    void cleanupTestCase() { m_env.reset(); }
+
+    void convertsFilesDroppedWhileRunning_data()
+    {
+        QTest::addColumn<bool>("recursive");
+        QTest::newRow("folder") << false;
+        QTest::newRow("tree") << true;
+    }
+
+    void convertsFilesDroppedWhileRunning()
+    {
+        QFETCH(bool, recursive);
+        const QString in = freshFolder(QStringLiteral("drop"));
+        const QString out = freshFolder(QStringLiteral("drop-out"));
+        // There before the start: converted like a dropped file; one whose
+        // output exists is skipped.
+        QVERIFY(QFile::copy(m_clip, in + QStringLiteral("/present.avi")));
+        QVERIFY(QFile::copy(m_clip, in + QStringLiteral("/kept.avi")));
+        writeFile(out + QStringLiteral("/kept.avi"), "old output");
+        QStringList args{QStringLiteral("--watch"), in, QStringLiteral("--settle"), QStringLiteral("2.5"),
+                         QStringLiteral("--scenario"), QStringLiteral("Video AVI - Audio Video Interleave (DIVX)"),
+                         QStringLiteral("--dest"), out};
+        if (recursive)
+            args << QStringLiteral("--recursive");
+        QProcess process;
+        process.start(program(), args);
+        QVERIFY(process.waitForStarted());
+        QByteArray stdOut;
+        QVERIFY2(waitFor(process, stdOut, "Watching "), stdOut.constData());
+
+        // Dropped while running: a whole file, one in a sub-folder, hidden
+        // and temporary names, a file that is not media, and one written in
+        // pieces over three seconds (pauses far shorter than the settle time).
+        QVERIFY(QFile::copy(m_clip, in + QStringLiteral("/dropped.avi")));
+        QDir().mkpath(in + QStringLiteral("/a/b"));
+        QVERIFY(QFile::copy(m_clip, in + QStringLiteral("/a/b/deep.avi")));
+        QVERIFY(QFile::copy(m_clip, in + QStringLiteral("/.hidden.avi")));
+        QVERIFY(QFile::copy(m_clip, in + QStringLiteral("/copying.avi.part")));
+        writeFile(in + QStringLiteral("/readme.txt"), "not media");
+        const QByteArray whole = readFile(m_clip);
+        QFile slow(in + QStringLiteral("/slow.avi"));
+        QVERIFY(slow.open(QIODevice::WriteOnly));
+        constexpr int kPieces = 12;
+        for (int i = 0; i < kPieces; ++i) {
+            const qsizetype from = whole.size() * i / kPieces, to = whole.size() * (i + 1) / kPieces;
+            slow.write(whole.mid(from, to - from));
+            slow.flush();
+            QTest::qWait(250);
+        }
+        slow.close();
+
+        QStringList expected{"dropped.avi", "kept.avi", "present.avi", "slow.avi"};
+        if (recursive)
+            expected << QStringLiteral("a/b/deep.avi");
+        expected.sort();
+        QElapsedTimer timer;
+        timer.start();
+        while (filesBelow(out) != expected && timer.elapsed() < 90000 && process.state() == QProcess::Running) {
+            process.waitForReadyRead(200);
+            stdOut += process.readAllStandardOutput();
+        }
+        QVERIFY2(filesBelow(out) == expected, qPrintable(filesBelow(out).join(' ') + '\n' + stdOut));
+
+        // A long file dropped last is being converted when SIGTERM comes.
+        QVERIFY(QFile::copy(m_long, in + QStringLiteral("/long.avi")));
+        QVERIFY2(waitFor(process, stdOut, " - Opening long.avi"), stdOut.constData());
+        QVERIFY2(waitFor(process, stdOut, " - Start convert...", 30000), stdOut.constData());
+        ::kill(pid_t(process.processId()), SIGTERM);
+        QVERIFY(process.waitForFinished(60000));
+        stdOut += process.readAllStandardOutput();
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        const QString text = QString::fromUtf8(stdOut);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 128 + SIGTERM);
+
+        // Nothing partial is left, the sources are untouched, and each file
+        // was taken once: the slow one whole, after its last piece.
+        QCOMPARE(filesBelow(out), expected);
+        QCOMPARE(readFile(out + QStringLiteral("/kept.avi")), QByteArray("old output"));
+        QCOMPARE(text.count(QStringLiteral(" - Opening slow.avi")), 1);
+        const int sourceFrames = MediaFixtures::decodeFacts(m_clip).decodedVideoFrames;
+        for (const QString &output : expected) {
+            if (output == QLatin1String("kept.avi"))
+                continue;
+            QCOMPARE(MediaFixtures::decodeFacts(out + QLatin1Char('/') + output).decodedVideoFrames, sourceFrames);
+        }
+        const QString leftAlone = err.section(QStringLiteral("Left alone: "), 1).section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(leftAlone.contains(in + QStringLiteral("/readme.txt")), qPrintable(err));
+        QCOMPARE(err.count(QStringLiteral("Left alone: ")), 1);
+        QCOMPARE(readFile(in + QStringLiteral("/readme.txt")), QByteArray("not media"));
+        QVERIFY(!text.contains(QStringLiteral("hidden.avi")) && !text.contains(QStringLiteral("copying.avi")));
+        QVERIFY2(text.contains(QStringLiteral("Summary: %1 done, 1 skipped, 0 failed, 1 not converted")
+                                   .arg(expected.size() - 1)),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Not converted:\n  ") + in + QStringLiteral("/long.avi")));
+    }
+
+    // The watched folder must exist and must not be the destination.
+    void refusesUnusableFolders_data()
+    {
+        QTest::addColumn<QString>("watched");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("missing folder") << "nowhere" << "is not a folder";
+        QTest::newRow("destination itself") << "drop-same" << "is the folder being read";
+    }
+
+    void refusesUnusableFolders()
+    {
+        QFETCH(QString, watched);
+        QFETCH(QString, said);
+        const QString dest = freshFolder(QStringLiteral("drop-same"));
+        QProcess process;
+        process.start(program(), {QStringLiteral("--watch"), m_env->path(watched), QStringLiteral("--dest"), dest});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 2);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.contains(said), qPrintable(err));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDropFolder)
+#include "tst_dropfolder.moc"

@@ -1,0 +1,265 @@
+#include "cli/CommandLineConverter.h"
+#include "cli/DropFolder.h"
+#include "cli/FolderTree.h"
+
+#include "scenarios/ScenarioStore.h"
+#include "support/MediaFixtures.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+// Folder inputs of quorvane-convert: the tree walk, the options of
+// --recursive and --watch, and a real run over a tree.
+class TestFolderTree : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    QString m_clip;
+
+    static QString program()
+    {
+        return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
+            .absoluteFilePath(QStringLiteral("quorvane-convert"));
+    }
+
+    QString freshFolder(const QString &name)
+    {
+        const QString folder = m_env->path(name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // A tree with nested folders, a hidden file, a staged output, a link
+    // loop, a link to a file, a pipe and a folder "out" (a destination).
+    QString makeTree(const QString &name)
+    {
+        const QString root = freshFolder(name);
+        for (const char *file : {"b.mp4", "a/x.mp4", "a/b/y.mp4", "a/b/c/z.mp4", "notes.txt", ".hidden.mp4",
+                                 "a/.x.avi.1234-1.part", "out/old.avi", ".meta/m.mp4"})
+            writeFile(root + QLatin1Char('/') + QLatin1String(file), "x");
+        QFile::link(root, root + QStringLiteral("/a/loop"));
+        QFile::link(root + QStringLiteral("/b.mp4"), root + QStringLiteral("/a/b/link.mp4"));
+        ::mkfifo(QFile::encodeName(root + QStringLiteral("/a/pipe")).constData(), 0600);
+        return root;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        QVERIFY(InstallStockScenarios(ScenarioStore::folder(), nullptr));
+        m_clip = m_env->path(QStringLiteral("clip.avi"));
+        QVERIFY(MediaFixtures::makeClip(m_clip, 1, 160, 120, true, true, QStringLiteral("avi")));
+    }
+
+    void cleanupTestCase() { m_env.reset(); }
+
+    void walksATree_data()
+    {
+        QTest::addColumn<QString>("excluded"); // below the tree, or empty
+        QTest::addColumn<bool>("recursive");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all{"a/b/c/z.mp4", "a/b/link.mp4", "a/b/y.mp4", "a/pipe", "a/x.mp4", "b.mp4",
+                              "notes.txt", "out/old.avi"};
+        QTest::newRow("whole tree") << QString() << true << all;
+        QStringList withoutOut = all;
+        withoutOut.removeAll(QStringLiteral("out/old.avi"));
+        QTest::newRow("destination inside left out") << "out" << true << withoutOut;
+        QTest::newRow("destination not made yet") << "new/dest" << true << all;
+        QTest::newRow("top folder only") << QString() << false << QStringList{"b.mp4", "notes.txt"};
+    }
+
+    void walksATree()
+    {
+        QFETCH(QString, excluded);
+        QFETCH(bool, recursive);
+        QFETCH(QStringList, expected);
+        const QString root = makeTree(QStringLiteral("walk"));
+        const FolderWalk walk
+            = WalkFolder(root, excluded.isEmpty() ? QString() : root + QLatin1Char('/') + excluded, recursive);
+        QStringList found;
+        for (const TreeFile &file : walk.files) {
+            QCOMPARE(file.path, root + QLatin1Char('/') + file.subfolder + QFileInfo(file.path).fileName());
+            found << file.subfolder + QFileInfo(file.path).fileName();
+        }
+        QCOMPARE(found, expected);
+        // The loop is named, never entered (the walk ended at all).
+        QCOMPARE(walk.notFollowed, recursive ? QStringList{root + QStringLiteral("/a/loop")} : QStringList{});
+    }
+
+    void temporaryNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("temporary");
+        QTest::newRow("media") << "clip.mp4" << false;
+        QTest::newRow("no extension") << "clip" << false;
+        QTest::newRow("hidden") << ".clip.mp4" << true;
+        QTest::newRow("staged output") << ".clip.avi.4242-1.part" << true;
+        QTest::newRow("browser download") << "clip.mp4.crdownload" << true;
+        QTest::newRow("copy in progress") << "clip.mp4.PART" << true;
+        QTest::newRow("editor backup") << "clip.mp4~" << true;
+    }
+
+    void temporaryNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, temporary);
+        QCOMPARE(IsTemporaryFileName(name), temporary);
+    }
+
+    void parsesFolderOptions_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("expected"); // the options read, or part of the error
+        QTest::newRow("recursive") << QStringList{"--recursive", "dir"} << "recursive files=dir ask";
+        QTest::newRow("watch keeps outputs") << QStringList{"--watch", "in"} << "watch=in skip";
+        QTest::newRow("watch, overwrite, settle") << QStringList{"--watch=in", "-r", "--overwrite", "--settle", "0.5"}
+                                                 << "recursive watch=in settle=500 overwrite";
+        QTest::newRow("watch and files") << QStringList{"--watch", "in", "a.avi"} << "give no --list or FILE";
+        QTest::newRow("watch and list") << QStringList{"--watch", "in", "--list", "L"} << "give no --list or FILE";
+        QTest::newRow("recursive list") << QStringList{"--recursive", "--list", "L"} << "a list holds files only";
+        QTest::newRow("settle alone") << QStringList{"--settle", "2", "a.avi"} << "--settle belongs to --watch";
+        QTest::newRow("settle not a number") << QStringList{"--watch", "in", "--settle", "soon"} << "from 0.05 to 3600";
+        QTest::newRow("settle zero") << QStringList{"--watch", "in", "--settle", "0"} << "from 0.05 to 3600";
+        QTest::newRow("watch a join") << QStringList{"--watch", "in", "--join"} << "not go with --join";
+    }
+
+    void parsesFolderOptions()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, expected);
+        const CliParseResult r = ParseConverterArguments(args);
+        if (!r.ok) {
+            QVERIFY2(r.error.contains(expected), qPrintable(r.error));
+            return;
+        }
+        const CliOptions &o = r.options;
+        QStringList parts;
+        if (o.recursive)
+            parts << QStringLiteral("recursive");
+        if (!o.watch.isEmpty())
+            parts << QStringLiteral("watch=") + o.watch;
+        if (o.settleMs)
+            parts << QStringLiteral("settle=%1").arg(o.settleMs);
+        if (!o.files.isEmpty())
+            parts << QStringLiteral("files=") + o.files.join(QLatin1Char(','));
+        const char *kinds[] = {"ask", "overwrite", "skip"};
+        parts << QLatin1String(kinds[int(o.existing)]);
+        QCOMPARE(parts.join(QLatin1Char(' ')), expected);
+    }
+
+    // A real run over a tree: the layout is kept below the destination,
+    // the destination inside the tree is not read back, a link loop does
+    // not hang the walk, and a file that is not media fails as a file
+    // given alone does.
+    void convertsATreeKeepingItsLayout_data()
+    {
+        QTest::addColumn<bool>("recursive");
+        QTest::addColumn<QString>("dest"); // relative to the tree
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("outputs"); // below the destination
+        QTest::newRow("destination inside the tree")
+            << true << "out" << 1 << QStringList{"a/b/c/z.avi", "a/b/y.avi", "a/x.avi", "b.avi"};
+        QTest::newRow("destination outside") << true << "../tree-dest" << 1
+                                             << QStringList{"a/b/c/z.avi", "a/b/y.avi", "a/x.avi", "b.avi",
+                                                            "out/old.avi"};
+        QTest::newRow("without --recursive a folder fails") << false << "../tree-flat" << 1 << QStringList{};
+        QTest::newRow("destination is the tree") << true << "." << 2 << QStringList{};
+    }
+
+    void convertsATreeKeepingItsLayout()
+    {
+        QFETCH(bool, recursive);
+        QFETCH(QString, dest);
+        QFETCH(int, status);
+        QFETCH(QStringList, outputs);
+        const QString root = freshFolder(QStringLiteral("tree"));
+        QDir(m_env->path(QStringLiteral("tree-dest"))).removeRecursively();
+        QDir(m_env->path(QStringLiteral("tree-flat"))).removeRecursively();
+        for (const char *file : {"b.avi", "a/x.avi", "a/b/c/z.avi", "out/old.avi"}) {
+            QDir().mkpath(QFileInfo(root + QLatin1Char('/') + QLatin1String(file)).absolutePath());
+            QVERIFY(QFile::copy(m_clip, root + QLatin1Char('/') + QLatin1String(file)));
+        }
+        QVERIFY(MediaFixtures::makeClip(root + QStringLiteral("/a/b/y.mp4"), 1, 160, 120, true, false,
+                                        QStringLiteral("mp4")));
+        writeFile(root + QStringLiteral("/a/notes.txt"), "not media");
+        QVERIFY(QFile::link(root, root + QStringLiteral("/a/loop")));
+        const QString destination = QDir::cleanPath(root + QLatin1Char('/') + dest);
+        QStringList args{QStringLiteral("--scenario"), QStringLiteral("Video AVI - Audio Video Interleave (DIVX)"),
+                         QStringLiteral("--dest"), destination, QStringLiteral("--skip-existing"), root};
+        if (recursive)
+            args.prepend(QStringLiteral("--recursive"));
+        QProcess process;
+        process.start(program(), args);
+        QVERIFY(process.waitForFinished(240000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        QVERIFY2(process.exitCode() == status, qPrintable(out + err));
+        QStringList made;
+        if (status != 2) {
+            const QDir base(destination);
+            QDirIterator it(destination, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                made << base.relativeFilePath(it.next());
+            made.sort();
+        }
+        QStringList expected = outputs;
+        if (dest == QLatin1String("out"))
+            expected << QStringLiteral("old.avi"); // there before the run, never read as a source
+        expected.sort();
+        QCOMPARE(made, expected);
+        for (const QString &output : outputs) {
+            const QString file = destination + QLatin1Char('/') + output;
+            QVERIFY2(MediaFixtures::decodeFacts(file).decodedVideoFrames > 0, qPrintable(file));
+        }
+        if (status == 2) {
+            QVERIFY2(err.contains(QStringLiteral("is the folder being read")), qPrintable(err));
+        } else if (recursive) {
+            QVERIFY2(err.contains(QStringLiteral("Cannot add: ") + root + QStringLiteral("/a/notes.txt")), qPrintable(err));
+            QVERIFY2(err.contains(QStringLiteral("Not followed: ") + root + QStringLiteral("/a/loop")), qPrintable(err));
+            QVERIFY2(out.contains(QStringLiteral("%1 done, 0 skipped, 1 failed").arg(outputs.size())), qPrintable(out));
+        } else {
+            QVERIFY2(err.contains(QStringLiteral("is a folder, not a media file.")), qPrintable(err));
+        }
+    }
+
+    // Two folders with the same layout would write one output twice: the
+    // second fails naming the first instead of replacing it.
+    void twoTreesWithOneLayoutDoNotOverwrite()
+    {
+        const QString one = freshFolder(QStringLiteral("one")), two = freshFolder(QStringLiteral("two"));
+        const QString dest = freshFolder(QStringLiteral("one-two-dest"));
+        QVERIFY(QDir().mkpath(one + QStringLiteral("/s")) && QDir().mkpath(two + QStringLiteral("/s")));
+        QVERIFY(QFile::copy(m_clip, one + QStringLiteral("/s/c.avi")));
+        QVERIFY(QFile::copy(m_clip, two + QStringLiteral("/s/c.avi")));
+        QProcess process;
+        process.start(program(), {QStringLiteral("-r"), QStringLiteral("--scenario"),
+                                  QStringLiteral("Audio WAV - CD Quality"), QStringLiteral("--dest"), dest,
+                                  QStringLiteral("--overwrite"), one, two});
+        QVERIFY(process.waitForFinished(240000));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(out.contains(QStringLiteral("1 done, 0 skipped, 1 failed")), qPrintable(out));
+        QVERIFY(out.contains(QStringLiteral("would be written to ") + dest + QStringLiteral("/s/c.wav")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFolderTree)
+#include "tst_foldertree.moc"

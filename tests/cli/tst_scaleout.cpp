@@ -1,0 +1,195 @@
+#include "lists/ItemsModel.h"
+#include "lists/ListFile.h"
+#include "scenarios/ScenarioStore.h"
+#include "scenarios/mdlScens.h"
+
+#include "support/ConverterProcess.h"
+#include "support/MediaFixtures.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+const QString kAvi = QStringLiteral("Video AVI - Audio Video Interleave (DIVX)");
+constexpr int kShards = 3;
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The files of a folder with their bytes, hidden ones included.
+QMap<QString, QByteArray> FolderContents(const QString &folder)
+{
+    QMap<QString, QByteArray> contents;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        contents.insert(name, ReadAll(folder + QLatin1Char('/') + name));
+    return contents;
+}
+
+} // namespace
+
+// The scale-out of one list over several tasks, on one machine: the list's
+// shards run as concurrent quorvane-convert processes into one folder, as
+// the tasks of an array job on a shared volume would.
+class TestScaleOut : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    QString m_list;
+    QMap<QString, QByteArray> m_reference; // one sequential run's outputs
+
+    QString freshFolder(const QString &name)
+    {
+        const QString folder = m_env->path(name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    QStringList shardArguments(int shard, const QString &dest, int jobs = 1) const
+    {
+        return {QStringLiteral("--list"), m_list, QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), dest,
+                QStringLiteral("--shard"), QStringLiteral("%1/%2").arg(shard).arg(kShards), QStringLiteral("--jobs"),
+                QString::number(jobs), QStringLiteral("--skip-existing"), QStringLiteral("--progress"), QStringLiteral("json")};
+    }
+
+    // The indexes a task's events report as done, with a check that its
+    // output is whole JSON lines.
+    static QList<int> doneIndexes(const QByteArray &out)
+    {
+        QString problem;
+        const QList<QJsonObject> events = ConverterProcess::jsonEvents(out, &problem);
+        if (!problem.isEmpty())
+            qWarning("%s", qPrintable(problem));
+        QList<int> done;
+        for (const QJsonObject &e : events)
+            if (e.value(QStringLiteral("event")).toString() == QLatin1String("done"))
+                done << e.value(QStringLiteral("index")).toInt();
+        return problem.isEmpty() ? done : QList<int>{-1};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        QVERIFY(InstallStockScenarios(ScenarioStore::folder(), nullptr));
+        QVERIFY2(QFileInfo(ConverterProcess::program()).isExecutable(), qPrintable(ConverterProcess::program()));
+        // Nine clips of a few seconds in three formats; those of the third
+        // shard (3, 6, 9) are the longest, so it can be stopped mid-run.
+        cItemsModel model;
+        const QString src = freshFolder(QStringLiteral("sources"));
+        for (int i = 1; i <= 9; ++i) {
+            MediaFixtures::ClipSpec spec;
+            spec.container = i % 3 == 1 ? QStringLiteral("avi") : i % 3 == 2 ? QStringLiteral("mp4") : QStringLiteral("avi");
+            spec.seconds = i % 3 == 0 ? 6 : 2;
+            spec.width = i % 3 == 0 ? 320 : 160;
+            spec.height = i % 3 == 0 ? 240 : 120;
+            spec.noise = true;
+            const QString clip = src + QStringLiteral("/clip %1.%2").arg(i).arg(spec.container);
+            QVERIFY(MediaFixtures::makeClip(clip, spec));
+            ItemRow row;
+            row[ItemCol::File] = QFileInfo(clip).fileName();
+            row[ItemCol::Source] = clip;
+            row[ItemCol::RangeAll] = QStringLiteral("1");
+            model.AddRow(row);
+        }
+        m_list = src + QStringLiteral("/library.flst");
+        QVERIFY(ListFile::SaveGridToFile(model, m_list));
+        const QString reference = freshFolder(QStringLiteral("reference"));
+        const ConverterProcess::Result r = ConverterProcess::run(
+            {QStringLiteral("--list"), m_list, QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), reference,
+             QStringLiteral("--quiet")});
+        QVERIFY2(r.exitCode == 0, r.out + r.err);
+        m_reference = FolderContents(reference);
+        QCOMPARE(m_reference.size(), 9);
+    }
+
+    void cleanupTestCase() { m_env.reset(); }
+
+    // Three concurrent tasks (one of them with two jobs) write exactly the
+    // sequential run's files, each item converted by one task once.
+    void shardsTogetherMakeTheWholeSet()
+    {
+        const QString dest = freshFolder(QStringLiteral("together"));
+        std::vector<std::unique_ptr<QProcess>> tasks;
+        for (int shard = 1; shard <= kShards; ++shard) {
+            tasks.push_back(std::make_unique<QProcess>());
+            tasks.back()->start(ConverterProcess::program(), shardArguments(shard, dest, shard == 1 ? 2 : 1));
+        }
+        QList<int> done;
+        for (int shard = 1; shard <= kShards; ++shard) {
+            QProcess &task = *tasks[shard - 1];
+            QVERIFY(task.waitForFinished(240000));
+            const QByteArray err = task.readAllStandardError();
+            QVERIFY2(task.exitStatus() == QProcess::NormalExit && task.exitCode() == 0, err.constData());
+            const QList<int> mine = doneIndexes(task.readAllStandardOutput());
+            for (const int index : mine)
+                QVERIFY2((index - 1) % kShards == shard - 1, qPrintable(QStringLiteral("shard %1 did item %2").arg(shard).arg(index)));
+            done += mine;
+        }
+        std::sort(done.begin(), done.end());
+        QCOMPARE(done, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        QCOMPARE(FolderContents(dest), m_reference);
+    }
+
+    // A task stopped by SIGTERM mid-run leaves no partial file; run again
+    // with --skip-existing it completes the set, converting only what it
+    // had not finished.
+    void stoppedShardCompletesOnItsRerun()
+    {
+        const QString dest = freshFolder(QStringLiteral("rerun"));
+        for (int shard = 1; shard <= 2; ++shard) {
+            const ConverterProcess::Result r = ConverterProcess::run(shardArguments(shard, dest));
+            QVERIFY2(r.exitCode == 0, r.err.constData());
+        }
+        QProcess third;
+        third.start(ConverterProcess::program(), shardArguments(3, dest));
+        QVERIFY(third.waitForStarted());
+        // Stopped while it writes its second item.
+        QByteArray out;
+        QElapsedTimer timer;
+        timer.start();
+        while (!out.contains("\"index\":6") && timer.elapsed() < 120000 && third.state() == QProcess::Running) {
+            third.waitForReadyRead(50);
+            out += third.readAllStandardOutput();
+        }
+        QVERIFY2(out.contains("\"index\":6"), out.constData());
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(dest).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty(),
+                                 60000);
+        ::kill(pid_t(third.processId()), SIGTERM);
+        QVERIFY(third.waitForFinished(60000));
+        QCOMPARE(third.exitCode(), 128 + SIGTERM);
+        out += third.readAllStandardOutput();
+        // Item 3 was finished; the one being written when the signal came is gone whole.
+        const QList<int> before = doneIndexes(out);
+        QVERIFY2(before.size() < 3 && before.value(0) == 3, qPrintable(QString::number(before.size())));
+        QVERIFY(QDir(dest).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty());
+        QCOMPARE(FolderContents(dest).size(), 6 + before.size());
+
+        const ConverterProcess::Result again = ConverterProcess::run(shardArguments(3, dest));
+        QVERIFY2(again.exitCode == 0, again.err.constData());
+        QList<int> rest{3, 6, 9};
+        for (const int index : before) {
+            rest.removeOne(index);
+            QVERIFY(again.out.contains(QStringLiteral("{\"event\":\"skipped\",\"index\":%1,").arg(index).toUtf8()));
+        }
+        QCOMPARE(doneIndexes(again.out), rest);
+        QCOMPARE(FolderContents(dest), m_reference);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScaleOut)
+#include "tst_scaleout.moc"

@@ -6,6 +6,7 @@
 #include "scenarios/ScenarioStore.h"
 #include "scenarios/mdlScens.h"
 
+#include "support/BufferConsole.h"
 #include "support/MediaFixtures.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
@@ -28,27 +29,6 @@ namespace {
 
 const QString kMp4 = QStringLiteral("Video MP4 - Phones and Web (H.264, AAC)");
 const QString kAvi = QStringLiteral("Video AVI - Audio Video Interleave (DIVX)");
-
-// A console whose output is kept and whose answers are scripted.
-class BufferConsole : public CliConsole
-{
-public:
-    QString outText, errText;
-    QStringList answers;
-    bool terminal = false;
-    bool interactive = false;
-
-    void out(const QString &text) override { outText += text; }
-    void err(const QString &text) override { errText += text; }
-    std::optional<QString> readLine() override
-    {
-        if (answers.isEmpty())
-            return std::nullopt;
-        return answers.takeFirst();
-    }
-    bool outIsTerminal() const override { return terminal; }
-    bool canAsk() const override { return interactive; }
-};
 
 struct ProcessResult
 {

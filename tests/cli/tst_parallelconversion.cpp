@@ -6,6 +6,7 @@
 #include "scenarios/ScenarioStore.h"
 #include "scenarios/mdlScens.h"
 
+#include "support/BufferConsole.h"
 #include "support/ConverterProcess.h"
 #include "support/MediaFixtures.h"
 #include "support/ScriptedEngine.h"
@@ -28,26 +29,6 @@
 namespace {
 
 const QString kAvi = QStringLiteral("Video AVI - Audio Video Interleave (DIVX)");
-
-class BufferConsole : public CliConsole
-{
-public:
-    QString outText, errText;
-    QStringList answers;
-    bool interactive = false;
-    bool terminal = false;
-
-    void out(const QString &text) override { outText += text; }
-    void err(const QString &text) override { errText += text; }
-    std::optional<QString> readLine() override
-    {
-        if (answers.isEmpty())
-            return std::nullopt;
-        return answers.takeFirst();
-    }
-    bool outIsTerminal() const override { return terminal; }
-    bool canAsk() const override { return interactive; }
-};
 
 // Finishes every job the scripted engines run, writing a small output.
 class ScriptedFinisher

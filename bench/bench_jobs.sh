@@ -19,24 +19,9 @@
 # user's settings are not touched.
 set -euo pipefail
 
-BUILD=$(cd "${1:-build}" && pwd)
+. "$(dirname "$0")/bench_common.sh"
 ROUNDS=${2:-3}
-CONVERT="$BUILD/quorvane-convert"
-INSTALL="$BUILD/quorvane"
-for program in "$CONVERT" "$INSTALL"; do
-    [ -x "$program" ] || { echo "missing $program: build it first" >&2; exit 2; }
-done
-command -v ffmpeg >/dev/null || { echo "the ffmpeg command is needed" >&2; exit 2; }
-
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-export QUORVANE_HOME="$WORK/home"
-export QUORVANE_SETTINGS="$WORK/settings.reg"
-export XDG_CONFIG_HOME="$WORK/config"
-export XDG_DATA_HOME="$WORK/data"
-export QUORVANE_NO_POWEROFF=1
 export QT_QPA_PLATFORM=offscreen
-"$INSTALL" --install >/dev/null
 
 SOURCES="$WORK/sources"
 mkdir -p "$SOURCES"

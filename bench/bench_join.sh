@@ -15,22 +15,7 @@
 # written to a temporary folder removed at the end.
 set -euo pipefail
 
-BUILD=$(cd "${1:-build}" && pwd)
-CONVERT="$BUILD/quorvane-convert"
-INSTALL="$BUILD/quorvane"
-for program in "$CONVERT" "$INSTALL"; do
-    [ -x "$program" ] || { echo "missing $program: build it first" >&2; exit 2; }
-done
-command -v ffmpeg >/dev/null || { echo "the ffmpeg command is needed" >&2; exit 2; }
-
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-export QUORVANE_HOME="$WORK/home"
-export QUORVANE_SETTINGS="$WORK/settings.reg"
-export XDG_CONFIG_HOME="$WORK/config"
-export XDG_DATA_HOME="$WORK/data"
-export QUORVANE_NO_POWEROFF=1
-"$INSTALL" --install >/dev/null
+. "$(dirname "$0")/bench_common.sh"
 
 SOURCES="$WORK/sources"
 mkdir -p "$SOURCES"

@@ -9,7 +9,7 @@
 //   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-release --target bench_engine && build-release/bench/bench_engine
 
-#include "platform/FfmpegEngine.h"
+#include "engine/ffmpeg/FfmpegEngine.h"
 #include "support/MediaFixtures.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // exist, saves each through the list file writer and loads it back into a
 // fresh grid, printing the times. Not run by CTest.
 
-#include "core/ProductProfile.h"
+#include "base/ProductProfile.h"
 #include "lists/ItemsGrid.h"
 #include "support/TestEnvironment.h"
 
@@ -35,7 +35,7 @@ ItemRow sampleItem(const QString &source, int n)
 
 void run(const TestEnvironment &env, const QString &source, int count)
 {
-    cItemsGrid grid;
+    ItemsGrid grid;
     grid.sListFile = env.path(QStringLiteral("bench-%1.flst").arg(count));
     QVector<ItemRow> rows;
     rows.reserve(count);
@@ -48,7 +48,7 @@ void run(const TestEnvironment &env, const QString &source, int count)
     const bool saved = grid.SaveGridToFile();
     const qint64 saveMs = timer.elapsed();
 
-    cItemsGrid loaded;
+    ItemsGrid loaded;
     QTableView view; // a view attached, as in the main window
     view.setModel(loaded.model());
     int progressCalls = 0;

@@ -17,8 +17,8 @@
 //   cmake --build build-release --target bench_player
 //   QT_QPA_PLATFORM=offscreen nice build-release/bench/bench_player
 
-#include "platform/player/ui/PlaybackObject.h"
-#include "platform/player/ui/VideoSurface.h"
+#include "player/ui/PlaybackObject.h"
+#include "player/ui/VideoSurface.h"
 #include "support/MediaFixtures.h"
 #include "support/PulseNullSink.h"
 
@@ -62,15 +62,15 @@ void runUntil(const std::function<bool()> &done, int ms)
 
 double firstPictureMs(const QString &clip, QWidget *area)
 {
-    cPlaybackObject object;
+    PlaybackObject object;
     QTimer service;
-    QObject::connect(&service, &QTimer::timeout, &object, &cPlaybackObject::ServiceFrame);
+    QObject::connect(&service, &QTimer::timeout, &object, &PlaybackObject::ServiceFrame);
     QElapsedTimer timer;
     timer.start();
     if (!object.PlayInWindow(clip, area, area->width(), area->height()))
         return -1;
     service.start(1);
-    auto *surface = area->findChild<cVideoSurface *>();
+    auto *surface = area->findChild<VideoSurface *>();
     runUntil([surface] { return surface && surface->hasPicture(); }, 5000);
     const double ms = timer.nsecsElapsed() / 1e6;
     object.ReleasePlayer();
@@ -79,9 +79,9 @@ double firstPictureMs(const QString &clip, QWidget *area)
 
 double playingCpu(const QString &clip, QWidget *area, bool *soundClock)
 {
-    cPlaybackObject object;
+    PlaybackObject object;
     QTimer service, position;
-    QObject::connect(&service, &QTimer::timeout, &object, &cPlaybackObject::ServiceFrame);
+    QObject::connect(&service, &QTimer::timeout, &object, &PlaybackObject::ServiceFrame);
     QObject::connect(&position, &QTimer::timeout, &object, [&object] { (void)object.PlaybackPosition(); });
     if (!object.PlayInWindow(clip, area, area->width(), area->height()))
         return -1;

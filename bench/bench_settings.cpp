@@ -4,7 +4,7 @@
 // parsed, and how long one locked write of a value takes. The readers are
 // compiled into this program with optimisation whatever the build type, so
 // a Debug build measures what users run. Not run by CTest.
-#include "platform/RegFile.h"
+#include "base/RegFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

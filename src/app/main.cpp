@@ -1,5 +1,5 @@
 #include "core/ui/Startup.h"
-#include "platform/player/ui/frmExternalPlayer.h"
+#include "player/ui/ExternalPlayerWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "capture/CaptureFiles.h"
 
-#include "platform/AppPaths.h"
+#include "base/AppPaths.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,22 +5,22 @@
 #include "cli/DropFolder.h"
 #include "cli/FolderTree.h"
 
-#include "core/PathHistory.h"
-#include "core/ProductProfile.h"
-#include "core/RegistryRoutines.h"
+#include "base/PathHistory.h"
+#include "base/ProductProfile.h"
+#include "base/RegistryRoutines.h"
 #include "lists/ItemsModel.h"
 #include "lists/ListFile.h"
 #include "lists/AddingFiles.h"
-#include "platform/AppPaths.h"
-#include "platform/RegFile.h"
-#include "platform/PowerManager.h"
+#include "base/AppPaths.h"
+#include "base/RegFile.h"
+#include "base/PowerManager.h"
 #include "scenarios/DestinationNaming.h"
-#include "scenarios/ItemsRunSource.h"
-#include "scenarios/MediaEngine.h"
+#include "run/ItemsRunSource.h"
+#include "engine/MediaEngine.h"
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioLists.h"
 #include "scenarios/ScenarioStore.h"
-#include "scenarios/SourceKind.h"
+#include "engine/SourceKind.h"
 #include "scenarios/mdlScens.h"
 
 #include <QDateTime>
@@ -701,7 +701,7 @@ bool CommandLineConverter::loadList(const QString &list, int &status)
         status = CliExit::Usage;
         return false;
     }
-    m_model = std::make_unique<cItemsModel>();
+    m_model = std::make_unique<ItemsModel>();
     QString problem;
     ListFile::LoadListFile(*m_model, path, {}, &problem);
     if (!problem.isEmpty()) {

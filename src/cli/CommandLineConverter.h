@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scenarios/ConversionRun.h"
-#include "scenarios/ParallelConversionRun.h"
+#include "run/ConversionRun.h"
+#include "run/ParallelConversionRun.h"
 #include "scenarios/ScenarioSettings.h"
 
 #include <QHash>
@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-class cItemsModel;
+class ItemsModel;
 class JsonProgress;
 class DropFolder;
 class DropFolderItems;
@@ -223,7 +223,7 @@ private:
     CliConsole &m_console;
     CliOptions m_options;
     MediaEngine *m_engine = nullptr;
-    std::unique_ptr<cItemsModel> m_model;
+    std::unique_ptr<ItemsModel> m_model;
     std::unique_ptr<RunItemSource> m_items;
     QStringList m_unopened; // files given that the engine cannot open
     QStringList m_unopenedReasons;

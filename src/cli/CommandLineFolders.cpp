@@ -5,7 +5,7 @@
 
 #include "cli/DropFolder.h"
 #include "cli/FolderTree.h"
-#include "scenarios/MediaEngine.h"
+#include "engine/MediaEngine.h"
 
 #include <QFileInfo>
 

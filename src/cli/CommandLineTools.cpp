@@ -1,11 +1,11 @@
 #include "cli/CommandLineTools.h"
 
-#include "core/ProductProfile.h"
-#include "platform/PowerManager.h"
-#include "scenarios/MediaEngine.h"
+#include "base/ProductProfile.h"
+#include "base/PowerManager.h"
+#include "engine/MediaEngine.h"
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioStore.h"
-#include "tools/EndEvents.h"
+#include "run/EndEvents.h"
 #include "tools/JoinRun.h"
 #include "tools/SplitRun.h"
 

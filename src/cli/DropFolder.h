@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/FolderTree.h"
-#include "scenarios/ConversionRun.h"
+#include "run/ConversionRun.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

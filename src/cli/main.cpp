@@ -1,7 +1,7 @@
 // quorvane-convert: the converter without a window, for scripts and
 // machines without a display.
 #include "core/Installer.h"
-#include "core/ProductProfile.h"
+#include "base/ProductProfile.h"
 #include "cli/CommandLineConverter.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "core/Installer.h"
 
-#include "core/ProductProfile.h"
-#include "platform/AppPaths.h"
-#include "platform/RegFile.h"
+#include "base/ProductProfile.h"
+#include "base/AppPaths.h"
+#include "base/RegFile.h"
 #include "scenarios/ScenarioStore.h"
 
 #include <QDir>

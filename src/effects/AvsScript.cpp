@@ -1,9 +1,9 @@
 #include "effects/AvsScript.h"
 
 #include "effects/EffectLines.h"
-#include "platform/AppPaths.h"
-#include "platform/StoredFile.h"
-#include "platform/TextFiles.h"
+#include "base/AppPaths.h"
+#include "base/StoredFile.h"
+#include "base/TextFiles.h"
 
 namespace AvsScript {
 

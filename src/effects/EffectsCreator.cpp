@@ -2,13 +2,13 @@
 
 #include "effects/EffectLines.h"
 
-cEffectsCreator::cEffectsCreator(QObject *parent)
+EffectsCreator::EffectsCreator(QObject *parent)
     : QObject(parent)
 {
     m_videos.setObjectName(QStringLiteral("videoList"));
 }
 
-QStringList cEffectsCreator::VideoPaths() const
+QStringList EffectsCreator::VideoPaths() const
 {
     QStringList paths;
     for (int row = 1; row <= m_videos.Rows(); ++row)
@@ -16,17 +16,17 @@ QStringList cEffectsCreator::VideoPaths() const
     return paths;
 }
 
-QString cEffectsCreator::CreateAVS() const
+QString EffectsCreator::CreateAVS() const
 {
     return AvsScript::CreateAVS(VideoPaths(), m_effects.Lines(), g_bAudioDubEx);
 }
 
-SaveResult cEffectsCreator::SaveScript(const QString &path) const
+SaveResult EffectsCreator::SaveScript(const QString &path) const
 {
     return AvsScript::WriteScriptFile(path, CreateAVS());
 }
 
-void cEffectsCreator::RemoveVideos()
+void EffectsCreator::RemoveVideos()
 {
     const QList<int> rows = m_videos.SelectedRows();
     if (!rows.isEmpty())
@@ -35,22 +35,22 @@ void cEffectsCreator::RemoveVideos()
     m_videos.SelectRow(select);
 }
 
-void cEffectsCreator::RemoveEffects()
+void EffectsCreator::RemoveEffects()
 {
     m_effects.RemoveSelected();
 }
 
-bool cEffectsCreator::MoveVideoUp()
+bool EffectsCreator::MoveVideoUp()
 {
     return m_videos.Rows() > 0 && m_videos.MoveUp();
 }
 
-bool cEffectsCreator::MoveVideoDown()
+bool EffectsCreator::MoveVideoDown()
 {
     return m_videos.Rows() > 0 && m_videos.MoveDown();
 }
 
-void cEffectsCreator::StoreEffect(const QString &line, int icon, bool edit)
+void EffectsCreator::StoreEffect(const QString &line, int icon, bool edit)
 {
     if (edit) {
         m_effects.SetRow(m_effects.SelectedRow(), line, icon);
@@ -59,7 +59,7 @@ void cEffectsCreator::StoreEffect(const QString &line, int icon, bool edit)
     m_effects.SelectRow(m_effects.AddRow(line, icon));
 }
 
-void cEffectsCreator::SetEffects(const QStringList &lines)
+void EffectsCreator::SetEffects(const QStringList &lines)
 {
     m_effects.Clear();
     for (const QString &line : lines)

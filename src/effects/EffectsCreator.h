@@ -11,15 +11,15 @@
 // the video list (an items grid without a list file, filled by the
 // add-files routine like the main grid), the effects list, the AudioDubEx
 // choice, the script text of the two lists and the list commands.
-class cEffectsCreator : public QObject
+class EffectsCreator : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit cEffectsCreator(QObject *parent = nullptr);
+    explicit EffectsCreator(QObject *parent = nullptr);
 
-    cItemsGrid *videos() { return &m_videos; }
-    cEffectsList *effects() { return &m_effects; }
+    ItemsGrid *videos() { return &m_videos; }
+    EffectsList *effects() { return &m_effects; }
 
     // Set by the effects window from its "AudioDubEx" box; chooses the
     // script's return line.
@@ -50,6 +50,6 @@ public:
     void SetEffects(const QStringList &lines);
 
 private:
-    cItemsGrid m_videos;
-    cEffectsList m_effects;
+    ItemsGrid m_videos;
+    EffectsList m_effects;
 };

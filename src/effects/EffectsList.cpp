@@ -3,26 +3,26 @@
 #include <algorithm>
 
 namespace {
-cEffectsList::IconProvider g_iconProvider = nullptr;
+EffectsList::IconProvider g_iconProvider = nullptr;
 }
 
-cEffectsList::cEffectsList(QObject *parent)
+EffectsList::EffectsList(QObject *parent)
     : QAbstractTableModel(parent)
     , m_selection(this)
 {
 }
 
-int cEffectsList::rowCount(const QModelIndex &parent) const
+int EffectsList::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : Rows();
 }
 
-int cEffectsList::columnCount(const QModelIndex &parent) const
+int EffectsList::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : 2;
 }
 
-QVariant cEffectsList::data(const QModelIndex &index, int role) const
+QVariant EffectsList::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= Rows())
         return {};
@@ -39,24 +39,24 @@ QVariant cEffectsList::data(const QModelIndex &index, int role) const
     return {};
 }
 
-QVariant cEffectsList::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant EffectsList::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     return section == 0 ? QStringLiteral(" ") : QStringLiteral("Effect");
 }
 
-QString cEffectsList::Line(int row) const
+QString EffectsList::Line(int row) const
 {
     return row >= 1 && row <= Rows() ? m_rows[row - 1].line : QString();
 }
 
-int cEffectsList::Icon(int row) const
+int EffectsList::Icon(int row) const
 {
     return row >= 1 && row <= Rows() ? m_rows[row - 1].icon : 0;
 }
 
-QStringList cEffectsList::Lines() const
+QStringList EffectsList::Lines() const
 {
     QStringList lines;
     for (const Row &row : m_rows)
@@ -64,7 +64,7 @@ QStringList cEffectsList::Lines() const
     return lines;
 }
 
-int cEffectsList::AddRow(const QString &line, int icon)
+int EffectsList::AddRow(const QString &line, int icon)
 {
     beginInsertRows(QModelIndex(), Rows(), Rows());
     m_rows.append(Row{icon, line});
@@ -72,7 +72,7 @@ int cEffectsList::AddRow(const QString &line, int icon)
     return Rows();
 }
 
-bool cEffectsList::SetRow(int row, const QString &line, int icon)
+bool EffectsList::SetRow(int row, const QString &line, int icon)
 {
     if (row < 1 || row > Rows())
         return false;
@@ -81,7 +81,7 @@ bool cEffectsList::SetRow(int row, const QString &line, int icon)
     return true;
 }
 
-void cEffectsList::Clear()
+void EffectsList::Clear()
 {
     beginResetModel();
     m_rows.clear();
@@ -89,7 +89,7 @@ void cEffectsList::Clear()
     m_selection.clear();
 }
 
-int cEffectsList::SelectedRow() const
+int EffectsList::SelectedRow() const
 {
     const QModelIndex current = m_selection.currentIndex();
     if (current.isValid() && m_selection.isRowSelected(current.row()))
@@ -98,7 +98,7 @@ int cEffectsList::SelectedRow() const
     return rows.isEmpty() ? 0 : rows.first();
 }
 
-QList<int> cEffectsList::SelectedRows() const
+QList<int> EffectsList::SelectedRows() const
 {
     QList<int> rows;
     for (const QModelIndex &index : m_selection.selectedRows())
@@ -107,7 +107,7 @@ QList<int> cEffectsList::SelectedRows() const
     return rows;
 }
 
-void cEffectsList::SelectRow(int row)
+void EffectsList::SelectRow(int row)
 {
     if (row < 1 || row > Rows()) {
         m_selection.clear();
@@ -117,7 +117,7 @@ void cEffectsList::SelectRow(int row)
                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void cEffectsList::RemoveSelected()
+void EffectsList::RemoveSelected()
 {
     const QList<int> rows = SelectedRows();
     for (qsizetype i = rows.size() - 1; i >= 0; --i) {
@@ -128,7 +128,7 @@ void cEffectsList::RemoveSelected()
     SelectRow(RowAfterRemoval(rows.isEmpty() ? 0 : rows.first(), Rows()));
 }
 
-void cEffectsList::SetIconProvider(IconProvider provider)
+void EffectsList::SetIconProvider(IconProvider provider)
 {
     g_iconProvider = provider;
 }

@@ -9,14 +9,14 @@
 // Column 1 ("Icon") holds the effect icon number, column 2 ("File") the
 // effect line. Rows are 1-based in the functions below, as in the items
 // grid; the Qt model interface is 0-based.
-class cEffectsList : public QAbstractTableModel
+class EffectsList : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
     enum Role { IconNumberRole = Qt::UserRole + 1 };
 
-    explicit cEffectsList(QObject *parent = nullptr);
+    explicit EffectsList(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

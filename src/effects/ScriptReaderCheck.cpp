@@ -1,6 +1,6 @@
 #include "effects/ScriptReaderCheck.h"
 
-#include "core/RegistryRoutines.h"
+#include "base/RegistryRoutines.h"
 
 namespace ScriptReaderCheck {
 

@@ -3,7 +3,7 @@
 #include "lists/ItemFormats.h"
 #include "lists/ItemsGrid.h"
 #include "options/OptionsRecord.h"
-#include "scenarios/MediaEngine.h"
+#include "engine/MediaEngine.h"
 
 #include <QFileInfo>
 
@@ -55,7 +55,7 @@ QString getLegaName(const QString &sPath)
     return name;
 }
 
-bool IsAlreadyInList(const cItemsGrid &grid, const QString &sPath)
+bool IsAlreadyInList(const ItemsGrid &grid, const QString &sPath)
 {
     for (int row = 1; row <= grid.Rows(); ++row)
         if (grid.model()->CellText(row, ItemCol::Source) == sPath)

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-class cItemsGrid;
+class ItemsGrid;
 class MediaEngine;
 
 // What adding a file to an items list needs without a window: the new row
@@ -24,7 +24,7 @@ QString GetFileInfo(const MediaEngine &engine);
 QString getLegaName(const QString &sPath);
 
 // True when a row's source path (column 8) equals sPath exactly.
-bool IsAlreadyInList(const cItemsGrid &grid, const QString &sPath);
+bool IsAlreadyInList(const ItemsGrid &grid, const QString &sPath);
 
 // Keeps the paths that name files longer than 0 bytes (folders are dropped).
 QStringList ExistingNonEmptyFiles(const QStringList &paths);

@@ -1,19 +1,19 @@
 #include "lists/ItemsGrid.h"
 
 #include "lists/ItemFormats.h"
-#include "platform/Dialogs.h"
+#include "base/Dialogs.h"
 
 #include <QDir>
 
 #include <algorithm>
 
-cItemsGrid::cItemsGrid(QObject *parent)
+ItemsGrid::ItemsGrid(QObject *parent)
     : QObject(parent)
     , m_selection(&m_model)
 {
 }
 
-int cItemsGrid::SelectedRow() const
+int ItemsGrid::SelectedRow() const
 {
     const QModelIndex current = m_selection.currentIndex();
     if (current.isValid() && m_selection.isRowSelected(current.row(), QModelIndex()))
@@ -22,7 +22,7 @@ int cItemsGrid::SelectedRow() const
     return rows.isEmpty() ? 0 : rows.first();
 }
 
-QList<int> cItemsGrid::SelectedRows() const
+QList<int> ItemsGrid::SelectedRows() const
 {
     QList<int> rows;
     for (const QItemSelectionRange &range : m_selection.selection())
@@ -33,7 +33,7 @@ QList<int> cItemsGrid::SelectedRows() const
     return rows;
 }
 
-void cItemsGrid::SelectRow(int row, int column)
+void ItemsGrid::SelectRow(int row, int column)
 {
     if (row < 1 || row > Rows()) {
         m_selection.clear();
@@ -44,7 +44,7 @@ void cItemsGrid::SelectRow(int row, int column)
                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void cItemsGrid::DrowProgress(long lRow, const QString &sText, bool bPercent)
+void ItemsGrid::DrowProgress(long lRow, const QString &sText, bool bPercent)
 {
     if (lRow < 1 || lRow > Rows())
         return;
@@ -59,7 +59,7 @@ void cItemsGrid::DrowProgress(long lRow, const QString &sText, bool bPercent)
     }
 }
 
-long cItemsGrid::ReplaceRow(long lMove)
+long ItemsGrid::ReplaceRow(long lMove)
 {
     const int s = SelectedRow();
     const long t = s + lMove;
@@ -70,7 +70,7 @@ long cItemsGrid::ReplaceRow(long lMove)
     return t;
 }
 
-bool cItemsGrid::moveBy(bool condition, long lMove)
+bool ItemsGrid::moveBy(bool condition, long lMove)
 {
     if (Rows() == 0)
         return false;
@@ -79,31 +79,31 @@ bool cItemsGrid::moveBy(bool condition, long lMove)
     return moved;
 }
 
-bool cItemsGrid::MoveUp()
+bool ItemsGrid::MoveUp()
 {
     const int s = SelectedRow();
     return moveBy(s >= 2, -1);
 }
 
-bool cItemsGrid::MoveDown()
+bool ItemsGrid::MoveDown()
 {
     const int s = SelectedRow();
     return moveBy(s >= 1 && s < Rows(), 1);
 }
 
-bool cItemsGrid::MoveToFirst()
+bool ItemsGrid::MoveToFirst()
 {
     const int s = SelectedRow();
     return moveBy(Rows() >= 2 && s >= 1, 1 - s);
 }
 
-bool cItemsGrid::MoveToLast()
+bool ItemsGrid::MoveToLast()
 {
     const int s = SelectedRow();
     return moveBy(Rows() > 1 && s >= 1 && s < Rows(), Rows() - s);
 }
 
-bool cItemsGrid::AnyItemMarked() const
+bool ItemsGrid::AnyItemMarked() const
 {
     for (int row = 1; row <= Rows(); ++row)
         if (m_model.CellIcon(row, ItemCol::Inc) == ItemIcon::Marked)
@@ -111,19 +111,19 @@ bool cItemsGrid::AnyItemMarked() const
     return false;
 }
 
-void cItemsGrid::MarkAllItems(bool bMark)
+void ItemsGrid::MarkAllItems(bool bMark)
 {
     for (int row = 1; row <= Rows(); ++row)
         m_model.SetCellIcon(row, ItemCol::Inc, bMark ? ItemIcon::Marked : ItemIcon::Unmarked);
     SaveGridToFile();
 }
 
-void cItemsGrid::MarkUnmarkAll()
+void ItemsGrid::MarkUnmarkAll()
 {
     MarkAllItems(!AnyItemMarked());
 }
 
-void cItemsGrid::RemoveSelectedItems()
+void ItemsGrid::RemoveSelectedItems()
 {
     const int current = SelectedRow();
     if (current >= 1)
@@ -147,7 +147,7 @@ void cItemsGrid::RemoveSelectedItems()
     SaveGridToFile();
 }
 
-void cItemsGrid::RemoveAll()
+void ItemsGrid::RemoveAll()
 {
     for (int row = 1; row <= Rows(); ++row)
         emit removingSource(m_model.CellText(row, ItemCol::Source));
@@ -156,7 +156,7 @@ void cItemsGrid::RemoveAll()
     SaveGridToFile();
 }
 
-QString cItemsGrid::ListTotalTime() const
+QString ItemsGrid::ListTotalTime() const
 {
     qint64 seconds = 0;
     for (int row = 1; row <= Rows(); ++row)
@@ -164,23 +164,23 @@ QString cItemsGrid::ListTotalTime() const
     return ::TotalTimeText(seconds);
 }
 
-QString cItemsGrid::ItemsCountText() const
+QString ItemsGrid::ItemsCountText() const
 {
     return QString::number(Rows()) + QStringLiteral(" Items.");
 }
 
-QString cItemsGrid::TotalTimeText() const
+QString ItemsGrid::TotalTimeText() const
 {
     return QStringLiteral("Total Time Length: ") + ListTotalTime();
 }
 
-void cItemsGrid::DisplayGridInfoStatusBar()
+void ItemsGrid::DisplayGridInfoStatusBar()
 {
     emit statusText(1, ItemsCountText());
     emit statusText(2, TotalTimeText());
 }
 
-bool cItemsGrid::SaveGridToFile()
+bool ItemsGrid::SaveGridToFile()
 {
     // With the tree's root selected there is no list file: nothing to save.
     if (sListFile.isEmpty() || !QDir::isAbsolutePath(sListFile))
@@ -197,7 +197,7 @@ bool cItemsGrid::SaveGridToFile()
     return saved.ok;
 }
 
-int cItemsGrid::LoadListFile(const QString &path, const ListFile::Progress &progress)
+int ItemsGrid::LoadListFile(const QString &path, const ListFile::Progress &progress)
 {
     m_selection.clear();
     m_model.Clear();

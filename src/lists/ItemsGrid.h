@@ -14,19 +14,19 @@
 // windows (adding files, runs, item properties) reach the list through the
 // main window's grid object.
 //
-// Rows and columns are 1-based as in cItemsModel. Every operation below
+// Rows and columns are 1-based as in ItemsModel. Every operation below
 // that changes the list's order, marks or content saves the list file at
 // once (SaveGridToFile); edits made through model() directly (ranges, tags,
 // progress) reach the file with the next save.
-class cItemsGrid : public QObject
+class ItemsGrid : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit cItemsGrid(QObject *parent = nullptr);
+    explicit ItemsGrid(QObject *parent = nullptr);
 
-    cItemsModel *model() { return &m_model; }
-    const cItemsModel *model() const { return &m_model; }
+    ItemsModel *model() { return &m_model; }
+    const ItemsModel *model() const { return &m_model; }
     QItemSelectionModel *selectionModel() { return &m_selection; }
     int Rows() const { return m_model.Rows(); }
 
@@ -107,7 +107,7 @@ signals:
 private:
     bool moveBy(bool condition, long lMove);
 
-    cItemsModel m_model;
+    ItemsModel m_model;
     QItemSelectionModel m_selection;
     QString m_unreadList; // the list file last refused by LoadListFile
 };

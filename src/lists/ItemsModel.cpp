@@ -3,7 +3,7 @@
 #include "lists/ItemFormats.h"
 
 namespace {
-cItemsModel::IconProvider g_iconProvider = nullptr;
+ItemsModel::IconProvider g_iconProvider = nullptr;
 }
 
 namespace {
@@ -53,22 +53,22 @@ int ItemColumnNumber(const QString &key)
     return 0;
 }
 
-cItemsModel::cItemsModel(QObject *parent)
+ItemsModel::ItemsModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
 }
 
-int cItemsModel::rowCount(const QModelIndex &parent) const
+int ItemsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : Rows();
 }
 
-int cItemsModel::columnCount(const QModelIndex &parent) const
+int ItemsModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : ItemCol::Count;
 }
 
-QVariant cItemsModel::data(const QModelIndex &index, int role) const
+QVariant ItemsModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= Rows() || index.column() >= ItemCol::Count)
         return {};
@@ -95,7 +95,7 @@ QVariant cItemsModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QVariant cItemsModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant ItemsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
@@ -103,26 +103,26 @@ QVariant cItemsModel::headerData(int section, Qt::Orientation orientation, int r
     return def ? QString::fromLatin1(def->header) : QVariant();
 }
 
-Qt::ItemFlags cItemsModel::flags(const QModelIndex &index) const
+Qt::ItemFlags ItemsModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
-QString cItemsModel::CellText(int row, int column) const
+QString ItemsModel::CellText(int row, int column) const
 {
     if (!validRow(row) || column < 1 || column > ItemCol::Count)
         return QString();
     return m_rows[row - 1][column];
 }
 
-QString cItemsModel::CellText(int row, const QString &key) const
+QString ItemsModel::CellText(int row, const QString &key) const
 {
     return CellText(row, ItemColumnNumber(key));
 }
 
-bool cItemsModel::SetCellText(int row, int column, const QString &text)
+bool ItemsModel::SetCellText(int row, int column, const QString &text)
 {
     if (!validRow(row) || column < 1 || column > ItemCol::Count)
         return false;
@@ -136,12 +136,12 @@ bool cItemsModel::SetCellText(int row, int column, const QString &text)
     return true;
 }
 
-bool cItemsModel::SetCellText(int row, const QString &key, const QString &text)
+bool ItemsModel::SetCellText(int row, const QString &key, const QString &text)
 {
     return SetCellText(row, ItemColumnNumber(key), text);
 }
 
-int cItemsModel::CellIcon(int row, int column) const
+int ItemsModel::CellIcon(int row, int column) const
 {
     if (!validRow(row))
         return ItemIcon::None;
@@ -152,7 +152,7 @@ int cItemsModel::CellIcon(int row, int column) const
     return ItemIcon::None;
 }
 
-bool cItemsModel::SetCellIcon(int row, int column, int icon)
+bool ItemsModel::SetCellIcon(int row, int column, int icon)
 {
     if (!validRow(row) || (column != ItemCol::Inc && column != ItemCol::Type))
         return false;
@@ -163,12 +163,12 @@ bool cItemsModel::SetCellIcon(int row, int column, int icon)
     return true;
 }
 
-ItemRow cItemsModel::Row(int row) const
+ItemRow ItemsModel::Row(int row) const
 {
     return validRow(row) ? m_rows[row - 1] : ItemRow();
 }
 
-int cItemsModel::AddRow(const ItemRow &item)
+int ItemsModel::AddRow(const ItemRow &item)
 {
     beginInsertRows(QModelIndex(), Rows(), Rows());
     m_rows.append(item);
@@ -176,7 +176,7 @@ int cItemsModel::AddRow(const ItemRow &item)
     return Rows();
 }
 
-void cItemsModel::AppendRows(QVector<ItemRow> items)
+void ItemsModel::AppendRows(QVector<ItemRow> items)
 {
     if (items.isEmpty())
         return;
@@ -185,12 +185,12 @@ void cItemsModel::AppendRows(QVector<ItemRow> items)
     endInsertRows();
 }
 
-bool cItemsModel::RemoveRow(int row)
+bool ItemsModel::RemoveRow(int row)
 {
     return RemoveRows(row, 1);
 }
 
-bool cItemsModel::RemoveRows(int row, int count)
+bool ItemsModel::RemoveRows(int row, int count)
 {
     if (count < 1 || !validRow(row) || !validRow(row + count - 1))
         return false;
@@ -200,7 +200,7 @@ bool cItemsModel::RemoveRows(int row, int count)
     return true;
 }
 
-void cItemsModel::Clear()
+void ItemsModel::Clear()
 {
     if (m_rows.isEmpty())
         return;
@@ -209,7 +209,7 @@ void cItemsModel::Clear()
     endResetModel();
 }
 
-bool cItemsModel::ExchangeRows(int a, int b)
+bool ItemsModel::ExchangeRows(int a, int b)
 {
     if (!validRow(a) || !validRow(b))
         return false;
@@ -226,12 +226,12 @@ bool cItemsModel::ExchangeRows(int a, int b)
     return true;
 }
 
-void cItemsModel::rowChanged(int row)
+void ItemsModel::rowChanged(int row)
 {
     emit dataChanged(index(row - 1, 0), index(row - 1, ItemCol::Count - 1));
 }
 
-void cItemsModel::SetIconProvider(IconProvider provider)
+void ItemsModel::SetIconProvider(IconProvider provider)
 {
     g_iconProvider = provider;
 }

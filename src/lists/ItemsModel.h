@@ -76,7 +76,7 @@ struct ItemRow
     const QString &operator[](int column) const { return text[size_t(column - 1)]; }
 };
 
-class cItemsModel : public QAbstractTableModel
+class ItemsModel : public QAbstractTableModel
 {
     Q_OBJECT
 
@@ -85,7 +85,7 @@ public:
     // fraction (column 25 as a number, 0..1) on every cell of the row.
     enum Role { IconNumberRole = Qt::UserRole + 1, PercentRole };
 
-    explicit cItemsModel(QObject *parent = nullptr);
+    explicit ItemsModel(QObject *parent = nullptr);
 
     // Qt model interface (0-based).
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -1,6 +1,6 @@
 #include "lists/ListFile.h"
 
-#include "platform/TextFiles.h"
+#include "base/TextFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -167,7 +167,7 @@ QString BuildRecord(const ItemRow &item)
     return record;
 }
 
-QString BuildListText(const cItemsModel &model)
+QString BuildListText(const ItemsModel &model)
 {
     QString text;
     text.reserve(qsizetype(model.Rows()) * 512);
@@ -176,7 +176,7 @@ QString BuildListText(const cItemsModel &model)
     return text;
 }
 
-SaveResult SaveGridToFile(const cItemsModel &model, const QString &path)
+SaveResult SaveGridToFile(const ItemsModel &model, const QString &path)
 {
     if (path.isEmpty() || !QDir::isAbsolutePath(path))
         return SaveResult::failure(path, QStringLiteral("no list file is selected"), EINVAL);
@@ -222,7 +222,7 @@ QVector<QPair<int, QString>> LeftOutSources(const QString &path)
     return leftOut;
 }
 
-int LoadListFile(cItemsModel &model, const QString &path, const Progress &progress, QString *problem)
+int LoadListFile(ItemsModel &model, const QString &path, const Progress &progress, QString *problem)
 {
     QVector<ItemRow> items = ParseListText(ReadTextFile(path, problem), progress);
     const int added = int(items.size());

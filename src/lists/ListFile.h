@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lists/ItemsModel.h"
-#include "platform/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 #include <QPair>
 #include <QString>
@@ -43,13 +43,13 @@ QString TagValue(const QString &sTag, QStringView sRecord);
 
 // One record and the whole list text (without the final CR LF).
 QString BuildRecord(const ItemRow &item);
-QString BuildListText(const cItemsModel &model);
+QString BuildListText(const ItemsModel &model);
 
 // Writes the list to its file: the records followed by CR LF, atomically
 // (AtomicFile). A failure, writing nothing, when the path is not an
 // absolute file path (the tree's root key, an empty text) or the file
 // cannot be written; the old file is then kept as it was.
-SaveResult SaveGridToFile(const cItemsModel &model, const QString &path);
+SaveResult SaveGridToFile(const ItemsModel &model, const QString &path);
 
 // Called while a list is read: the number of rows read so far and the number
 // of records in the file. The caller may let pending window events run.
@@ -65,7 +65,7 @@ QVector<ItemRow> ParseListText(const QString &text, const Progress &progress = {
 // appends its items to the model with one notification. Returns the number
 // of rows added. The file is only read, never rewritten. A refused file
 // adds nothing and `problem` receives the message.
-int LoadListFile(cItemsModel &model, const QString &path, const Progress &progress = {},
+int LoadListFile(ItemsModel &model, const QString &path, const Progress &progress = {},
                  QString *problem = nullptr);
 
 // The records of the list file at `path` that loading leaves out because

@@ -1,7 +1,7 @@
 #include "lists/ListsFolder.h"
 
 #include "lists/ListFile.h"
-#include "platform/AppPaths.h"
+#include "base/AppPaths.h"
 
 #include <QDir>
 #include <QFile>

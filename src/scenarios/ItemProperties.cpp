@@ -24,7 +24,7 @@ qint64 CellSeconds(const QString &text)
     return qint64(std::llround(ScenarioNumbers::LeadingNumber(text)));
 }
 
-void ResetRange(cItemsModel &model, int row)
+void ResetRange(ItemsModel &model, int row)
 {
     model.SetCellText(row, ItemCol::RangeAll, QStringLiteral("0"));
     model.SetCellText(row, ItemCol::RangeStartTime, QString());
@@ -33,7 +33,7 @@ void ResetRange(cItemsModel &model, int row)
     model.SetCellText(row, ItemCol::Range, QStringLiteral("All"));
 }
 
-Refusal SaveByTime(cItemsModel &model, int row, const Input &input)
+Refusal SaveByTime(ItemsModel &model, int row, const Input &input)
 {
     const int start = SecondsOfDay(input.start);
     const int end = SecondsOfDay(input.until);
@@ -46,7 +46,7 @@ Refusal SaveByTime(cItemsModel &model, int row, const Input &input)
     return Refusal::None;
 }
 
-Refusal SaveBySize(cItemsModel &model, int row, const Input &input)
+Refusal SaveBySize(ItemsModel &model, int row, const Input &input)
 {
     // A box holding only blanks looks empty to the user.
     if (input.sizeText.trimmed().isEmpty())
@@ -85,7 +85,7 @@ QString SaveChangesQuestion()
     return WithBlanks("Save changes?", 27);
 }
 
-Refusal Save(cItemsModel &model, int row, const Input &input)
+Refusal Save(ItemsModel &model, int row, const Input &input)
 {
     if (row < 1 || row > model.Rows())
         return Refusal::None;
@@ -110,7 +110,7 @@ Refusal Save(cItemsModel &model, int row, const Input &input)
     return Refusal::None;
 }
 
-Stored Load(const cItemsModel &model, int row, const Input &base)
+Stored Load(const ItemsModel &model, int row, const Input &base)
 {
     Stored stored{base, false};
     Input &in = stored.input;
@@ -148,7 +148,7 @@ int SecondsOfDay(const QTime &time)
     return time.isValid() ? time.msecsSinceStartOfDay() / 1000 : 0;
 }
 
-QTime TotalTime(const cItemsModel &model, int row)
+QTime TotalTime(const ItemsModel &model, int row)
 {
     return TimeOfDay(TimeTextToSeconds(model.CellText(row, ItemCol::Time)));
 }

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QTime>
 
-class cItemsModel;
+class ItemsModel;
 
 // What part of an item a conversion takes, and the item's tag texts, as the
 // item properties window reads them from and writes them into the item's
@@ -43,7 +43,7 @@ QString SaveChangesQuestion();
 // range is checked and written, then the three tags. A refused range leaves
 // the item reset and its tags untouched. A row outside the list changes
 // nothing (and is not refused).
-Refusal Save(cItemsModel &model, int row, const Input &input);
+Refusal Save(ItemsModel &model, int row, const Input &input);
 
 // The range stored in the cells of `row`, read in the window's order: a
 // range kind "1" chooses the whole file, a start that is not empty chooses
@@ -56,7 +56,7 @@ struct Stored
     Input input;
     bool chosen = false;
 };
-Stored Load(const cItemsModel &model, int row, const Input &base = Input());
+Stored Load(const ItemsModel &model, int row, const Input &base = Input());
 
 // Whole seconds as a time of day, held within 00:00:00 and 23:59:59 (the
 // pickers show a time of day; a longer item is shown at the day's end).
@@ -64,7 +64,7 @@ QTime TimeOfDay(qint64 seconds);
 // A time of day as whole seconds since midnight (0 for an invalid time).
 int SecondsOfDay(const QTime &time);
 // The item's total play time (column "Time") as a time of day.
-QTime TotalTime(const cItemsModel &model, int row);
+QTime TotalTime(const ItemsModel &model, int row);
 
 // The size presets of the size list: entry text and the number it writes.
 struct SizePreset

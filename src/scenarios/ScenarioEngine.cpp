@@ -1,6 +1,6 @@
 #include "scenarios/ScenarioEngine.h"
 
-#include "scenarios/MediaEngine.h"
+#include "engine/MediaEngine.h"
 #include "scenarios/ScenarioLists.h"
 
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "scenarios/ScenarioFile.h"
 
-#include "platform/StoredFile.h"
+#include "base/StoredFile.h"
 
 #include <QFile>
 #include <QXmlStreamReader>

@@ -1,7 +1,7 @@
 #include "scenarios/ScenarioStore.h"
 
-#include "platform/AppPaths.h"
-#include "platform/TextFiles.h"
+#include "base/AppPaths.h"
+#include "base/TextFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "scenarios/ScenarioFile.h"
 
 #include <QString>

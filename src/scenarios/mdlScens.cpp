@@ -1,7 +1,7 @@
 #include "scenarios/mdlScens.h"
 
-#include "core/FormatsTable.h"
-#include "core/RegistryRoutines.h"
+#include "engine/FormatsTable.h"
+#include "base/RegistryRoutines.h"
 #include "scenarios/ScenarioStore.h"
 
 QString DefaultScenarioName()

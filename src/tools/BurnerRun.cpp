@@ -1,9 +1,9 @@
 #include "tools/BurnerRun.h"
 
-#include "platform/AppPaths.h"
-#include "platform/PowerManager.h"
-#include "platform/Shell.h"
-#include "scenarios/MediaEngine.h"
+#include "base/AppPaths.h"
+#include "base/PowerManager.h"
+#include "base/Shell.h"
+#include "engine/MediaEngine.h"
 
 #include <QDir>
 #include <QFile>

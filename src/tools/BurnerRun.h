@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/burner/AudioBurner.h"
-#include "scenarios/ConversionRun.h"
-#include "tools/EndEvents.h"
+#include "burner/AudioBurner.h"
+#include "run/ConversionRun.h"
+#include "run/EndEvents.h"
 
 #include <QObject>
 #include <QString>

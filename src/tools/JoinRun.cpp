@@ -1,11 +1,11 @@
 #include "tools/JoinRun.h"
 
-#include "core/ProductProfile.h"
-#include "platform/AppPaths.h"
-#include "scenarios/ConversionRun.h"
-#include "scenarios/MediaEngine.h"
-#include "tools/EndEvents.h"
-#include "tools/FileTools.h"
+#include "base/ProductProfile.h"
+#include "base/AppPaths.h"
+#include "run/ConversionRun.h"
+#include "engine/MediaEngine.h"
+#include "run/EndEvents.h"
+#include "tools/cFileTools.h"
 
 #include <QFile>
 #include <QTimer>

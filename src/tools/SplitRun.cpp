@@ -1,9 +1,9 @@
 #include "tools/SplitRun.h"
 
-#include "core/ProductProfile.h"
-#include "platform/AppPaths.h"
-#include "scenarios/MediaEngine.h"
-#include "tools/EndEvents.h"
+#include "base/ProductProfile.h"
+#include "base/AppPaths.h"
+#include "engine/MediaEngine.h"
+#include "run/EndEvents.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scenarios/ConversionRun.h"
+#include "run/ConversionRun.h"
 #include "tools/ToolRun.h"
 
 #include <functional>

@@ -1,12 +1,12 @@
 #include "tools/ToolRun.h"
 
-#include "core/ProductProfile.h"
+#include "base/ProductProfile.h"
 #include "lists/ItemFormats.h"
-#include "platform/AppPaths.h"
-#include "platform/PowerManager.h"
-#include "platform/TextFiles.h"
-#include "scenarios/MediaEngine.h"
-#include "tools/EndEvents.h"
+#include "base/AppPaths.h"
+#include "base/PowerManager.h"
+#include "base/TextFiles.h"
+#include "engine/MediaEngine.h"
+#include "run/EndEvents.h"
 
 #include <QFileInfo>
 

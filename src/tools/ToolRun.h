@@ -1,8 +1,8 @@
 #pragma once
 
-#include "scenarios/ConversionRun.h"
+#include "run/ConversionRun.h"
 #include "scenarios/DestinationNaming.h"
-#include "scenarios/RunView.h"
+#include "run/RunView.h"
 
 #include <QObject>
 #include <QString>

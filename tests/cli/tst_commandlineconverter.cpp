@@ -1,6 +1,6 @@
 #include "cli/CommandLineConverter.h"
 
-#include "core/PathHistory.h"
+#include "base/PathHistory.h"
 #include "lists/ItemsModel.h"
 #include "lists/ListFile.h"
 #include "scenarios/ScenarioStore.h"
@@ -298,7 +298,7 @@ private slots:
     void convertsAListWithRangeAndTags()
     {
         const QString out = freshFolder(QStringLiteral("list-out"));
-        cItemsModel model;
+        ItemsModel model;
         ItemRow row = listRow(m_clipAvi);
         row[ItemCol::RangeAll] = QStringLiteral("0");
         row[ItemCol::RangeStartTime] = QStringLiteral("0");
@@ -458,7 +458,7 @@ private slots:
     void damagedListItemEndsTheRun()
     {
         const QString out = freshFolder(QStringLiteral("halt-out"));
-        cItemsModel model;
+        ItemsModel model;
         model.AddRow(listRow(m_damaged));
         model.AddRow(listRow(m_clipMp4));
         const QString list = m_env->path(QStringLiteral("halt.flst"));
@@ -699,7 +699,7 @@ private slots:
         options.scenario = kAvi;
         options.destination = out;
         if (inList) {
-            cItemsModel model;
+            ItemsModel model;
             model.AddRow(listRow(input));
             const QString list = src + QStringLiteral("/odd.flst");
             QVERIFY(ListFile::SaveGridToFile(model, list));
@@ -727,7 +727,7 @@ private slots:
         ScriptedEngine::Installer scripted;
         const QString out = freshFolder(QStringLiteral("missing-out"));
         const QString missing = m_env->path(QStringLiteral("gone/clip.avi"));
-        cItemsModel model;
+        ItemsModel model;
         model.AddRow(listRow(m_clipMp4));
         model.AddRow(listRow(missing));
         const QString list = m_env->path(QStringLiteral("missing.flst"));

@@ -284,7 +284,7 @@ private slots:
         const QString out = freshFolder(QStringLiteral("halt-out"));
         const QString damaged = src + QStringLiteral("/damaged.avi");
         writeFile(damaged, QByteArray(4096, '\x5a'));
-        cItemsModel model;
+        ItemsModel model;
         for (const QString &source : {damaged, m_clips[0], m_clips[2], m_clips[3]}) {
             ItemRow row;
             row[ItemCol::File] = QFileInfo(source).fileName();
@@ -527,7 +527,7 @@ private slots:
         const QString out = freshFolder(QStringLiteral("shard-out"));
         // Six items; the third names a file that is gone.
         QStringList files;
-        cItemsModel model;
+        ItemsModel model;
         for (const char *name : {"s1", "s2", "gone", "s4", "s5", "s6"}) {
             const QString path = src + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".wav");
             if (QLatin1String(name) != QLatin1String("gone"))

@@ -89,7 +89,7 @@ private slots:
         QVERIFY2(QFileInfo(ConverterProcess::program()).isExecutable(), qPrintable(ConverterProcess::program()));
         // Nine clips of a few seconds in three formats; those of the third
         // shard (3, 6, 9) are the longest, so it can be stopped mid-run.
-        cItemsModel model;
+        ItemsModel model;
         const QString src = freshFolder(QStringLiteral("sources"));
         for (int i = 1; i <= 9; ++i) {
             MediaFixtures::ClipSpec spec;

@@ -5,7 +5,7 @@
 #include "effects/AvsScript.h"
 #include "effects/EffectLines.h"
 #include "effects/EffectsCreator.h"
-#include "platform/AppPaths.h"
+#include "base/AppPaths.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -369,8 +369,8 @@ private slots:
 
     void effectsListCommands()
     {
-        cEffectsCreator creator;
-        cEffectsList &list = *creator.effects();
+        EffectsCreator creator;
+        EffectsList &list = *creator.effects();
         creator.StoreEffect(QStringLiteral("Reverse (videoclip)"), 23, false);
         creator.StoreEffect(QStringLiteral("Blur (videoclip, 1)"), 28, false);
         creator.StoreEffect(QStringLiteral("Crop (videoclip, 0, 0, 0, 0)"), 26, false);

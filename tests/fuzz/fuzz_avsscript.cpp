@@ -2,8 +2,8 @@
 // give a clip within the reader's bounds or an error naming a line of the
 // text, never a crash; reading the same text twice gives the same answer.
 #include "FuzzCheck.h"
-#include "platform/TextFiles.h"
-#include "platform/script/ScriptPlan.h"
+#include "base/TextFiles.h"
+#include "engine/script/ScriptPlan.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // escaping, so a value holding another field's tag may read back cut).
 #include "FuzzCheck.h"
 #include "lists/ListFile.h"
-#include "platform/TextFiles.h"
+#include "base/TextFiles.h"
 
 #include <cstddef>
 #include <cstdint>

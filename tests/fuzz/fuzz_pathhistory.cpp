@@ -1,8 +1,8 @@
 // Path history reader: any bytes give lines without a crash; the lines,
 // written back one per CR LF line, read back the same.
 #include "FuzzCheck.h"
-#include "core/PathHistory.h"
-#include "platform/TextFiles.h"
+#include "base/PathHistory.h"
+#include "base/TextFiles.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // and whatever was read is written back in a form that reads back the same
 // and undamaged.
 #include "FuzzCheck.h"
-#include "platform/RegFile.h"
+#include "base/RegFile.h"
 
 #include <cstddef>
 #include <cstdint>

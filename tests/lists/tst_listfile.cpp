@@ -1,6 +1,6 @@
 #include "lists/ItemsGrid.h"
 #include "lists/ListFile.h"
-#include "platform/StoredFile.h"
+#include "base/StoredFile.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QDir>
@@ -114,9 +114,9 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("round.flst"));
         writeBytes(path, bytes);
 
-        cItemsGrid grid;
+        ItemsGrid grid;
         QCOMPARE(grid.LoadListFile(path), 2);
-        const cItemsModel &m = *grid.model();
+        const ItemsModel &m = *grid.model();
         QCOMPARE(m.CellIcon(1, ItemCol::Inc), int(ItemIcon::Marked));
         QCOMPARE(m.CellIcon(2, ItemCol::Type), int(ItemIcon::Audio));
         QCOMPARE(m.CellText(2, ItemCol::File), QStringLiteral("b ü.mp3"));
@@ -155,7 +155,7 @@ private slots:
     void emptyListIsLoneLineEnd()
     {
         const QString path = m_dir.filePath(QStringLiteral("empty.flst"));
-        cItemsModel model;
+        ItemsModel model;
         QVERIFY(ListFile::SaveGridToFile(model, path));
         QCOMPARE(fileBytes(path), QByteArray("\r\n"));
         QCOMPARE(ListFile::LoadListFile(model, path), 0);
@@ -171,7 +171,7 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("three.flst"));
         writeBytes(path, record(a, "keep1.avi") + record(gone, "gone.avi") + record(c, "keep2.avi") + "\r\n");
         QVERIFY(QFile::remove(gone));
-        cItemsGrid grid;
+        ItemsGrid grid;
         QCOMPARE(grid.LoadListFile(path), 2);
         QCOMPARE(grid.model()->CellText(2, ItemCol::File), QStringLiteral("keep2.avi"));
         QCOMPARE(fileBytes(path).count("<ITEM>"), 3); // reading never rewrites
@@ -202,7 +202,7 @@ private slots:
         source(QStringLiteral("damaged-src.avi"));
         const QString path = m_dir.filePath(QStringLiteral("damaged.flst"));
         writeBytes(path, bytes);
-        cItemsModel model;
+        ItemsModel model;
         QCOMPARE(ListFile::LoadListFile(model, path), rows);
         QCOMPARE(fileBytes(path), bytes);
         if (QByteArray(QTest::currentDataTag()) == "non-numeric Type")
@@ -219,7 +219,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         int lastMaximum = -1;
-        cItemsModel model;
+        ItemsModel model;
         QCOMPARE(ListFile::LoadListFile(model, path, [&](int, int maximum) { lastMaximum = maximum; }), 0);
         QCOMPARE(lastMaximum, int(junk.size() / 4096));
         QVERIFY2(timer.elapsed() < 30000, "reading a large damaged file took too long");
@@ -227,7 +227,7 @@ private slots:
 
     void writesNothingWithoutAFilePath()
     {
-        cItemsModel model;
+        ItemsModel model;
         QVERIFY(!ListFile::SaveGridToFile(model, QString()));
         QVERIFY(!ListFile::SaveGridToFile(model, QStringLiteral("##MAINITEMS") + m_dir.path() + QLatin1Char('/')));
         QVERIFY(!ListFile::SaveGridToFile(model, m_dir.path()));
@@ -244,7 +244,7 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("many.flst"));
         writeBytes(path, bytes + "\r\n");
         QList<QPair<int, int>> calls;
-        cItemsModel model;
+        ItemsModel model;
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QCOMPARE(ListFile::LoadListFile(model, path, [&](int v, int m) { calls.append({v, m}); }), 600);
         QCOMPARE(inserted.count(), 1); // one notification for the whole list
@@ -261,11 +261,11 @@ private slots:
         const QString s = source(QStringLiteral("caf\u00e9.avi"));
         const QString path = m_dir.filePath(QStringLiteral("cp.flst"));
         writeBytes(path, record(s, "caf\xe9 \xfc" "ber 5\x80").replace(s.toUtf8(), s.toLatin1()) + "\r\n");
-        cItemsModel model;
+        ItemsModel model;
         QCOMPARE(ListFile::LoadListFile(model, path), 1);
         QCOMPARE(model.CellText(1, ItemCol::File), QStringLiteral("caf\u00e9 \u00fcber 5\u20ac"));
         QVERIFY(ListFile::SaveGridToFile(model, path));
-        cItemsModel again;
+        ItemsModel again;
         QCOMPARE(ListFile::LoadListFile(again, path), 1);
         QCOMPARE(again.CellText(1, ItemCol::File), QStringLiteral("caf\u00e9 \u00fcber 5\u20ac"));
         QCOMPARE(again.CellText(1, ItemCol::Source), s);
@@ -291,7 +291,7 @@ private slots:
             QVERIFY(f.resize(kMaxStoredFileSize + 1));
         }
         ScriptedDialogs dialogs;
-        cItemsGrid grid;
+        ItemsGrid grid;
         QCOMPARE(grid.LoadListFile(path), 0);
         QCOMPARE(dialogs.messages().size(), 1);
         QVERIFY2(dialogs.messages().first().startsWith(QStringLiteral("Could not read the items list: it is ")),

@@ -22,7 +22,7 @@ private slots:
         media.write("x");
         media.close();
 
-        cItemsGrid grid;
+        ItemsGrid grid;
         QVector<ItemRow> rows;
         for (int i = 0; i < 10000; ++i) {
             ItemRow item;
@@ -42,7 +42,7 @@ private slots:
         QVERIFY(grid.SaveGridToFile());
         const qint64 saveMs = timer.restart();
 
-        cItemsGrid other;
+        ItemsGrid other;
         QSignalSpy inserted(other.model(), &QAbstractItemModel::rowsInserted);
         int progressCalls = 0;
         QCOMPARE(other.LoadListFile(grid.sListFile, [&](int, int) { ++progressCalls; }), 10000);

@@ -3,7 +3,7 @@
 #include "scenarios/ScenarioStore.h"
 #include "scenarios/mdlScens.h"
 
-#include "core/FormatsTable.h"
+#include "engine/FormatsTable.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

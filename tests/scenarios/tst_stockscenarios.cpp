@@ -1,4 +1,4 @@
-#include "scenarios/MediaEngine.h"
+#include "engine/MediaEngine.h"
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioFile.h"
 #include "scenarios/ScenarioLists.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Notifications.h"
+#include "base/Notifications.h"
 
 #include <QList>
 

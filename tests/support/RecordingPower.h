@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PowerManager.h"
+#include "base/PowerManager.h"
 
 #include <QStringList>
 

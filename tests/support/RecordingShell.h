@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Shell.h"
+#include "base/Shell.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/burner/AudioBurner.h"
+#include "burner/AudioBurner.h"
 
 #include <QList>
 #include <QPointer>

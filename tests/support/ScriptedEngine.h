@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scenarios/MediaEngine.h"
+#include "engine/MediaEngine.h"
 
 #include <QList>
 #include <QMap>

@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "core/ProductProfile.h"
+#include "base/ProductProfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "tools/FileTools.h"
+#include "tools/cFileTools.h"
 
 #include <QtTest>
 

@@ -1,13 +1,13 @@
 #include "core/Installer.h"
-#include "core/ProductProfile.h"
-#include "scenarios/MediaEngine.h"
+#include "base/ProductProfile.h"
+#include "engine/MediaEngine.h"
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioStore.h"
 #include "support/MediaFixtures.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
-#include "tools/EndEvents.h"
+#include "run/EndEvents.h"
 #include "tools/JoinRun.h"
 
 #include <QtTest>

@@ -1,12 +1,12 @@
 #include "capture/ui/g_frmCamera.h"
 
 #include "capture/CaptureFiles.h"
-#include "core/ui/WindowLook.h"
+#include "options/ui/WindowLook.h"
 #include "lists/ui/frmStat.h"
-#include "platform/Dialogs.h"
-#include "platform/Shell.h"
-#include "platform/UserSettings.h"
-#include "platform/ui/VideoCamera.h"
+#include "base/Dialogs.h"
+#include "base/Shell.h"
+#include "base/UserSettings.h"
+#include "capture/ui/cVidCam.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,7 +38,7 @@ QLabel *Link(const QString &text, const char *name, QWidget *parent)
 
 } // namespace
 
-g_frmCamera::g_frmCamera(QWidget *mainWindow, cItemsGrid *grid, MediaEngine *engine)
+g_frmCamera::g_frmCamera(QWidget *mainWindow, ItemsGrid *grid, MediaEngine *engine)
     : QWidget(mainWindow, Qt::Window), m_mainWindow(mainWindow), m_grid(grid), m_engine(engine)
 {
     setObjectName(QStringLiteral("g_frmCamera"));
@@ -256,7 +256,7 @@ void g_frmCamera::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-g_frmCamera *ShowCamera(QWidget *mainWindow, cItemsGrid *grid, MediaEngine *engine)
+g_frmCamera *ShowCamera(QWidget *mainWindow, ItemsGrid *grid, MediaEngine *engine)
 {
     auto *window = new g_frmCamera(mainWindow, grid, engine);
     window->setAttribute(Qt::WA_DeleteOnClose);

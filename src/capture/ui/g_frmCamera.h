@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/ui/CaptureLook.h"
+#include "options/ui/CaptureLook.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -10,7 +10,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class cItemsGrid;
+class ItemsGrid;
 class cVidCam;
 class MediaEngine;
 
@@ -21,7 +21,7 @@ class g_frmCamera : public QWidget
     Q_OBJECT
 
 public:
-    g_frmCamera(QWidget *mainWindow, cItemsGrid *grid, MediaEngine *engine = nullptr);
+    g_frmCamera(QWidget *mainWindow, ItemsGrid *grid, MediaEngine *engine = nullptr);
     ~g_frmCamera() override;
 
     cVidCam *cVidCam1 = nullptr;
@@ -66,11 +66,11 @@ private:
     void info(const QString &text);
 
     QPointer<QWidget> m_mainWindow;
-    cItemsGrid *m_grid = nullptr;
+    ItemsGrid *m_grid = nullptr;
     MediaEngine *m_engine = nullptr;
     bool m_unloaded = false;
 };
 
 // Opens the camera window owned by the main window, not blocking it; the
 // window is unloaded when closed.
-g_frmCamera *ShowCamera(QWidget *mainWindow, cItemsGrid *grid, MediaEngine *engine = nullptr);
+g_frmCamera *ShowCamera(QWidget *mainWindow, ItemsGrid *grid, MediaEngine *engine = nullptr);

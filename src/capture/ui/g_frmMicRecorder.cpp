@@ -1,13 +1,13 @@
 #include "capture/ui/g_frmMicRecorder.h"
 
 #include "capture/CaptureFiles.h"
-#include "core/ui/WindowLook.h"
+#include "options/ui/WindowLook.h"
 #include "lists/ui/frmStat.h"
-#include "platform/Dialogs.h"
-#include "platform/Shell.h"
-#include "platform/ui/Colors.h"
-#include "platform/ui/WaveRecorder.h"
-#include "core/ProductProfile.h"
+#include "base/Dialogs.h"
+#include "base/Shell.h"
+#include "base/ui/Colors.h"
+#include "capture/ui/cWave.h"
+#include "base/ProductProfile.h"
 #include "options/OptionsRecord.h"
 
 #include <QCloseEvent>
@@ -58,7 +58,7 @@ QLabel *Heading(const QString &text, QWidget *parent)
 
 } // namespace
 
-g_frmMicRecorder::g_frmMicRecorder(QWidget *mainWindow, cItemsGrid *grid, MediaEngine *engine)
+g_frmMicRecorder::g_frmMicRecorder(QWidget *mainWindow, ItemsGrid *grid, MediaEngine *engine)
     : QWidget(mainWindow, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                               | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_mainWindow(mainWindow), m_grid(grid), m_engine(engine)
@@ -391,7 +391,7 @@ void g_frmMicRecorder::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-g_frmMicRecorder *ShowMicRecorder(QWidget *mainWindow, cItemsGrid *grid, MediaEngine *engine)
+g_frmMicRecorder *ShowMicRecorder(QWidget *mainWindow, ItemsGrid *grid, MediaEngine *engine)
 {
     auto *window = new g_frmMicRecorder(mainWindow, grid, engine);
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/ui/CaptureLook.h"
-#include "platform/WaveFile.h"
+#include "options/ui/CaptureLook.h"
+#include "capture/WaveFile.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,7 +14,7 @@ class QPushButton;
 class QSlider;
 class QStatusBar;
 class QTimer;
-class cItemsGrid;
+class ItemsGrid;
 class cWave;
 class MediaEngine;
 
@@ -27,7 +27,7 @@ class g_frmMicRecorder : public QWidget
 public:
     // mainWindow owns the window and receives the added file in grid
     // (probed with engine, or a fresh engine when none is given).
-    g_frmMicRecorder(QWidget *mainWindow, cItemsGrid *grid, MediaEngine *engine = nullptr);
+    g_frmMicRecorder(QWidget *mainWindow, ItemsGrid *grid, MediaEngine *engine = nullptr);
     ~g_frmMicRecorder() override;
 
     cWave *cWave1 = nullptr;
@@ -89,11 +89,11 @@ private:
     void info(const QString &text);
 
     QPointer<QWidget> m_mainWindow;
-    cItemsGrid *m_grid = nullptr;
+    ItemsGrid *m_grid = nullptr;
     MediaEngine *m_engine = nullptr;
     bool m_unloaded = false;
 };
 
 // Opens the recorder owned by the main window, not blocking it; the window
 // is unloaded when closed.
-g_frmMicRecorder *ShowMicRecorder(QWidget *mainWindow, cItemsGrid *grid, MediaEngine *engine = nullptr);
+g_frmMicRecorder *ShowMicRecorder(QWidget *mainWindow, ItemsGrid *grid, MediaEngine *engine = nullptr);

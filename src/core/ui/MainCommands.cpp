@@ -1,21 +1,21 @@
 #include "core/ui/MainCommands.h"
 
-#include "core/ui/FolderLink.h"
+#include "base/ui/FolderLink.h"
 #include "core/ui/RunEndNotifier.h"
-#include "core/PathHistory.h"
-#include "core/ProductProfile.h"
-#include "core/ui/WindowLook.h"
-#include "core/ui/frmAbout.h"
+#include "base/PathHistory.h"
+#include "base/ProductProfile.h"
+#include "options/ui/WindowLook.h"
+#include "core/ui/AboutWindow.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ui/ListsTree.h"
 #include "lists/ui/frmNotes.h"
 #include "lists/ui/frmStat.h"
 #include "options/OptionsRecord.h"
-#include "platform/AppPaths.h"
-#include "platform/Dialogs.h"
-#include "platform/Shell.h"
+#include "base/AppPaths.h"
+#include "base/Dialogs.h"
+#include "base/Shell.h"
 #include "scenarios/ui/frmItemProperties.h"
-#include "scenarios/ui/g_frmVideoConverter.h"
+#include "run/ui/g_frmVideoConverter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -40,44 +40,7 @@ public:
 
 } // namespace
 
-QIcon MenuIcon(int number)
-{
-    struct Icon
-    {
-        const char *theme;
-        QStyle::StandardPixmap fallback;
-    };
-    static const QMap<int, Icon> icons = {
-        {0, {"go-up", QStyle::SP_ArrowUp}},
-        {1, {"go-down", QStyle::SP_ArrowDown}},
-        {4, {"document-open", QStyle::SP_DialogOpenButton}},
-        {7, {"media-record", QStyle::SP_MediaPlay}},
-        {8, {"accessories-text-editor", QStyle::SP_FileDialogContentsView}},
-        {12, {"help-contents", QStyle::SP_DialogHelpButton}},
-        {14, {"text-x-generic", QStyle::SP_FileIcon}},
-        {19, {"applications-graphics", QStyle::SP_DesktopIcon}},
-        {20, {"audio-input-microphone", QStyle::SP_MediaVolume}},
-        {21, {"camera-web", QStyle::SP_ComputerIcon}},
-        {22, {"help-about", QStyle::SP_MessageBoxInformation}},
-        {23, {"media-playlist-repeat", QStyle::SP_BrowserReload}},
-        {24, {"dialog-information", QStyle::SP_MessageBoxInformation}},
-        {27, {"edit-clear-all", QStyle::SP_DialogResetButton}},
-        {32, {"edit-rename", QStyle::SP_FileDialogDetailedView}},
-        {38, {"media-playback-start", QStyle::SP_MediaPlay}},
-        {48, {"document-new", QStyle::SP_FileDialogNewFolder}},
-        {49, {"edit-rename", QStyle::SP_FileDialogDetailedView}},
-        {50, {"edit-delete", QStyle::SP_TrashIcon}},
-        {51, {"document-properties", QStyle::SP_FileDialogInfoView}},
-        {64, {"insert-link", QStyle::SP_ArrowRight}},
-        {66, {"media-optical", QStyle::SP_DriveCDIcon}},
-        {74, {"checkbox", QStyle::SP_DialogApplyButton}},
-        {80, {"go-top", QStyle::SP_MediaSkipBackward}},
-        {81, {"go-bottom", QStyle::SP_MediaSkipForward}}};
-    const auto icon = icons.constFind(number);
-    return icon == icons.constEnd() ? QIcon() : ThemeIcon(icon->theme, icon->fallback);
-}
-
-cMainCommands::cMainCommands(const MainWindowParts &parts, QObject *parent)
+MainCommands::MainCommands(const MainWindowParts &parts, QObject *parent)
     : QObject(parent)
     , m_parts(parts)
 {
@@ -85,12 +48,12 @@ cMainCommands::cMainCommands(const MainWindowParts &parts, QObject *parent)
     buildDispatchTable();
 }
 
-cMainCommands::~cMainCommands()
+MainCommands::~MainCommands()
 {
     delete m_cMenu;
 }
 
-QMenu *cMainCommands::addHolder(const QString &key)
+QMenu *MainCommands::addHolder(const QString &key)
 {
     QMenu *holder = m_cMenu->addMenu(key);
     holder->setObjectName(key);
@@ -98,7 +61,7 @@ QMenu *cMainCommands::addHolder(const QString &key)
     return holder;
 }
 
-QAction *cMainCommands::addEntry(QMenu *holder, const QString &caption, const QString &key, int icon)
+QAction *MainCommands::addEntry(QMenu *holder, const QString &caption, const QString &key, int icon)
 {
     QAction *entry = holder->addAction(MenuIcon(icon), caption);
     entry->setObjectName(key);
@@ -108,7 +71,7 @@ QAction *cMainCommands::addEntry(QMenu *holder, const QString &caption, const QS
     return entry;
 }
 
-void cMainCommands::buildMenus()
+void MainCommands::buildMenus()
 {
     m_cMenu = new QMenu;
     QMenu *add = addHolder(QStringLiteral("mnuAddMenu"));
@@ -190,9 +153,9 @@ void cMainCommands::buildMenus()
     addEntry(projects, QStringLiteral("Items List Properties"), QStringLiteral("Items List Properties"), 51);
 }
 
-void cMainCommands::buildDispatchTable()
+void MainCommands::buildDispatchTable()
 {
-    cItemsGrid *grid = m_parts.grid;
+    ItemsGrid *grid = m_parts.grid;
     QWidget *window = m_parts.window;
     registerCommand(QStringLiteral("Information"), [this] { showItemProperties(QString()); });
     registerCommand(QStringLiteral("Range To Convert"), [this] { showItemProperties(QStringLiteral("Range")); });
@@ -214,7 +177,7 @@ void cMainCommands::buildDispatchTable()
     registerCommand(QStringLiteral("HelpTopic"), [] { shell().openHelp(QString()); });
     registerCommand(QStringLiteral("Support"), [] { shell().openHelp(QString()); });
     registerCommand(QStringLiteral("About"), [window] {
-        frmAbout about(window);
+        AboutWindow about(window);
         about.exec();
     });
     registerCommand(QStringLiteral("MarkUnmark All"), [grid] { grid->MarkUnmarkAll(); });
@@ -228,41 +191,41 @@ void cMainCommands::buildDispatchTable()
         const int column = m_parts.gridView ? m_parts.gridView->currentIndex().column() + 1 : 0;
         cGrid1_DblClick(m_parts.grid->SelectedRow(), column);
     });
-    if (cListsTree *tree = m_parts.tree) {
+    if (ListsTree *tree = m_parts.tree) {
         registerCommand(QStringLiteral("New Items List"), [tree] { tree->NewItemsList(); });
         registerCommand(QStringLiteral("Remove Items List"), [tree, window] { tree->RemoveItemsList(window); });
         registerCommand(QStringLiteral("Items List Properties"), [tree, window] { tree->ItemsListProperties(window); });
     }
 }
 
-QMenu *cMainCommands::SubMenu(const QString &holderKey) const
+QMenu *MainCommands::SubMenu(const QString &holderKey) const
 {
     return m_holders.value(holderKey, nullptr);
 }
 
-QAction *cMainCommands::Entry(const QString &key) const
+QAction *MainCommands::Entry(const QString &key) const
 {
     return m_entries.value(key, nullptr);
 }
 
-void cMainCommands::registerCommand(const QString &key, std::function<void()> action)
+void MainCommands::registerCommand(const QString &key, std::function<void()> action)
 {
     m_commands.insert(key, std::move(action));
 }
 
-void cMainCommands::m_cMenu_Click(const QString &key)
+void MainCommands::m_cMenu_Click(const QString &key)
 {
     const auto command = m_commands.constFind(key);
     if (command != m_commands.constEnd() && *command)
         (*command)();
 }
 
-bool cMainCommands::listHasItems() const
+bool MainCommands::listHasItems() const
 {
     return m_parts.grid && m_parts.grid->Rows() > 0;
 }
 
-void cMainCommands::popup(const QString &holderKey, QWidget *under, const QPoint &at)
+void MainCommands::popup(const QString &holderKey, QWidget *under, const QPoint &at)
 {
     QMenu *menu = SubMenu(holderKey);
     if (!menu)
@@ -274,7 +237,7 @@ void cMainCommands::popup(const QString &holderKey, QWidget *under, const QPoint
     menu->popup(position);
 }
 
-void cMainCommands::addBeforeRun()
+void MainCommands::addBeforeRun()
 {
     if (!g_Options.bOpenAddMenu) {
         tlbrTop_ButtonClick(QStringLiteral("Add"), m_parts.addButton);
@@ -291,7 +254,7 @@ void cMainCommands::addBeforeRun()
     RefreshListState();
 }
 
-void cMainCommands::showItemProperties(const QString &tab)
+void MainCommands::showItemProperties(const QString &tab)
 {
     if (!listHasItems())
         return;
@@ -301,7 +264,7 @@ void cMainCommands::showItemProperties(const QString &tab)
         m_parts.grid->SaveGridToFile();
 }
 
-void cMainCommands::removeAll()
+void MainCommands::removeAll()
 {
     if (!listHasItems())
         return;
@@ -313,7 +276,7 @@ void cMainCommands::removeAll()
         m_parts.picEmptyMsg->show();
 }
 
-void cMainCommands::openNotes()
+void MainCommands::openNotes()
 {
     auto *notes = new frmNotes(m_parts.window);
     notes->setWindowFlag(Qt::Window);
@@ -321,7 +284,7 @@ void cMainCommands::openNotes()
     notes->show();
 }
 
-void cMainCommands::addButton(QWidget *button)
+void MainCommands::addButton(QWidget *button)
 {
     if (m_parts.tree)
         m_parts.tree->EnsureListSelected();
@@ -331,7 +294,7 @@ void cMainCommands::addButton(QWidget *button)
         m_cMenu_Click(QStringLiteral("AddFromLocal"));
 }
 
-void cMainCommands::editButton(QWidget *button)
+void MainCommands::editButton(QWidget *button)
 {
     if (!listHasItems())
         return;
@@ -344,7 +307,7 @@ void cMainCommands::editButton(QWidget *button)
     popup(QStringLiteral("mnuItemEdit"), button);
 }
 
-void cMainCommands::tlbrTop_ButtonClick(const QString &key, QWidget *button)
+void MainCommands::tlbrTop_ButtonClick(const QString &key, QWidget *button)
 {
     if (key == QLatin1String("Add")) {
         addButton(button);
@@ -365,7 +328,7 @@ void cMainCommands::tlbrTop_ButtonClick(const QString &key, QWidget *button)
     RefreshListState();
 }
 
-void cMainCommands::tlbrTop_ButtonDropDown(int index, QWidget *button)
+void MainCommands::tlbrTop_ButtonDropDown(int index, QWidget *button)
 {
     switch (index) {
     case 0: popup(QStringLiteral("mnuAddMenu"), button); break;
@@ -380,7 +343,7 @@ void cMainCommands::tlbrTop_ButtonDropDown(int index, QWidget *button)
     }
 }
 
-void cMainCommands::RefreshListState()
+void MainCommands::RefreshListState()
 {
     if (!m_parts.grid)
         return;
@@ -389,13 +352,13 @@ void cMainCommands::RefreshListState()
     m_parts.grid->DisplayGridInfoStatusBar();
 }
 
-void cMainCommands::cGrid1_RightButtonUp(const QPoint &globalPos)
+void MainCommands::cGrid1_RightButtonUp(const QPoint &globalPos)
 {
     if (listHasItems())
         popup(QStringLiteral("mnuFilesList"), nullptr, globalPos);
 }
 
-void cMainCommands::cGrid1_DblClick(int row, int column)
+void MainCommands::cGrid1_DblClick(int row, int column)
 {
     if (!m_parts.grid || row < 1 || row > m_parts.grid->Rows())
         return;
@@ -408,7 +371,7 @@ void cMainCommands::cGrid1_DblClick(int row, int column)
         m_parts.grid->SaveGridToFile();
 }
 
-bool cMainCommands::ToolStart()
+bool MainCommands::ToolStart()
 {
     if (m_parts.txtToPath) {
         m_parts.txtToPath->setEditText(AppPaths::withTrailingSeparator(m_parts.txtToPath->currentText()));
@@ -418,7 +381,7 @@ bool cMainCommands::ToolStart()
     return ListHasItemsOrAdd(*m_parts.grid, m_parts.window, [this] { addBeforeRun(); });
 }
 
-void cMainCommands::cmdConvert_Click()
+void MainCommands::cmdConvert_Click()
 {
     const QString scenario = m_parts.cboScens ? m_parts.cboScens->currentText() : QString();
     const QString destination = m_parts.txtToPath ? m_parts.txtToPath->currentText() : QString();
@@ -433,24 +396,24 @@ void cMainCommands::cmdConvert_Click()
                    });
 }
 
-void cMainCommands::cmdAbort_Click()
+void MainCommands::cmdAbort_Click()
 {
     const g_frmVideoConverter *converter = LoadedConverter();
     if ((m_parts.cmdConvert && !m_parts.cmdConvert->isEnabled()) || (converter && converter->isRunning()))
         AbortCommand();
 }
 
-void cMainCommands::cmdWizard_Click()
+void MainCommands::cmdWizard_Click()
 {
     m_cMenu_Click(QStringLiteral("Converter"));
 }
 
-void cMainCommands::cmdSelectPath_Click()
+void MainCommands::cmdSelectPath_Click()
 {
     ChooseDestinationFolder(m_parts.window, m_parts.txtToPath);
 }
 
-void cMainCommands::lblOpenDestinationDestinationFolder_Click()
+void MainCommands::lblOpenDestinationDestinationFolder_Click()
 {
     OpenDestinationFolderLink(m_parts.window, m_parts.txtToPath);
 }

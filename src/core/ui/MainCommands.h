@@ -15,17 +15,17 @@ class QMenu;
 class QPushButton;
 class QTableView;
 class QWidget;
-class cItemsGrid;
-class cListsTree;
+class ItemsGrid;
+class ListsTree;
 class MediaEngine;
 
 // The parts of the main window the commands act on.
 struct MainWindowParts
 {
     QWidget *window = nullptr;
-    cItemsGrid *grid = nullptr;
+    ItemsGrid *grid = nullptr;
     QTableView *gridView = nullptr;
-    cListsTree *tree = nullptr;
+    ListsTree *tree = nullptr;
     QComboBox *txtToPath = nullptr;
     QComboBox *cboScens = nullptr;
     QWidget *picEmptyMsg = nullptr;
@@ -38,13 +38,13 @@ struct MainWindowParts
 // entries), the dispatcher m_cMenu_Click, the top tool bar's buttons and
 // arrows, the grid's mouse commands and the bottom panel's buttons.
 // Windows built later register their commands with registerCommand.
-class cMainCommands : public QObject
+class MainCommands : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit cMainCommands(const MainWindowParts &parts, QObject *parent = nullptr);
-    ~cMainCommands() override;
+    explicit MainCommands(const MainWindowParts &parts, QObject *parent = nullptr);
+    ~MainCommands() override;
 
     // The popup sub-menu of a holder key ("mnuAddMenu", "mnuItemEdit",
     // "mnuRemoveAll", "mnuTools", "mnuHelpTop", "mnuFilesList",
@@ -109,5 +109,3 @@ private:
     QPointer<QMenu> m_lastPopup;
 };
 
-// The icon of a menu image number, from the desktop's icon theme.
-QIcon MenuIcon(int number);

@@ -1,10 +1,10 @@
 #include "core/ui/RunEndNotifier.h"
 
-#include "core/ProductProfile.h"
+#include "base/ProductProfile.h"
 #include "core/RunEndNotice.h"
-#include "platform/Notifications.h"
-#include "platform/Shell.h"
-#include "scenarios/ui/g_frmVideoConverter.h"
+#include "base/Notifications.h"
+#include "base/Shell.h"
+#include "run/ui/g_frmVideoConverter.h"
 
 #include <QApplication>
 #include <QComboBox>

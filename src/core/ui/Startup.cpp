@@ -1,18 +1,18 @@
 #include "core/ui/Startup.h"
 
 #include "core/Installer.h"
-#include "core/ProductProfile.h"
-#include "core/RegistryRoutines.h"
+#include "base/ProductProfile.h"
+#include "base/RegistryRoutines.h"
 #include "core/ui/frmMain.h"
 #include "core/ui/g_frmSplash.h"
 #include "options/OptionsRecord.h"
 #include "options/ui/frmOptions.h"
-#include "platform/AppPaths.h"
-#include "platform/Dialogs.h"
-#include "platform/RegFile.h"
-#include "platform/ui/DesktopShell.h"
-#include "platform/ui/QtDialogs.h"
-#include "tools/ui/frmTurnOff.h"
+#include "base/AppPaths.h"
+#include "base/Dialogs.h"
+#include "base/RegFile.h"
+#include "base/ui/DesktopShell.h"
+#include "base/ui/QtDialogs.h"
+#include "run/ui/frmTurnOff.h"
 
 #include <QApplication>
 #include <QStringList>

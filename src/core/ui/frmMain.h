@@ -18,13 +18,13 @@ class QToolButton;
 class QTreeWidget;
 class MediaEngine;
 class RegistryRoutines;
-class cGridInfoModel;
-class cItemsGrid;
-class cListsTree;
+class GridInfoModel;
+class ItemsGrid;
+class ListsTree;
 class cMoviePlayer;
-class cPreviewPlayer;
-class cMainCommands;
-class cProgressDelegate;
+class PreviewPlayer;
+class MainCommands;
+class ProgressDelegate;
 class frmNotes;
 class gavs_frmMain;
 struct MainLayout;
@@ -62,11 +62,11 @@ public:
     // The open items list: the grid's model with its selection and file.
     // Other windows add rows, show progress (DrowProgress) and save the list
     // (SaveGridToFile) through it.
-    cItemsGrid *ItemsGrid() const { return m_items; }
-    cListsTree *ListsTree() const { return m_lists; }
+    ItemsGrid *itemsGrid() const { return m_items; }
+    ListsTree *listsTree() const { return m_lists; }
     // Every user command of the window, by key.
-    cMainCommands *Commands() const { return m_commands; }
-    cGridInfoModel *GridInfoModel() const { return m_gridInfo; }
+    MainCommands *Commands() const { return m_commands; }
+    GridInfoModel *gridInfoModel() const { return m_gridInfo; }
     // The items lists folder of the options ("<application folder>/Main/"
     // when none is set).
     static QString ItemsListsFolder();
@@ -91,7 +91,7 @@ public:
     void PlayPause();
     void PlayStop();
     void OpenMediaFile(const QString &sMediaFile);
-    cPreviewPlayer *PreviewPlayer() const { return m_player; }
+    PreviewPlayer *previewPlayer() const { return m_player; }
 
     // Title strips and labels the options colour.
     QFrame *picTitle = nullptr;
@@ -194,13 +194,13 @@ private:
 
     RegistryRoutines *m_registry = nullptr;
     bool m_unloaded = false;
-    cItemsGrid *m_items = nullptr;
-    cListsTree *m_lists = nullptr;
-    cGridInfoModel *m_gridInfo = nullptr;
-    cProgressDelegate *m_delegate = nullptr;
+    ItemsGrid *m_items = nullptr;
+    ListsTree *m_lists = nullptr;
+    GridInfoModel *m_gridInfo = nullptr;
+    ProgressDelegate *m_delegate = nullptr;
     QPointer<frmNotes> m_notes;
-    cMainCommands *m_commands = nullptr;
-    cPreviewPlayer *m_player = nullptr;
+    MainCommands *m_commands = nullptr;
+    PreviewPlayer *m_player = nullptr;
     MediaEngine *cVideo1 = nullptr;
 };
 

@@ -1,9 +1,9 @@
 // The main window's side of its commands: tool bars, grid mouse, drops and
-// the bottom panel all end in the command dispatcher (cMainCommands).
+// the bottom panel all end in the command dispatcher (MainCommands).
 
 #include "capture/ui/g_frmCamera.h"
 #include "capture/ui/g_frmMicRecorder.h"
-#include "core/ProductProfile.h"
+#include "base/ProductProfile.h"
 #include "core/ui/MainCommands.h"
 #include "core/ui/MainShortcuts.h"
 #include "core/ui/frmMain.h"
@@ -11,8 +11,8 @@
 #include "lists/ItemsGrid.h"
 #include "lists/ui/ListsTree.h"
 #include "lists/ui/frmStat.h"
-#include "scenarios/MediaEngine.h"
-#include "tools/mdlShutDown.h"
+#include "engine/MediaEngine.h"
+#include "run/mdlShutDown.h"
 #include "tools/ui/g_frmVideoJoiner.h"
 #include "tools/ui/g_frmVideoSplitter.h"
 #include "tools/ui/g_frmVideoCDBurner.h"
@@ -56,7 +56,7 @@ void frmMain::connectCommands()
     parts.engine = cVideo1;
     if (QAction *add = tlbrTop->findChild<QAction *>(QStringLiteral("Add")))
         parts.addButton = tlbrTop->widgetForAction(add);
-    m_commands = new cMainCommands(parts, this);
+    m_commands = new MainCommands(parts, this);
     m_commands->registerCommand(QStringLiteral("Options"), [this] { ShowOptions(QStringLiteral("General")); });
     m_commands->registerCommand(QStringLiteral("Notes"), [this] { ShowNotes(); });
     m_commands->registerCommand(QStringLiteral("Audio Recorder"), [this] { ShowMicRecorder(this, m_items, cVideo1); });
@@ -111,10 +111,10 @@ void frmMain::connectCommands()
                             static_cast<QWidget *>(lblEmptylist), static_cast<QWidget *>(lblAddorDrag)})
         drops->watch(target);
 
-    connect(cmdConvert, &QPushButton::clicked, m_commands, &cMainCommands::cmdConvert_Click);
-    connect(cmdAbort, &QPushButton::clicked, m_commands, &cMainCommands::cmdAbort_Click);
-    connect(cmdWizard, &QPushButton::clicked, m_commands, &cMainCommands::cmdWizard_Click);
-    connect(cmdSelectPath, &QPushButton::clicked, m_commands, &cMainCommands::cmdSelectPath_Click);
+    connect(cmdConvert, &QPushButton::clicked, m_commands, &MainCommands::cmdConvert_Click);
+    connect(cmdAbort, &QPushButton::clicked, m_commands, &MainCommands::cmdAbort_Click);
+    connect(cmdWizard, &QPushButton::clicked, m_commands, &MainCommands::cmdWizard_Click);
+    connect(cmdSelectPath, &QPushButton::clicked, m_commands, &MainCommands::cmdSelectPath_Click);
     lblOpenDestinationDestinationFolder->installEventFilter(this);
     SetMainWindowUnloader([this] { close(); });
     InstallMainShortcuts(this);

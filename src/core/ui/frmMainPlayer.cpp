@@ -1,9 +1,9 @@
 // The main window's side of the preview player: the panel's player
-// (cPreviewPlayer) wired to the player tool bar, the slider, the list and
+// (PreviewPlayer) wired to the player tool bar, the slider, the list and
 // the item command "Play".
 
 #include "core/ui/MainCommands.h"
-#include "core/ui/PreviewPlayer.h"
+#include "lists/ui/PreviewPlayer.h"
 #include "core/ui/frmMain.h"
 
 #include <QLabel>
@@ -19,7 +19,7 @@ void frmMain::connectPlayer()
     parts.lblTotal = lblTotal;
     parts.tlbrPlayButtons = tlbrPlayButtons;
     parts.grid = m_items;
-    m_player = new cPreviewPlayer(parts, this);
+    m_player = new PreviewPlayer(parts, this);
     cMoviePlayer1 = m_player->cMoviePlayer1;
     m_commands->registerCommand(QStringLiteral("Play"), [this] { m_player->PlayExternalSelected(); });
 }

@@ -4,9 +4,9 @@
 #include "core/ui/frmMain.h"
 
 #include "core/MainLayout.h"
-#include "core/ProductProfile.h"
-#include "core/ui/WindowLook.h"
-#include "lists/ui/GridInfo.h"
+#include "base/ProductProfile.h"
+#include "options/ui/WindowLook.h"
+#include "lists/ui/GridInfoModel.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ui/ItemsGridView.h"
 #include "lists/ui/ListsTree.h"
@@ -14,8 +14,8 @@
 #include "lists/ui/frmNotes.h"
 #include "lists/ui/frmStat.h"
 #include "options/OptionsRecord.h"
-#include "platform/AppPaths.h"
-#include "platform/ui/Colors.h"
+#include "base/AppPaths.h"
+#include "base/ui/Colors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -244,7 +244,7 @@ void frmMain::buildPreviewPanel(QWidget *central)
     lblMoreFileInfo->setParent(PicControl);
     lblMoreFileInfo->hide();
     cGridInfo = named(new QTableView, "cGridInfo", PicControl);
-    m_gridInfo = new cGridInfoModel(this);
+    m_gridInfo = new GridInfoModel(this);
     SetUpGridInfoView(cGridInfo, m_gridInfo);
 }
 
@@ -380,9 +380,9 @@ void frmMain::buildView(QWidget *central)
     picTitleProject->setParent(central);
     picTitle->setParent(central);
     cGrid1->setParent(central);
-    m_items = new cItemsGrid(this);
+    m_items = new ItemsGrid(this);
     m_delegate = SetUpItemsGridView(cGrid1, m_items, QColorFromColorRef(g_Options.lAppColor));
-    m_lists = new cListsTree(cTreeView1, m_items, this);
+    m_lists = new ListsTree(cTreeView1, m_items, this);
     m_lists->lblListName = lblListName;
     buildEmptyPanel(central);
     buildPreviewPanel(central);
@@ -395,18 +395,18 @@ void frmMain::buildView(QWidget *central)
 
 void frmMain::connectLists()
 {
-    connect(m_items, &cItemsGrid::statusText, this, [this](int panel, const QString &text) {
+    connect(m_items, &ItemsGrid::statusText, this, [this](int panel, const QString &text) {
         if (panel >= 1 && panel <= 3)
             StatusPanel[panel - 1]->setText(text);
     });
-    connect(m_items, &cItemsGrid::infoPanelRefresh, this, &frmMain::GetFileInfoToGridInfo);
+    connect(m_items, &ItemsGrid::infoPanelRefresh, this, &frmMain::GetFileInfoToGridInfo);
     connect(m_items->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { GetFileInfoToGridInfo(false); });
     // A mouse click moves the current row before it selects it: the panel
     // follows the selection as well, so it shows the row just clicked.
     connect(m_items->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { GetFileInfoToGridInfo(false); });
-    connect(m_lists, &cListsTree::emptyListPanel, this, [this](bool show, const QString &hint) {
+    connect(m_lists, &ListsTree::emptyListPanel, this, [this](bool show, const QString &hint) {
         lblAddorDrag->setText(hint);
         fitEmptyPanel();
         picEmptyMsg->setVisible(show && frameGeometry().height() * kTwips >= 6000);

@@ -1,9 +1,9 @@
 #include "core/ui/g_frmSplash.h"
 
-#include "core/ProductProfile.h"
-#include "core/ui/WindowLook.h"
+#include "base/ProductProfile.h"
+#include "options/ui/WindowLook.h"
 #include "options/OptionsRecord.h"
-#include "platform/ui/Colors.h"
+#include "base/ui/Colors.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "effects/ui/EffectIcons.h"
 
-#include "core/ui/MainCommands.h"
-#include "core/ui/WindowLook.h"
+#include "base/ui/Icons.h"
+#include "options/ui/WindowLook.h"
 
 #include <QMap>
 

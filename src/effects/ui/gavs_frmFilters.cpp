@@ -1,13 +1,13 @@
 #include "effects/ui/gavs_frmFilters.h"
 
-#include "capture/ui/CaptureLook.h"
+#include "options/ui/CaptureLook.h"
 #include "effects/ui/EffectIcons.h"
-#include "core/ui/NumberKeyFilter.h"
-#include "core/ui/WindowLook.h"
+#include "base/ui/NumberKeyFilter.h"
+#include "options/ui/WindowLook.h"
 #include "effects/EffectsCreator.h"
-#include "platform/Dialogs.h"
+#include "base/Dialogs.h"
 #include "options/OptionsRecord.h"
-#include "platform/ui/Colors.h"
+#include "base/ui/Colors.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -92,7 +92,7 @@ void paintColorBox(QLineEdit *box, qint64 colorRef)
 
 } // namespace
 
-gavs_frmFilters::gavs_frmFilters(cEffectsCreator *creator, QWidget *owner)
+gavs_frmFilters::gavs_frmFilters(EffectsCreator *creator, QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                          | Qt::CustomizeWindowHint)
     , m_creator(creator)

@@ -14,7 +14,7 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QTreeWidget;
-class cEffectsCreator;
+class EffectsCreator;
 
 // "Effects": edits one effect of the creator's effects list. One page per
 // kind of effect; OK builds the page's effect line (EffectLines) and
@@ -26,7 +26,7 @@ class gavs_frmFilters : public QDialog
 
 public:
     // creator receives the line on OK and holds the AudioDubEx choice.
-    gavs_frmFilters(cEffectsCreator *creator, QWidget *owner);
+    gavs_frmFilters(EffectsCreator *creator, QWidget *owner);
 
     // True: OK writes into the effects list's selected row; false: OK
     // appends a row.
@@ -69,7 +69,7 @@ private:
     void Form_Load();
     void applyFields(const EffectFields &fields);
 
-    QPointer<cEffectsCreator> m_creator;
+    QPointer<EffectsCreator> m_creator;
     QHash<QString, QWidget *> m_panels;
     QHash<QString, QLineEdit *> m_boxes;
     QHash<QString, QRadioButton *> m_options;

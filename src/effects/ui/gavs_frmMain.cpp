@@ -1,24 +1,24 @@
 #include "effects/ui/gavs_frmMain.h"
 
-#include "capture/ui/CaptureLook.h"
-#include "core/FormatsTable.h"
-#include "core/ProductProfile.h"
+#include "options/ui/CaptureLook.h"
+#include "engine/FormatsTable.h"
+#include "base/ProductProfile.h"
 #include "effects/ui/EffectIcons.h"
-#include "core/ui/WindowLook.h"
+#include "options/ui/WindowLook.h"
 #include "effects/EffectLines.h"
 #include "effects/EffectsCreator.h"
 #include "effects/ScriptReaderCheck.h"
 #include "effects/ui/gavs_frmFilters.h"
 #include "lists/ui/ItemsGridView.h"
 #include "lists/ui/frmStat.h"
-#include "scenarios/MediaEngine.h"
+#include "engine/MediaEngine.h"
 #include "options/OptionsRecord.h"
-#include "platform/AppPaths.h"
-#include "platform/Dialogs.h"
-#include "platform/Shell.h"
-#include "platform/UserSettings.h"
-#include "platform/player/ui/PlaybackObject.h"
-#include "platform/ui/Colors.h"
+#include "base/AppPaths.h"
+#include "base/Dialogs.h"
+#include "base/Shell.h"
+#include "base/UserSettings.h"
+#include "player/ui/PlaybackObject.h"
+#include "base/ui/Colors.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -74,10 +74,10 @@ void BoldLabel(QLabel *label)
 
 } // namespace
 
-gavs_frmMain::gavs_frmMain(QWidget *mainWindow, cItemsGrid *mainGrid, MediaEngine *engine)
+gavs_frmMain::gavs_frmMain(QWidget *mainWindow, ItemsGrid *mainGrid, MediaEngine *engine)
     : QWidget(mainWindow, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                               | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
-    , m_creator(new cEffectsCreator(this))
+    , m_creator(new EffectsCreator(this))
     , m_mainWindow(mainWindow)
     , m_mainGrid(mainGrid)
     , m_engine(engine)
@@ -319,7 +319,7 @@ void gavs_frmMain::setUpGrids()
     cGrid1->horizontalHeader()->setStretchLastSection(true);
     cGrid1->setGridStyle(Qt::SolidLine);
 
-    cEffectsList::SetIconProvider(&EffectIconData);
+    EffectsList::SetIconProvider(&EffectIconData);
     cGrid2->setModel(m_creator->effects());
     cGrid2->setSelectionModel(m_creator->effects()->selectionModel());
     cGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -513,7 +513,7 @@ void gavs_frmMain::runScript()
     const QString path = AvsScript::TestScriptPath();
     if (!writeScript(path))
         return;
-    cPlaybackObject player;
+    PlaybackObject player;
     player.PlayExternal(QLatin1Char('"') + path + QLatin1Char('"'));
     player.ReleasePlayer();
 }
@@ -617,7 +617,7 @@ void gavs_frmMain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-gavs_frmMain *ShowEffectsCreator(QWidget *mainWindow, cItemsGrid *mainGrid, MediaEngine *engine)
+gavs_frmMain *ShowEffectsCreator(QWidget *mainWindow, ItemsGrid *mainGrid, MediaEngine *engine)
 {
     if (!g_openCreator) {
         g_openCreator = new gavs_frmMain(mainWindow, mainGrid, engine);

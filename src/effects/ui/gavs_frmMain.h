@@ -14,15 +14,15 @@ class QStatusBar;
 class QTableView;
 class QTimer;
 class QToolBar;
-class cEffectsCreator;
-class cItemsGrid;
+class EffectsCreator;
+class ItemsGrid;
 class gavs_frmFilters;
 class MediaEngine;
 
 // "Video Effects": collects video files and effects into an effects
 // script, tests it in the separate player, saves it, or adds it to the
 // main window's items list. The lists and the script text live in
-// cEffectsCreator; this window shows them and runs the commands.
+// EffectsCreator; this window shows them and runs the commands.
 class gavs_frmMain : public QWidget
 {
     Q_OBJECT
@@ -30,10 +30,10 @@ class gavs_frmMain : public QWidget
 public:
     // mainWindow owns the window; Add puts the script into mainGrid (files
     // probed with engine, or a fresh engine when none is given).
-    gavs_frmMain(QWidget *mainWindow, cItemsGrid *mainGrid, MediaEngine *engine = nullptr);
+    gavs_frmMain(QWidget *mainWindow, ItemsGrid *mainGrid, MediaEngine *engine = nullptr);
     ~gavs_frmMain() override;
 
-    cEffectsCreator *creator() const { return m_creator; }
+    EffectsCreator *creator() const { return m_creator; }
 
     // Runs before Add hands the script to the main list (the main window
     // makes sure a list is open).
@@ -110,9 +110,9 @@ private:
     void refreshOverlays();
     void info(const QString &text);
 
-    cEffectsCreator *m_creator = nullptr;
+    EffectsCreator *m_creator = nullptr;
     QPointer<QWidget> m_mainWindow;
-    QPointer<cItemsGrid> m_mainGrid;
+    QPointer<ItemsGrid> m_mainGrid;
     QPointer<MediaEngine> m_engine;
     QPointer<gavs_frmFilters> m_filters;
     QMenu *m_lastMenu = nullptr;
@@ -120,6 +120,6 @@ private:
 
 // Opens the creator owned by the main window without blocking it; an
 // open creator is brought to the front instead. Deleted when closed.
-gavs_frmMain *ShowEffectsCreator(QWidget *mainWindow, cItemsGrid *mainGrid, MediaEngine *engine = nullptr);
+gavs_frmMain *ShowEffectsCreator(QWidget *mainWindow, ItemsGrid *mainGrid, MediaEngine *engine = nullptr);
 // The open creator, or nullptr.
 gavs_frmMain *OpenEffectsCreator();

@@ -1,7 +1,7 @@
 #include "lists/ui/GridColumnWidths.h"
 
 #include "lists/ItemsModel.h"
-#include "lists/ui/GridInfo.h"
+#include "lists/ui/GridInfoModel.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -135,7 +135,7 @@ void ApplyGridInfoColumnWidths(QTableView *view)
 {
     const QFontMetricsF metrics(view->font());
     double longest = metrics.horizontalAdvance(QStringLiteral("Property"));
-    for (const QString &name : cGridInfoModel::PropertyNames())
+    for (const QString &name : GridInfoModel::PropertyNames())
         longest = std::max(longest, metrics.horizontalAdvance(name));
     view->setColumnWidth(0, int(std::ceil(longest)) + 2 * textMargin(view) + 4);
     view->horizontalHeader()->setStretchLastSection(true);

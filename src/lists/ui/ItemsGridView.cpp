@@ -1,7 +1,7 @@
 #include "lists/ui/ItemsGridView.h"
 
 #include "lists/ui/GridColumnWidths.h"
-#include "lists/ui/GridInfo.h"
+#include "lists/ui/GridInfoModel.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ui/ProgressDelegate.h"
 
@@ -51,9 +51,9 @@ QVariant ItemIconData(int number)
 
 } // namespace
 
-cProgressDelegate *SetUpItemsGridView(QTableView *view, cItemsGrid *grid, const QColor &applicationColor)
+ProgressDelegate *SetUpItemsGridView(QTableView *view, ItemsGrid *grid, const QColor &applicationColor)
 {
-    cItemsModel::SetIconProvider(&ItemIconData);
+    ItemsModel::SetIconProvider(&ItemIconData);
     view->setModel(grid->model());
     view->setSelectionModel(grid->selectionModel());
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -67,13 +67,13 @@ cProgressDelegate *SetUpItemsGridView(QTableView *view, cItemsGrid *grid, const 
         view->setColumnHidden(number - 1, !ItemColumn(number)->shown);
     ApplyItemsGridColumnWidths(view);
     InstallCutCellToolTips(view);
-    auto *delegate = new cProgressDelegate(view);
+    auto *delegate = new ProgressDelegate(view);
     delegate->setBarColor(applicationColor);
     view->setItemDelegate(delegate);
     return delegate;
 }
 
-void SetUpGridInfoView(QTableView *view, cGridInfoModel *model)
+void SetUpGridInfoView(QTableView *view, GridInfoModel *model)
 {
     view->setModel(model);
     view->setShowGrid(true);

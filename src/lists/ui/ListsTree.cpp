@@ -1,12 +1,12 @@
 #include "lists/ui/ListsTree.h"
 
-#include "core/ui/WindowLook.h"
+#include "options/ui/WindowLook.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ListsFolder.h"
 #include "lists/ui/g_frmDirProperties.h"
 #include "options/OptionsRecord.h"
-#include "platform/ui/Colors.h"
-#include "platform/Dialogs.h"
+#include "base/ui/Colors.h"
+#include "base/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -26,7 +26,7 @@ QIcon themeIcon(const char *name)
 
 } // namespace
 
-cListsTree::cListsTree(QTreeWidget *tree, cItemsGrid *grid, QObject *parent)
+ListsTree::ListsTree(QTreeWidget *tree, ItemsGrid *grid, QObject *parent)
     : QObject(parent)
     , m_tree(tree)
     , m_grid(grid)
@@ -34,21 +34,21 @@ cListsTree::cListsTree(QTreeWidget *tree, cItemsGrid *grid, QObject *parent)
     m_tree->setHeaderHidden(true);
     m_tree->setIndentation(8);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(m_tree, &QTreeWidget::itemChanged, this, &cListsTree::labelEdited);
+    connect(m_tree, &QTreeWidget::itemChanged, this, &ListsTree::labelEdited);
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { cTreeView1_NodeClick(node); });
 }
 
-QString cListsTree::NodeKey(const QTreeWidgetItem *node)
+QString ListsTree::NodeKey(const QTreeWidgetItem *node)
 {
     return node ? node->data(0, KeyRole).toString() : QString();
 }
 
-QTreeWidgetItem *cListsTree::Root() const
+QTreeWidgetItem *ListsTree::Root() const
 {
     return m_tree->topLevelItemCount() > 0 ? m_tree->topLevelItem(0) : nullptr;
 }
 
-QTreeWidgetItem *cListsTree::ListNode(const QString &key) const
+QTreeWidgetItem *ListsTree::ListNode(const QString &key) const
 {
     QTreeWidgetItem *root = Root();
     for (int i = 0; root && i < root->childCount(); ++i)
@@ -57,7 +57,7 @@ QTreeWidgetItem *cListsTree::ListNode(const QString &key) const
     return nullptr;
 }
 
-void cListsTree::setTree()
+void ListsTree::setTree()
 {
     m_tree->clear();
     const QVector<ItemsLists::ListEntry> entries = ItemsLists::ScanListsFolder(sFolder);
@@ -75,14 +75,14 @@ void cListsTree::setTree()
     m_tree->setCurrentItem(root->child(0));
 }
 
-void cListsTree::Rebuild(const QString &folder)
+void ListsTree::Rebuild(const QString &folder)
 {
     sFolder = folder;
     setTree();
     OpenSelected();
 }
 
-QTreeWidgetItem *cListsTree::addListNode(const QString &key, const QString &text)
+QTreeWidgetItem *ListsTree::addListNode(const QString &key, const QString &text)
 {
     auto *node = new QTreeWidgetItem(QStringList{text});
     node->setData(0, KeyRole, key);
@@ -96,7 +96,7 @@ QTreeWidgetItem *cListsTree::addListNode(const QString &key, const QString &text
     return node;
 }
 
-void cListsTree::placeSorted(QTreeWidgetItem *node)
+void ListsTree::placeSorted(QTreeWidgetItem *node)
 {
     QTreeWidgetItem *root = Root();
     const bool wasCurrent = m_tree->currentItem() == node;
@@ -111,12 +111,12 @@ void cListsTree::placeSorted(QTreeWidgetItem *node)
         m_tree->setCurrentItem(node);
 }
 
-void cListsTree::OpenSelected()
+void ListsTree::OpenSelected()
 {
     cTreeView1_NodeClick(m_tree->currentItem());
 }
 
-void cListsTree::EnsureListSelected()
+void ListsTree::EnsureListSelected()
 {
     QTreeWidgetItem *current = m_tree->currentItem();
     if (current && !ItemsLists::IsMainNode(NodeKey(current)) && !ItemsLists::IsMainNode(m_grid->sListFile))
@@ -126,7 +126,7 @@ void cListsTree::EnsureListSelected()
         cTreeView1_NodeClick(root->child(0));
 }
 
-void cListsTree::cTreeView1_NodeClick(QTreeWidgetItem *node)
+void ListsTree::cTreeView1_NodeClick(QTreeWidgetItem *node)
 {
     if (node && ItemsLists::IsMainNode(NodeKey(node))) {
         m_tree->setCurrentItem(node);
@@ -145,7 +145,7 @@ void cListsTree::cTreeView1_NodeClick(QTreeWidgetItem *node)
     QGuiApplication::restoreOverrideCursor();
 }
 
-void cListsTree::loadList(QTreeWidgetItem *node)
+void ListsTree::loadList(QTreeWidgetItem *node)
 {
     if (prgStatus) {
         prgStatus->setValue(0);
@@ -171,7 +171,7 @@ void cListsTree::loadList(QTreeWidgetItem *node)
     emit listOpened(rows);
 }
 
-void cListsTree::NewItemsList()
+void ListsTree::NewItemsList()
 {
     if (!Root())
         return;
@@ -187,7 +187,7 @@ void cListsTree::NewItemsList()
         m_tree->editItem(node);
 }
 
-void cListsTree::RemoveItemsList(QWidget *owner)
+void ListsTree::RemoveItemsList(QWidget *owner)
 {
     QTreeWidgetItem *root = Root();
     QTreeWidgetItem *node = m_tree->currentItem();
@@ -204,7 +204,7 @@ void cListsTree::RemoveItemsList(QWidget *owner)
     cTreeView1_NodeClick(root->child(root->childCount() - 1));
 }
 
-g_frmDirProperties *cListsTree::ItemsListProperties(QWidget *owner)
+g_frmDirProperties *ListsTree::ItemsListProperties(QWidget *owner)
 {
     QTreeWidgetItem *node = m_tree->currentItem();
     if (!node || ItemsLists::IsMainNode(NodeKey(node)) || node->text(0) == kRootText)
@@ -213,12 +213,12 @@ g_frmDirProperties *cListsTree::ItemsListProperties(QWidget *owner)
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->SetTitleColors(QColorFromColorRef(g_Options.lAppColor), TitleTextColor());
     window->LoadList(NodeKey(node), node->data(0, kCommittedTextRole).toString());
-    connect(window, &g_frmDirProperties::listRenamed, this, &cListsTree::RenameNode);
+    connect(window, &g_frmDirProperties::listRenamed, this, &ListsTree::RenameNode);
     window->show();
     return window;
 }
 
-void cListsTree::RenameNode(const QString &oldPath, const QString &newPath, const QString &newName)
+void ListsTree::RenameNode(const QString &oldPath, const QString &newPath, const QString &newName)
 {
     QTreeWidgetItem *node = ListNode(oldPath);
     if (!node)
@@ -235,14 +235,14 @@ void cListsTree::RenameNode(const QString &oldPath, const QString &newPath, cons
         lblListName->setText(newName);
 }
 
-void cListsTree::setNodeText(QTreeWidgetItem *node, const QString &text)
+void ListsTree::setNodeText(QTreeWidgetItem *node, const QString &text)
 {
     m_settingText = true;
     node->setText(0, text);
     m_settingText = false;
 }
 
-void cListsTree::labelEdited(QTreeWidgetItem *node, int column)
+void ListsTree::labelEdited(QTreeWidgetItem *node, int column)
 {
     if (m_settingText || column != 0 || !node || ItemsLists::IsMainNode(NodeKey(node)))
         return;

@@ -8,15 +8,15 @@ class QProgressBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
-class cItemsGrid;
+class ItemsGrid;
 class g_frmDirProperties;
 
 // The tree of items lists (cTreeView1) and its commands, on a tree widget
 // and the items grid the main window owns: building the tree from the items
 // lists folder, opening a list into the grid, new, remove, rename and the
 // properties window. The selected list node's key is the open list's file
-// (cItemsGrid::sListFile).
-class cListsTree : public QObject
+// (ItemsGrid::sListFile).
+class ListsTree : public QObject
 {
     Q_OBJECT
 
@@ -24,7 +24,7 @@ public:
     // Node data: the key (root "##MAINITEMS<folder>", list: file path).
     static constexpr int KeyRole = Qt::UserRole;
 
-    cListsTree(QTreeWidget *tree, cItemsGrid *grid, QObject *parent = nullptr);
+    ListsTree(QTreeWidget *tree, ItemsGrid *grid, QObject *parent = nullptr);
 
     // The items lists folder (the option txtToPath).
     QString sFolder;
@@ -74,6 +74,6 @@ private:
     void setNodeText(QTreeWidgetItem *node, const QString &text);
 
     QTreeWidget *m_tree;
-    cItemsGrid *m_grid;
+    ItemsGrid *m_grid;
     bool m_settingText = false;
 };

@@ -13,17 +13,17 @@
 #include <algorithm>
 #include <cmath>
 
-cProgressDelegate::cProgressDelegate(QObject *parent)
+ProgressDelegate::ProgressDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
 {
 }
 
-QRect cProgressDelegate::FrameRect(const QRect &cell)
+QRect ProgressDelegate::FrameRect(const QRect &cell)
 {
     return cell.adjusted(2, 2, -2, -1);
 }
 
-QRect cProgressDelegate::BarRect(const QRect &cell, double fraction)
+QRect ProgressDelegate::BarRect(const QRect &cell, double fraction)
 {
     const QRect r = FrameRect(cell);
     if (!std::isfinite(fraction))
@@ -34,7 +34,7 @@ QRect cProgressDelegate::BarRect(const QRect &cell, double fraction)
     return bar;
 }
 
-void cProgressDelegate::DrawProgressCell(QPainter *painter, const QRect &cell, double fraction, const QString &text,
+void ProgressDelegate::DrawProgressCell(QPainter *painter, const QRect &cell, double fraction, const QString &text,
                                          const QColor &barColor, const QFont &font, const QColor &textColor)
 {
     const QRect r = FrameRect(cell);
@@ -56,7 +56,7 @@ void cProgressDelegate::DrawProgressCell(QPainter *painter, const QRect &cell, d
     painter->restore();
 }
 
-void cProgressDelegate::setHotTrack(QAbstractItemView *view, bool on)
+void ProgressDelegate::setHotTrack(QAbstractItemView *view, bool on)
 {
     if (m_viewport && m_view != view)
         m_viewport->removeEventFilter(this);
@@ -73,7 +73,7 @@ void cProgressDelegate::setHotTrack(QAbstractItemView *view, bool on)
     setHotRow(-1);
 }
 
-void cProgressDelegate::setHotRow(int row)
+void ProgressDelegate::setHotRow(int row)
 {
     if (row == m_hotRow)
         return;
@@ -82,7 +82,7 @@ void cProgressDelegate::setHotRow(int row)
         m_viewport->update();
 }
 
-bool cProgressDelegate::eventFilter(QObject *watched, QEvent *event)
+bool ProgressDelegate::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_viewport && watched == m_viewport) {
         if (event->type() == QEvent::MouseMove && m_view)
@@ -94,7 +94,7 @@ bool cProgressDelegate::eventFilter(QObject *watched, QEvent *event)
     return QStyledItemDelegate::eventFilter(watched, event);
 }
 
-void cProgressDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void ProgressDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (m_hotTrack && index.row() == m_hotRow && !(option.state & QStyle::State_Selected)) {
         QColor hot = option.palette.color(QPalette::Highlight);
@@ -111,7 +111,7 @@ void cProgressDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
-    const double fraction = index.data(cItemsModel::PercentRole).toDouble();
+    const double fraction = index.data(ItemsModel::PercentRole).toDouble();
     const QColor textColor = option.palette.color(QPalette::Text);
     DrawProgressCell(painter, option.rect, fraction, index.data(Qt::DisplayRole).toString(), m_barColor,
                      option.font, textColor);

@@ -14,12 +14,12 @@ class QPainter;
 // gradient from white to the application colour; the cell text centred on one
 // line with "..." at the end when it does not fit; a 1-pixel black frame.
 // Other cells draw as usual. Install with setItemDelegate on the grid view.
-class cProgressDelegate : public QStyledItemDelegate
+class ProgressDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 
 public:
-    explicit cProgressDelegate(QObject *parent = nullptr);
+    explicit ProgressDelegate(QObject *parent = nullptr);
 
     // The application colour (the right end of the gradient).
     void setBarColor(const QColor &color) { m_barColor = color; }

@@ -1,9 +1,9 @@
 #include "lists/ui/frmNotes.h"
 
 #include "lists/ListFile.h"
-#include "platform/AppPaths.h"
-#include "platform/Dialogs.h"
-#include "platform/TextFiles.h"
+#include "base/AppPaths.h"
+#include "base/Dialogs.h"
+#include "base/TextFiles.h"
 
 #include <QCloseEvent>
 #include <QFile>

@@ -2,15 +2,15 @@
 
 #include "lists/AddingFiles.h"
 
-#include "core/FormatsTable.h"
-#include "core/ui/WindowLook.h"
+#include "engine/FormatsTable.h"
+#include "options/ui/WindowLook.h"
 #include "lists/ItemFormats.h"
 #include "lists/ItemsGrid.h"
 #include "options/OptionsRecord.h"
-#include "platform/ui/Colors.h"
-#include "platform/Dialogs.h"
-#include "platform/UserSettings.h"
-#include "scenarios/MediaEngine.h"
+#include "base/ui/Colors.h"
+#include "base/Dialogs.h"
+#include "base/UserSettings.h"
+#include "engine/MediaEngine.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -49,7 +49,7 @@ MsgAnswer askDuplicate(QWidget *owner, const QString &path)
     return dialogs().messageBox(owner, text, MsgButtons::YesNoCancel, MsgIcon::Information);
 }
 
-void finishAdding(cItemsGrid *grid, QWidget *frm)
+void finishAdding(ItemsGrid *grid, QWidget *frm)
 {
     QWidget *emptyPanel = frm ? frm->findChild<QWidget *>(QStringLiteral("picEmptyMsg")) : nullptr;
     if (grid->Rows() > 0) {
@@ -105,7 +105,7 @@ void frmStat::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
-int AddVideoFilesToList(const QStringList &Data, cItemsGrid *cGrid1, QWidget *frm, MediaEngine *engine)
+int AddVideoFilesToList(const QStringList &Data, ItemsGrid *cGrid1, QWidget *frm, MediaEngine *engine)
 {
     if (!cGrid1)
         return 0;
@@ -164,7 +164,7 @@ QStringList DroppedPaths(const QMimeData *data)
     return paths;
 }
 
-int AddFromLocalFiles(cItemsGrid *grid, QWidget *frm, MediaEngine *engine)
+int AddFromLocalFiles(ItemsGrid *grid, QWidget *frm, MediaEngine *engine)
 {
     if (QWidget *emptyPanel = frm ? frm->findChild<QWidget *>(QStringLiteral("picEmptyMsg")) : nullptr)
         emptyPanel->hide();

@@ -11,7 +11,7 @@ class QLabel;
 class QMimeData;
 class QProgressBar;
 class QPushButton;
-class cItemsGrid;
+class ItemsGrid;
 class MediaEngine;
 
 // Set by the adding window's Cancel (or by closing it); the adding routine
@@ -44,7 +44,7 @@ protected:
 // Cancel works, and saves the grid's list at the end (also when cancelled).
 // With no engine given, a new one is made for the run. Returns the number of
 // rows added.
-int AddVideoFilesToList(const QStringList &Data, cItemsGrid *cGrid1, QWidget *frm, MediaEngine *engine = nullptr);
+int AddVideoFilesToList(const QStringList &Data, ItemsGrid *cGrid1, QWidget *frm, MediaEngine *engine = nullptr);
 
 // The local files of a drop.
 QStringList DroppedPaths(const QMimeData *data);
@@ -52,7 +52,7 @@ QStringList DroppedPaths(const QMimeData *data);
 // The main window's "Add" from local files: the multi-select open dialog
 // from the last folder used, then AddVideoFilesToList on the chosen files.
 // Returns the number of rows added.
-int AddFromLocalFiles(cItemsGrid *grid, QWidget *frm, MediaEngine *engine = nullptr);
+int AddFromLocalFiles(ItemsGrid *grid, QWidget *frm, MediaEngine *engine = nullptr);
 
 // Accepts file drops on the widgets it is installed on and hands the local
 // paths to its callback.

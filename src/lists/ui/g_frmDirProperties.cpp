@@ -1,11 +1,11 @@
 #include "lists/ui/g_frmDirProperties.h"
 
-#include "core/ProductProfile.h"
+#include "base/ProductProfile.h"
 #include "lists/ListFile.h"
 #include "lists/ListsFolder.h"
-#include "platform/ui/Colors.h"
-#include "platform/Dialogs.h"
-#include "platform/Shell.h"
+#include "base/ui/Colors.h"
+#include "base/Dialogs.h"
+#include "base/Shell.h"
 
 #include <QFileInfo>
 #include <QGridLayout>

@@ -1,15 +1,15 @@
 #include "options/ui/frmOptions.h"
 
-#include "core/ui/FolderLink.h"
-#include "core/PathHistory.h"
-#include "core/ProductProfile.h"
-#include "core/RegistryRoutines.h"
-#include "core/ui/WindowLook.h"
+#include "base/ui/FolderLink.h"
+#include "base/PathHistory.h"
+#include "base/ProductProfile.h"
+#include "base/RegistryRoutines.h"
+#include "options/ui/WindowLook.h"
 #include "options/OptionsRecord.h"
-#include "platform/AppPaths.h"
-#include "platform/ui/Colors.h"
-#include "platform/Dialogs.h"
-#include "platform/Shell.h"
+#include "base/AppPaths.h"
+#include "base/ui/Colors.h"
+#include "base/Dialogs.h"
+#include "base/Shell.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioStore.h"
-#include "scenarios/ui/frmConvertProperties.h"
+#include "scenarios/ui/frmConvertProperites.h"
 
 #include <QComboBox>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/AtomicFile.h"
-#include "platform/Dialogs.h"
+#include "base/AtomicFile.h"
+#include "base/Dialogs.h"
 #include "scenarios/ScenarioSettings.h"
 #include "scenarios/mdlScens.h"
 

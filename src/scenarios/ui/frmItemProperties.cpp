@@ -1,11 +1,11 @@
 #include "scenarios/ui/frmItemProperties.h"
-#include "platform/player/ui/PlaybackObject.h"
+#include "player/ui/PlaybackObject.h"
 
-#include "core/ui/NumberKeyFilter.h"
-#include "core/ui/WindowLook.h"
+#include "base/ui/NumberKeyFilter.h"
+#include "options/ui/WindowLook.h"
 #include "lists/ItemsGrid.h"
-#include "platform/Dialogs.h"
-#include "platform/Shell.h"
+#include "base/Dialogs.h"
+#include "base/Shell.h"
 #include "scenarios/DestinationNaming.h"
 
 #include <QApplication>
@@ -65,14 +65,14 @@ QIcon TabIcon(const char *themeName, QStyle::StandardPixmap fallback)
 
 } // namespace
 
-void cClickLabel::mouseReleaseEvent(QMouseEvent *event)
+void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
 {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
 }
 
-bool ShowItemProperties(cItemsGrid *grid, int row, QWidget *owner, const QString &tab)
+bool ShowItemProperties(ItemsGrid *grid, int row, QWidget *owner, const QString &tab)
 {
     if (!grid || row < 1 || row > grid->Rows())
         return false;
@@ -85,7 +85,7 @@ bool ShowItemProperties(cItemsGrid *grid, int row, QWidget *owner, const QString
     return window.bSaved;
 }
 
-frmItemProperties::frmItemProperties(cItemsGrid *grid, QWidget *parent)
+frmItemProperties::frmItemProperties(ItemsGrid *grid, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint)
     , m_grid(grid)
@@ -119,7 +119,7 @@ QWidget *frmItemProperties::buildInfoTab()
 {
     auto *page = Named(new QWidget, "TabInfo");
     auto *grid = new QGridLayout(page);
-    lblFileName = Named(new cClickLabel, "lblFileName");
+    lblFileName = Named(new ClickLabel, "lblFileName");
     lblFileName->setToolTip(QStringLiteral("Open file with the external player"));
     lblFileName->setCursor(Qt::PointingHandCursor);
     QFont font = lblFileName->font();
@@ -236,7 +236,7 @@ void frmItemProperties::connectReactions()
     connect(cmdGoTSoStart, &QPushButton::clicked, this, &frmItemProperties::cmdGoTSoStart_Click);
     connect(cmdGoToEnd, &QPushButton::clicked, this, &frmItemProperties::cmdGoToEnd_Click);
     connect(cboFileSize, &QComboBox::activated, this, &frmItemProperties::cboFileSize_Click);
-    connect(lblFileName, &cClickLabel::clicked, this, &frmItemProperties::lblFileName_Click);
+    connect(lblFileName, &ClickLabel::clicked, this, &frmItemProperties::lblFileName_Click);
     for (QRadioButton *option : {ptnAllFile, ptnConvertByTime, ptnConvertBySize})
         connect(option, &QRadioButton::clicked, this, &frmItemProperties::RangeOption_Click);
     connect(dtStartAfter, &QTimeEdit::timeChanged, this, [this] { Picker_Change(dtStartAfter); });
@@ -299,7 +299,7 @@ void frmItemProperties::EnableMoveButtons()
 
 void frmItemProperties::GetFileInfo()
 {
-    const cItemsModel &model = *m_grid->model();
+    const ItemsModel &model = *m_grid->model();
     auto cell = [&](int column) { return model.CellText(lItem, column); };
     lblFileName->setText(ShortDisplayName(cell(ItemCol::File)));
     lblTotalTime->setText(cell(ItemCol::Time));
@@ -317,7 +317,7 @@ void frmItemProperties::GetFileInfo()
 
 void frmItemProperties::SetIDvTags()
 {
-    const cItemsModel &model = *m_grid->model();
+    const ItemsModel &model = *m_grid->model();
     txtIDvTitle->setText(model.CellText(lItem, ItemCol::TagTitle));
     txtIDvAuthor->setText(model.CellText(lItem, ItemCol::TagAuth));
     txtIDvComment->setText(model.CellText(lItem, ItemCol::TagComment));
@@ -448,7 +448,7 @@ void frmItemProperties::lblFileName_Click()
     const QString source = m_grid ? m_grid->model()->CellText(lItem, ItemCol::Source) : QString();
     if (source.isEmpty())
         return;
-    cPlaybackObject player;
+    PlaybackObject player;
     player.PlayExternal(QLatin1Char('"') + source + QLatin1Char('"'));
     player.ReleasePlayer();
 }

@@ -12,7 +12,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTimeEdit;
-class cItemsGrid;
+class ItemsGrid;
 
 // Opens the item properties window modally on `row` of the grid (1-based;
 // the row becomes the grid's selected row) with the tab whose text is `tab`
@@ -22,10 +22,10 @@ class cItemsGrid;
 // SaveGridToFile. Returns true when at least one save was accepted (OK,
 // Apply, or "Yes" to "Save changes?"), false when nothing was written or
 // the row is not in the list (then no window opens).
-bool ShowItemProperties(cItemsGrid *grid, int row, QWidget *owner, const QString &tab = QString());
+bool ShowItemProperties(ItemsGrid *grid, int row, QWidget *owner, const QString &tab = QString());
 
 // A label that reports clicks: the window's file-name link.
-class cClickLabel : public QLabel
+class ClickLabel : public QLabel
 {
     Q_OBJECT
 
@@ -48,7 +48,7 @@ class frmItemProperties : public QDialog
 
 public:
     // Shows the grid's selected row. The grid must outlive the window.
-    explicit frmItemProperties(cItemsGrid *grid, QWidget *parent = nullptr);
+    explicit frmItemProperties(ItemsGrid *grid, QWidget *parent = nullptr);
 
     // The item shown (grid row from 1) and the row the previous and next
     // buttons move from.
@@ -62,7 +62,7 @@ public:
     QWidget *TabRange = nullptr;
     QWidget *TabIDvTags = nullptr;
 
-    cClickLabel *lblFileName = nullptr;
+    ClickLabel *lblFileName = nullptr;
     QLabel *lblTotalTime = nullptr;
     QLabel *lblVideoCodec = nullptr;
     QLabel *lblVideoResolution = nullptr;
@@ -146,7 +146,7 @@ private:
     void Edited();
     void MoveBy(int step);
 
-    cItemsGrid *m_grid = nullptr;
+    ItemsGrid *m_grid = nullptr;
     QTime m_total;
     bool m_loading = false;
 };

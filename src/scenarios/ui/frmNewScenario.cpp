@@ -1,8 +1,8 @@
 #include "scenarios/ui/frmNewScenario.h"
 
-#include "platform/Dialogs.h"
+#include "base/Dialogs.h"
 #include "scenarios/ScenarioStore.h"
-#include "scenarios/ui/frmConvertProperties.h"
+#include "scenarios/ui/frmConvertProperites.h"
 #include "scenarios/ui/ScenarioBoxes.h"
 
 #include <QHBoxLayout>

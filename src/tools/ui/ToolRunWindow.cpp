@@ -1,10 +1,10 @@
 #include "tools/ui/ToolRunWindow.h"
 
-#include "core/ui/FolderLink.h"
-#include "core/ui/WindowLook.h"
-#include "platform/AppPaths.h"
+#include "base/ui/FolderLink.h"
+#include "options/ui/WindowLook.h"
+#include "base/AppPaths.h"
 #include "scenarios/ui/ScenarioBoxes.h"
-#include "scenarios/ui/frmConvertProperties.h"
+#include "scenarios/ui/frmConvertProperites.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -17,13 +17,13 @@ void SetLabelBold(QLabel *label, bool bold)
     label->setFont(font);
 }
 
-cToolRunWindow::cToolRunWindow(QWidget *mainWindow, const QString &caption, const QString &title,
+ToolRunWindow::ToolRunWindow(QWidget *mainWindow, const QString &caption, const QString &title,
                                const QString &startText)
-    : cRunWindow(mainWindow, caption, title, startText)
+    : RunWindow(mainWindow, caption, title, startText)
 {
 }
 
-void cToolRunWindow::buildDestinationControls(QWidget *page)
+void ToolRunWindow::buildDestinationControls(QWidget *page)
 {
     txtToPath = new QComboBox(page);
     txtToPath->setObjectName(QStringLiteral("txtToPath"));
@@ -44,17 +44,17 @@ void cToolRunWindow::buildDestinationControls(QWidget *page)
     cmdEditScen->setToolTip(QStringLiteral("Converting scenario editor"));
 }
 
-void cToolRunWindow::connectDestinationControls()
+void ToolRunWindow::connectDestinationControls()
 {
-    connect(cmdSelectPath, &QPushButton::clicked, this, &cToolRunWindow::cmdSelectPath_Click);
-    connect(cmdEditScen, &QPushButton::clicked, this, &cToolRunWindow::cmdEditScen_Click);
-    connect(lblSetAsDefaultFormat, &QLabel::linkActivated, this, &cToolRunWindow::lblSetAsDefaultFormat_Click);
+    connect(cmdSelectPath, &QPushButton::clicked, this, &ToolRunWindow::cmdSelectPath_Click);
+    connect(cmdEditScen, &QPushButton::clicked, this, &ToolRunWindow::cmdEditScen_Click);
+    connect(lblSetAsDefaultFormat, &QLabel::linkActivated, this, &ToolRunWindow::lblSetAsDefaultFormat_Click);
     connect(lblOpenDestinationDestinationFolder, &QLabel::linkActivated, this,
-            &cToolRunWindow::lblOpenDestinationDestinationFolder_Click);
-    connect(cboScens, &QComboBox::currentIndexChanged, this, &cToolRunWindow::SetDefaultFormatEna);
+            &ToolRunWindow::lblOpenDestinationDestinationFolder_Click);
+    connect(cboScens, &QComboBox::currentIndexChanged, this, &ToolRunWindow::SetDefaultFormatEna);
 }
 
-void cToolRunWindow::loadDestinationControls()
+void ToolRunWindow::loadDestinationControls()
 {
     FillCombInLast(txtToPath);
     if (txtToPath->currentText().isEmpty())
@@ -66,41 +66,41 @@ void cToolRunWindow::loadDestinationControls()
     SetDefaultFormatEna();
 }
 
-QString cToolRunWindow::destinationWithSeparator()
+QString ToolRunWindow::destinationWithSeparator()
 {
     const QString folder = AppPaths::withTrailingSeparator(txtToPath->currentText());
     txtToPath->setEditText(folder);
     return folder;
 }
 
-void cToolRunWindow::cmdSelectPath_Click()
+void ToolRunWindow::cmdSelectPath_Click()
 {
     ChooseDestinationFolder(this, txtToPath);
 }
 
-void cToolRunWindow::lblOpenDestinationDestinationFolder_Click()
+void ToolRunWindow::lblOpenDestinationDestinationFolder_Click()
 {
     OpenDestinationFolderLink(this, txtToPath);
 }
 
-void cToolRunWindow::lblSetAsDefaultFormat_Click()
+void ToolRunWindow::lblSetAsDefaultFormat_Click()
 {
     SetScenarioAsDefault(cboScens->currentText());
     SetDefaultFormatEna();
 }
 
-void cToolRunWindow::SetDefaultFormatEna()
+void ToolRunWindow::SetDefaultFormatEna()
 {
     lblSetAsDefaultFormat->setEnabled(cboScens->currentText() != MainScenarioName());
 }
 
-void cToolRunWindow::cmdEditScen_Click()
+void ToolRunWindow::cmdEditScen_Click()
 {
     EditScenarioAndRefill(this, cboScens);
     lblSetAsDefaultFormat_Click();
 }
 
-QString cToolRunWindow::endEventsFolder() const
+QString ToolRunWindow::endEventsFolder() const
 {
     return txtToPath->currentText();
 }

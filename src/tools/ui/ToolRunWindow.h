@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scenarios/ui/RunWindow.h"
+#include "run/ui/RunWindow.h"
 #include "tools/ToolRun.h"
 
 class QComboBox;
@@ -12,12 +12,12 @@ class QPushButton;
 // part alike: the destination row (folder box, "...", "Open destination
 // folder") and the destination scenario row ("Set as default", "Scenario
 // Properties", "Edit"), with their handlers, as the converter has them.
-class cToolRunWindow : public cRunWindow, public ToolRunView
+class ToolRunWindow : public RunWindow, public ToolRunView
 {
     Q_OBJECT
 
 public:
-    cToolRunWindow(QWidget *mainWindow, const QString &caption, const QString &title, const QString &startText);
+    ToolRunWindow(QWidget *mainWindow, const QString &caption, const QString &title, const QString &startText);
 
     void cmdSelectPath_Click();
     void lblOpenDestinationDestinationFolder_Click();

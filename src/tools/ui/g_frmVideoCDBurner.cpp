@@ -1,17 +1,17 @@
 #include "tools/ui/g_frmVideoCDBurner.h"
 
-#include "core/ProductProfile.h"
-#include "core/ui/FolderLink.h"
-#include "core/ui/WindowLook.h"
+#include "base/ProductProfile.h"
+#include "base/ui/FolderLink.h"
+#include "options/ui/WindowLook.h"
 #include "lists/ItemFormats.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ListsFolder.h"
-#include "platform/AppPaths.h"
-#include "platform/Shell.h"
-#include "platform/burner/AudioBurner.h"
+#include "base/AppPaths.h"
+#include "base/Shell.h"
+#include "burner/AudioBurner.h"
 #include "scenarios/DestinationNaming.h"
-#include "scenarios/MediaEngine.h"
-#include "scenarios/ui/g_frmVideoConverter.h"
+#include "engine/MediaEngine.h"
+#include "run/ui/g_frmVideoConverter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,8 +47,8 @@ QLabel *NewLabel(QWidget *page, const char *name, const QString &text)
 
 } // namespace
 
-g_frmVideoCDBurner::g_frmVideoCDBurner(cItemsGrid &grid, QWidget *mainWindow)
-    : cRunWindow(mainWindow, QStringLiteral("Burn an Audio CD from Video Files"),
+g_frmVideoCDBurner::g_frmVideoCDBurner(ItemsGrid &grid, QWidget *mainWindow)
+    : RunWindow(mainWindow, QStringLiteral("Burn an Audio CD from Video Files"),
                  QStringLiteral("Video To Audio CD Burner"), QStringLiteral("Start"))
     , m_grid(grid)
     , m_items(*grid.model())
@@ -173,7 +173,7 @@ void g_frmVideoCDBurner::Form_Load()
     AddLogLine(QString::number(n) + QStringLiteral(" items to convert."));
 }
 
-void g_frmVideoCDBurner::ShowDataSize(const cItemsGrid &grid)
+void g_frmVideoCDBurner::ShowDataSize(const ItemsGrid &grid)
 {
     double seconds = 0;
     for (int row = 1; row <= grid.Rows(); ++row)
@@ -280,7 +280,7 @@ void g_frmVideoCDBurner::done(int result)
     if (!cmdExit->isEnabled())
         return;
     CleanUp();
-    cRunWindow::done(result);
+    RunWindow::done(result);
 }
 
 void g_frmVideoCDBurner::CleanUp()
@@ -295,7 +295,7 @@ namespace {
 QPointer<g_frmVideoCDBurner> g_burner; // one burner window at a time: they share the work folder
 }
 
-g_frmVideoCDBurner *ShowBurner(cItemsGrid &grid, QWidget *mainWindow, const std::function<void()> &addFiles)
+g_frmVideoCDBurner *ShowBurner(ItemsGrid &grid, QWidget *mainWindow, const std::function<void()> &addFiles)
 {
     if (!ListHasItemsOrAdd(grid, mainWindow, addFiles))
         return nullptr;

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "scenarios/ItemsRunSource.h"
-#include "scenarios/ui/RunWindow.h"
+#include "run/ItemsRunSource.h"
+#include "run/ui/RunWindow.h"
 #include "tools/BurnerRun.h"
 
 class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class cItemsGrid;
+class ItemsGrid;
 class AudioBurner;
 class MediaEngine;
 
@@ -16,19 +16,19 @@ class MediaEngine;
 // 44100 Hz stereo WAV in the work folder ("tmpcd/" in the destination) and
 // burns them as audio tracks, in list order, on the chosen drive (or writes
 // them as a disc image with the image drive). The layout and handlers every
-// run window shares come from cRunWindow; the run is a BurnerRun.
-class g_frmVideoCDBurner : public cRunWindow, private BurnerRunView
+// run window shares come from RunWindow; the run is a BurnerRun.
+class g_frmVideoCDBurner : public RunWindow, private BurnerRunView
 {
     Q_OBJECT
 
 public:
     // grid: the open list; mainWindow: the owner, whose caption shows the
     // conversion's progress (may be null).
-    explicit g_frmVideoCDBurner(cItemsGrid &grid, QWidget *mainWindow = nullptr);
+    explicit g_frmVideoCDBurner(ItemsGrid &grid, QWidget *mainWindow = nullptr);
     ~g_frmVideoCDBurner() override;
 
     // The data size display of the list (filled by the main window's command).
-    void ShowDataSize(const cItemsGrid &grid);
+    void ShowDataSize(const ItemsGrid &grid);
 
     void cmdStart_Click();
     void cmdAbort_Click();
@@ -72,7 +72,7 @@ private:
     long selectedSpeed() const override;
     void runEnded(bool aborted) override;
 
-    cItemsGrid &m_grid;
+    ItemsGrid &m_grid;
     ItemsRunSource m_items;
     MediaEngine *m_engine = nullptr;
     AudioBurner *m_burner = nullptr;
@@ -85,4 +85,4 @@ private:
 // burner window with the list's data size, shown without blocking the main
 // window; an open burner window is brought to the front instead of a second
 // one. Returns the window, or nullptr when the list stayed empty.
-g_frmVideoCDBurner *ShowBurner(cItemsGrid &grid, QWidget *mainWindow, const std::function<void()> &addFiles);
+g_frmVideoCDBurner *ShowBurner(ItemsGrid &grid, QWidget *mainWindow, const std::function<void()> &addFiles);

@@ -1,11 +1,11 @@
 #include "tools/ui/g_frmVideoJoiner.h"
 
-#include "core/ProductProfile.h"
-#include "core/ui/WindowLook.h"
+#include "base/ProductProfile.h"
+#include "options/ui/WindowLook.h"
 #include "lists/ItemsGrid.h"
-#include "scenarios/MediaEngine.h"
+#include "engine/MediaEngine.h"
 #include "scenarios/ui/ScenarioBoxes.h"
-#include "scenarios/ui/frmConvertProperties.h"
+#include "scenarios/ui/frmConvertProperites.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -16,8 +16,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-g_frmVideoJoiner::g_frmVideoJoiner(cItemsGrid &grid, const QString &listName, QWidget *mainWindow)
-    : cToolRunWindow(mainWindow, QStringLiteral("Join and Merge many types of Video Files"),
+g_frmVideoJoiner::g_frmVideoJoiner(ItemsGrid &grid, const QString &listName, QWidget *mainWindow)
+    : ToolRunWindow(mainWindow, QStringLiteral("Join and Merge many types of Video Files"),
                      QStringLiteral("Video Joiner"), QStringLiteral("Join"))
     , m_items(*grid.model())
     , m_listName(listName)
@@ -151,12 +151,12 @@ void g_frmVideoJoiner::stage(Stage stage)
 
 void g_frmVideoJoiner::closeEvent(QCloseEvent *event)
 {
-    cRunWindow::closeEvent(event);
+    RunWindow::closeEvent(event);
     if (event->isAccepted())
         m_run->RemoveWorkFiles();
 }
 
-void ShowJoinerModal(cItemsGrid &grid, const QString &listName, QWidget *mainWindow)
+void ShowJoinerModal(ItemsGrid &grid, const QString &listName, QWidget *mainWindow)
 {
     g_frmVideoJoiner joiner(grid, listName, mainWindow);
     joiner.exec();

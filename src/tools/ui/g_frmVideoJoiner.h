@@ -1,11 +1,11 @@
 #pragma once
 
-#include "scenarios/ItemsRunSource.h"
+#include "run/ItemsRunSource.h"
 #include "tools/JoinRun.h"
 #include "tools/ui/ToolRunWindow.h"
 
 class QLineEdit;
-class cItemsGrid;
+class ItemsGrid;
 class MediaEngine;
 
 // The joiner window: makes one video file of every item of the open list,
@@ -14,14 +14,14 @@ class MediaEngine;
 // converting the joined file into the final one. The run is a JoinRun; the
 // window shows it and adds the bridging scenario row and the file-name
 // template. Closing it deletes the temporary files its runs made.
-class g_frmVideoJoiner : public cToolRunWindow
+class g_frmVideoJoiner : public ToolRunWindow
 {
     Q_OBJECT
 
 public:
     // grid: the open list; listName: the current items list's name;
     // mainWindow: the window whose caption mirrors the progress (may be null).
-    g_frmVideoJoiner(cItemsGrid &grid, const QString &listName, QWidget *mainWindow = nullptr);
+    g_frmVideoJoiner(ItemsGrid &grid, const QString &listName, QWidget *mainWindow = nullptr);
     ~g_frmVideoJoiner() override;
 
     void cmdStart_Click();
@@ -55,4 +55,4 @@ private:
 };
 
 // "Joiner" after the tool start: the window shown modally.
-void ShowJoinerModal(cItemsGrid &grid, const QString &listName, QWidget *mainWindow);
+void ShowJoinerModal(ItemsGrid &grid, const QString &listName, QWidget *mainWindow);

@@ -1,13 +1,13 @@
 #include "tools/ui/g_frmVideoSplitter.h"
 
-#include "core/ProductProfile.h"
-#include "core/ui/NumberKeyFilter.h"
-#include "core/ui/WindowLook.h"
+#include "base/ProductProfile.h"
+#include "base/ui/NumberKeyFilter.h"
+#include "options/ui/WindowLook.h"
 #include "lists/ItemsGrid.h"
-#include "scenarios/ItemsRunSource.h"
-#include "scenarios/MediaEngine.h"
+#include "run/ItemsRunSource.h"
+#include "engine/MediaEngine.h"
 #include "scenarios/ui/ScenarioBoxes.h"
-#include "scenarios/ui/frmConvertProperties.h"
+#include "scenarios/ui/frmConvertProperites.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -18,8 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-g_frmVideoSplitter::g_frmVideoSplitter(cItemsGrid &grid, QWidget *mainWindow)
-    : cToolRunWindow(mainWindow, QStringLiteral("Split and Cut many types of Video Files"),
+g_frmVideoSplitter::g_frmVideoSplitter(ItemsGrid &grid, QWidget *mainWindow)
+    : ToolRunWindow(mainWindow, QStringLiteral("Split and Cut many types of Video Files"),
                      QStringLiteral("Video Splitter"), QStringLiteral("Start"))
     , m_grid(grid)
 {
@@ -125,7 +125,7 @@ void g_frmVideoSplitter::cmdAbort_Click()
     m_run->Abort();
 }
 
-void ShowSplitterModal(cItemsGrid &grid, QWidget *mainWindow)
+void ShowSplitterModal(ItemsGrid &grid, QWidget *mainWindow)
 {
     g_frmVideoSplitter splitter(grid, mainWindow);
     splitter.exec();

@@ -5,7 +5,7 @@
 
 class QLineEdit;
 class QRadioButton;
-class cItemsGrid;
+class ItemsGrid;
 class MediaEngine;
 
 // The splitter window: cuts the item selected in the main window's grid
@@ -13,12 +13,12 @@ class MediaEngine;
 // seconds per part, and converts each part with the destination scenario
 // into the destination folder as 1.EXT, 2.EXT and so on. The run is a
 // SplitRun; the window shows it.
-class g_frmVideoSplitter : public cToolRunWindow
+class g_frmVideoSplitter : public ToolRunWindow
 {
     Q_OBJECT
 
 public:
-    g_frmVideoSplitter(cItemsGrid &grid, QWidget *mainWindow = nullptr);
+    g_frmVideoSplitter(ItemsGrid &grid, QWidget *mainWindow = nullptr);
     ~g_frmVideoSplitter() override;
 
     void cmdStart_Click();
@@ -40,10 +40,10 @@ private:
     // none is selected).
     RunItem sourceItem() const;
 
-    cItemsGrid &m_grid;
+    ItemsGrid &m_grid;
     MediaEngine *cVideo1 = nullptr;
     SplitRun *m_run = nullptr;
 };
 
 // "Splitter" after the tool start: the window shown modally.
-void ShowSplitterModal(cItemsGrid &grid, QWidget *mainWindow);
+void ShowSplitterModal(ItemsGrid &grid, QWidget *mainWindow);

@@ -1,10 +1,10 @@
 #include "capture/ui/g_frmCamera.h"
-#include "core/ProductProfile.h"
+#include "base/ProductProfile.h"
 #include "lists/ItemsGrid.h"
-#include "platform/UserSettings.h"
-#include "platform/camera/CameraSession.h"
-#include "platform/ui/CameraDialogs.h"
-#include "platform/ui/VideoCamera.h"
+#include "base/UserSettings.h"
+#include "capture/CameraSession.h"
+#include "capture/ui/CameraDialogs.h"
+#include "capture/ui/cVidCam.h"
 #include "support/MediaFixtures.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
@@ -103,7 +103,7 @@ private slots:
         ScriptedDialogs dialogs;
         ScriptedEngine engine;
         engine.InfoDuration = QStringLiteral("00:00:03");
-        cItemsGrid grid;
+        ItemsGrid grid;
         grid.sListFile = env.path(QStringLiteral("list.flst"));
         QWidget main;
         auto *w = new g_frmCamera(&main, &grid, &engine);
@@ -263,7 +263,7 @@ private slots:
         ScriptedDialogs dialogs;
         ScriptedEngine engine;
         engine.InfoDuration = QStringLiteral("00:00:01");
-        cItemsGrid grid;
+        ItemsGrid grid;
         grid.sListFile = env.path(QStringLiteral("list.flst"));
         QWidget main;
         auto *w = new g_frmCamera(&main, &grid, &engine);
@@ -329,7 +329,7 @@ private slots:
         w.cboDrivers->setCurrentIndex(TestPatternIndex(w));
         w.ConectCam();
         QTimer::singleShot(0, [] {
-            auto *d = qobject_cast<frmCaptureFormat *>(QApplication::activeModalWidget());
+            auto *d = qobject_cast<CaptureFormatDialog *>(QApplication::activeModalWidget());
             QVERIFY(d);
             d->cboMode->setCurrentText(QStringLiteral("640 x 480, 15 frames per second"));
             d->accept();
@@ -337,14 +337,14 @@ private slots:
         QTest::mouseClick(w.cmdFormat, Qt::LeftButton);
         QCOMPARE(w.cVidCam1->Session()->mode(), (CaptureMode{640, 480, 15}));
         QTimer::singleShot(0, [] {
-            auto *d = qobject_cast<frmCaptureCompression *>(QApplication::activeModalWidget());
+            auto *d = qobject_cast<CaptureCompressionDialog *>(QApplication::activeModalWidget());
             QVERIFY(d);
             d->cboCodec->setCurrentIndex(1);
             d->accept();
         });
         QTest::mouseClick(w.cmdCompression, Qt::LeftButton);
         QTimer::singleShot(0, [] {
-            auto *d = qobject_cast<frmCaptureAudioFormat *>(QApplication::activeModalWidget());
+            auto *d = qobject_cast<CaptureAudioFormatDialog *>(QApplication::activeModalWidget());
             QVERIFY(d);
             d->cboRate->setCurrentText(QStringLiteral("22050"));
             d->cboChannels->setCurrentText(QStringLiteral("Mono"));
@@ -352,7 +352,7 @@ private slots:
         });
         QTest::mouseClick(w.cmdAudioFormat, Qt::LeftButton);
         QTimer::singleShot(0, [] {
-            auto *d = qobject_cast<frmCaptureSource *>(QApplication::activeModalWidget());
+            auto *d = qobject_cast<CaptureSourceDialog *>(QApplication::activeModalWidget());
             QVERIFY(d);
             QVERIFY(d->findChild<QLabel *>());
             d->accept();

@@ -1,9 +1,9 @@
 #include "capture/ui/g_frmMicRecorder.h"
-#include "core/ProductProfile.h"
+#include "base/ProductProfile.h"
 #include "lists/ItemsGrid.h"
-#include "platform/WaveFile.h"
-#include "platform/ui/WaveRecorder.h"
-#include "scenarios/MediaEngine.h"
+#include "capture/WaveFile.h"
+#include "capture/ui/cWave.h"
+#include "engine/MediaEngine.h"
 #include "support/PulseServer.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
@@ -320,7 +320,7 @@ private slots:
         ScriptedDialogs dialogs;
         ScriptedEngine engine;
         engine.InfoDuration = QStringLiteral("00:00:01");
-        cItemsGrid grid;
+        ItemsGrid grid;
         grid.sListFile = env.path(QStringLiteral("list.flst"));
         QWidget main;
         auto *w = new g_frmMicRecorder(&main, &grid, &engine);
@@ -435,7 +435,7 @@ private slots:
         TestEnvironment env;
         ScriptedDialogs dialogs;
         MediaEngine *engine = CreateMediaEngine();
-        cItemsGrid grid;
+        ItemsGrid grid;
         grid.sListFile = env.path(QStringLiteral("list.flst"));
         QWidget main;
         auto *w = new g_frmMicRecorder(&main, &grid, engine);

@@ -1,11 +1,11 @@
 #include "core/ui/MainCommands.h"
-#include "core/ProductProfile.h"
+#include "base/ProductProfile.h"
 #include "lists/ItemsGrid.h"
 #include "options/OptionsRecord.h"
-#include "platform/AppPaths.h"
+#include "base/AppPaths.h"
 #include "scenarios/ScenarioStore.h"
 #include "scenarios/ui/frmItemProperties.h"
-#include "scenarios/ui/g_frmVideoConverter.h"
+#include "run/ui/g_frmVideoConverter.h"
 #include "support/RecordingPower.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
@@ -34,12 +34,12 @@ class TestMainCommands : public QObject
         RecordingPower power;
         ScriptedEngine probe;
         QWidget window;
-        cItemsGrid grid;
+        ItemsGrid grid;
         QComboBox *txtToPath = new QComboBox(&window);
         QComboBox *cboScens = new QComboBox(&window);
         QLabel *picEmptyMsg = new QLabel(&window);
         QPushButton *cmdConvert = new QPushButton(&window);
-        std::unique_ptr<cMainCommands> commands;
+        std::unique_ptr<MainCommands> commands;
 
         Fixture()
         {
@@ -57,7 +57,7 @@ class TestMainCommands : public QObject
             parts.picEmptyMsg = picEmptyMsg;
             parts.cmdConvert = cmdConvert;
             parts.engine = &probe;
-            commands = std::make_unique<cMainCommands>(parts);
+            commands = std::make_unique<MainCommands>(parts);
         }
         QString file(const QString &name)
         {
@@ -107,7 +107,7 @@ private slots:
         g_lSplitter = 1;
         g_lAudioBurner = 1;
         g_lCameraCapture = 1;
-        cMainCommands all(MainWindowParts{&f.window, &f.grid});
+        MainCommands all(MainWindowParts{&f.window, &f.grid});
         QCOMPARE(entryKeys(all.SubMenu(QStringLiteral("mnuTools"))),
                  (QStringList{"Converter", "Joiner", "Splitter", "Camera Capture", "Audio Recorder", "Audio Burner",
                               "Video Effects (VOZ Uvoviza)", "Notes"}));
@@ -231,7 +231,7 @@ private slots:
         bool aboutShown = false;
         QTimer::singleShot(0, this, [&] {
             QWidget *w = QApplication::activeModalWidget();
-            aboutShown = w && w->objectName() == QLatin1String("frmAbout");
+            aboutShown = w && w->objectName() == QLatin1String("AboutWindow");
             if (w)
                 w->close();
         });

@@ -1,12 +1,12 @@
 #include "core/ui/Startup.h"
 #include "core/ui/frmMain.h"
 #include "lists/ui/GridColumnWidths.h"
-#include "lists/ui/GridInfo.h"
+#include "lists/ui/GridInfoModel.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ui/frmNotes.h"
 #include "options/OptionsRecord.h"
 #include "options/ui/frmOptions.h"
-#include "core/ProductProfile.h"
+#include "base/ProductProfile.h"
 #include "core/ui/MainCommands.h"
 #include "support/ScriptedBurner.h"
 #include "support/ScriptedDialogs.h"
@@ -15,10 +15,10 @@
 #include "support/RecordingPower.h"
 #include "support/RecordingShell.h"
 #include "scenarios/ScenarioStore.h"
-#include "scenarios/ui/g_frmVideoConverter.h"
+#include "run/ui/g_frmVideoConverter.h"
 #include "tools/ui/g_frmVideoCDBurner.h"
-#include "platform/AppPaths.h"
-#include "platform/RegFile.h"
+#include "base/AppPaths.h"
+#include "base/RegFile.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -109,15 +109,15 @@ private slots:
         QCoreApplication::sendEvent(viewport, &enter);
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &drop);
-        QCOMPARE(main->ItemsGrid()->Rows(), 1);
-        QVERIFY(fileBytes(main->ItemsGrid()->sListFile).contains(clip.fileName().toUtf8()));
+        QCOMPARE(main->itemsGrid()->Rows(), 1);
+        QVERIFY(fileBytes(main->itemsGrid()->sListFile).contains(clip.fileName().toUtf8()));
         QCOMPARE(main->StatusPanel[0]->text(), QStringLiteral("1 Items."));
 
         // "Remove All" from the Remove arrow's menu, answered Yes.
         dialogs.answers << MsgAnswer::Yes;
         main->Commands()->Entry(QStringLiteral("Remove All"))->trigger();
-        QCOMPARE(main->ItemsGrid()->Rows(), 0);
-        QCOMPARE(fileBytes(main->ItemsGrid()->sListFile), QByteArray("\r\n"));
+        QCOMPARE(main->itemsGrid()->Rows(), 0);
+        QCOMPARE(fileBytes(main->itemsGrid()->sListFile), QByteArray("\r\n"));
 
         // "Abort" with no run going asks nothing.
         const int asked = int(dialogs.asked.size());
@@ -146,7 +146,7 @@ private slots:
         clip.write("data");
         clip.close();
         main->AddDroppedFiles({clip.fileName()});
-        QCOMPARE(main->ItemsGrid()->Rows(), 1);
+        QCOMPARE(main->itemsGrid()->Rows(), 1);
         const qint32 offered = g_lAudioBurner;
         g_lAudioBurner = 0;
         main->Commands()->m_cMenu_Click(QStringLiteral("Audio Burner"));
@@ -177,8 +177,8 @@ private slots:
         frmMain *main = start();
         QVERIFY(main);
         main->AddDroppedFiles({clip});
-        QCOMPARE(main->ItemsGrid()->Rows(), 1);
-        QCOMPARE(main->ItemsGrid()->model()->CellText(1, ItemCol::Time), QStringLiteral("00:00:02"));
+        QCOMPARE(main->itemsGrid()->Rows(), 1);
+        QCOMPARE(main->itemsGrid()->model()->CellText(1, ItemCol::Time), QStringLiteral("00:00:02"));
 
         const QString out = env.path(QStringLiteral("out/"));
         main->txtToPath->setEditText(out);
@@ -187,7 +187,7 @@ private slots:
         QTest::mouseClick(main->cmdConvert, Qt::LeftButton); // the missing folder is created on Yes
         QVERIFY(LoadedConverter());
         QTRY_VERIFY_WITH_TIMEOUT(!LoadedConverter()->isRunning(), 30000);
-        QCOMPARE(main->ItemsGrid()->model()->CellText(1, ItemCol::Progress), QStringLiteral("Done."));
+        QCOMPARE(main->itemsGrid()->model()->CellText(1, ItemCol::Progress), QStringLiteral("Done."));
         const QStringList outputs = QDir(out).entryList(QDir::Files);
         QCOMPARE(outputs.size(), 1);
         QVERIFY(outputs.first().endsWith(QStringLiteral(".mp3")));
@@ -212,7 +212,7 @@ private slots:
         QVERIFY(main);
         QVERIFY(!LoadedConverter());
         main->AddDroppedFiles({clip});
-        QCOMPARE(main->ItemsGrid()->Rows(), 1);
+        QCOMPARE(main->itemsGrid()->Rows(), 1);
         QVERIFY(QDir().mkpath(env.path(QStringLiteral("out"))));
         main->txtToPath->setEditText(env.path(QStringLiteral("out/")));
         QTest::mouseClick(main->cmdConvert, Qt::LeftButton);
@@ -228,7 +228,7 @@ private slots:
         engine->finish(false);
         QVERIFY(!LoadedConverter()->isRunning());
         QVERIFY(main->cmdConvert->isEnabled());
-        QCOMPARE(main->ItemsGrid()->model()->CellText(1, ItemCol::Progress), QStringLiteral("Aborted."));
+        QCOMPARE(main->itemsGrid()->model()->CellText(1, ItemCol::Progress), QStringLiteral("Aborted."));
     }
 
     void opensOnFirstListWithItsParts()
@@ -238,8 +238,8 @@ private slots:
         QVERIFY(main);
         const QString list = env.home() + QStringLiteral("/Main/New Items List 1.flst");
         QVERIFY(QFile::exists(list));
-        QCOMPARE(main->ItemsGrid()->sListFile, list);
-        QCOMPARE(main->cGrid1->model(), main->ItemsGrid()->model());
+        QCOMPARE(main->itemsGrid()->sListFile, list);
+        QCOMPARE(main->cGrid1->model(), main->itemsGrid()->model());
         for (const char *name : {"cTreeView1", "picResizer", "picTitle", "picEmptyMsg", "PicControl", "picScreen",
                                  "cGridInfo", "picButtom", "txtToPath", "cmdSelectPath", "cboScens", "cmdEditScen",
                                  "cmdConvert", "cmdAbort", "cmdWizard", "cStatusBar1", "prgStatus", "tlbrList",
@@ -315,30 +315,30 @@ private slots:
         list.write(bytes + "\r\n");
         list.close();
         frmMain *main = start();
-        QCOMPARE(main->ItemsGrid()->Rows(), 3);
+        QCOMPARE(main->itemsGrid()->Rows(), 3);
         QVERIFY(main->findChild<QWidget *>(QStringLiteral("picEmptyMsg"))->isHidden());
         QCOMPARE(main->StatusPanel[0]->text(), QStringLiteral("3 Items."));
         QCOMPARE(main->StatusPanel[1]->text(), QStringLiteral("Total Time Length: 00:03:00"));
-        QCOMPARE(main->GridInfoModel()->Value(1), QStringLiteral("a"));
+        QCOMPARE(main->gridInfoModel()->Value(1), QStringLiteral("a"));
         action(main->tlbrList, "Move Down")->trigger();
-        QCOMPARE(main->ItemsGrid()->model()->CellText(2, 3), QStringLiteral("a"));
+        QCOMPARE(main->itemsGrid()->model()->CellText(2, 3), QStringLiteral("a"));
         QVERIFY(fileBytes(folder + QStringLiteral("Main.flst")).startsWith("<ITEM><Inc>1</Inc><Type>2</Type><Item Name>b"));
-        QCOMPARE(main->GridInfoModel()->Value(11), QStringLiteral("2"));
+        QCOMPARE(main->gridInfoModel()->Value(11), QStringLiteral("2"));
         action(main->tlbrList, "MarkUnmark All")->trigger();
-        QVERIFY(!main->ItemsGrid()->AnyItemMarked());
+        QVERIFY(!main->itemsGrid()->AnyItemMarked());
         QCOMPARE(fileBytes(folder + QStringLiteral("Main.flst")).count("<Inc>0</Inc>"), 3);
 
         // "Remove" takes the selected rows out of the grid and the file.
         main->cGrid1->selectRow(0);
-        main->cGrid1->selectionModel()->select(main->ItemsGrid()->model()->index(2, 0),
+        main->cGrid1->selectionModel()->select(main->itemsGrid()->model()->index(2, 0),
                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
         action(main->tlbrTop, "Remove")->trigger();
-        QCOMPARE(main->ItemsGrid()->Rows(), 1);
-        QCOMPARE(main->ItemsGrid()->model()->CellText(1, 3), QStringLiteral("a"));
+        QCOMPARE(main->itemsGrid()->Rows(), 1);
+        QCOMPARE(main->itemsGrid()->model()->CellText(1, 3), QStringLiteral("a"));
         QCOMPARE(fileBytes(folder + QStringLiteral("Main.flst")).count("<ITEM>"), 1);
         QCOMPARE(main->StatusPanel[0]->text(), QStringLiteral("1 Items."));
         QCOMPARE(main->StatusPanel[1]->text(), QStringLiteral("Total Time Length: 00:01:00"));
-        QCOMPARE(main->GridInfoModel()->Value(1), QStringLiteral("a"));
+        QCOMPARE(main->gridInfoModel()->Value(1), QStringLiteral("a"));
     }
 
     void layoutFollowsTheWindow()

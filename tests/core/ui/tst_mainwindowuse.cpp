@@ -2,19 +2,19 @@
 // button, Convert with the add menu, readable columns, the window on a small
 // screen, the layout after the options, keys and focus, hot tracking, links
 // and the notice at the end of a run.
-#include "core/ProductProfile.h"
-#include "core/RegistryRoutines.h"
+#include "base/ProductProfile.h"
+#include "base/RegistryRoutines.h"
 #include "core/ui/MainCommands.h"
 #include "core/ui/Startup.h"
 #include "core/ui/frmMain.h"
 #include "lists/ItemsGrid.h"
-#include "lists/ui/GridInfo.h"
+#include "lists/ui/GridInfoModel.h"
 #include "lists/ui/ProgressDelegate.h"
 #include "options/OptionsRecord.h"
 #include "options/ui/frmOptions.h"
-#include "platform/AppPaths.h"
+#include "base/AppPaths.h"
 #include "scenarios/ScenarioStore.h"
-#include "scenarios/ui/g_frmVideoConverter.h"
+#include "run/ui/g_frmVideoConverter.h"
 #include "support/RecordingNotifications.h"
 #include "support/RecordingPower.h"
 #include "support/RecordingShell.h"
@@ -182,19 +182,19 @@ private slots:
         writeSampleList(env);
         frmMain *main = startActive();
         QVERIFY(main);
-        QCOMPARE(main->GridInfoModel()->Value(1), QLatin1String(kSamples[0].name));
+        QCOMPARE(main->gridInfoModel()->Value(1), QLatin1String(kSamples[0].name));
         QTableView *grid = main->cGrid1;
         const QRect third = grid->visualRect(grid->model()->index(2, 2));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, third.center());
-        QCOMPARE(main->ItemsGrid()->SelectedRow(), 3);
-        QCOMPARE(main->GridInfoModel()->Value(1), QLatin1String(kSamples[2].name));
-        QCOMPARE(main->GridInfoModel()->Value(11), QStringLiteral("3"));
+        QCOMPARE(main->itemsGrid()->SelectedRow(), 3);
+        QCOMPARE(main->gridInfoModel()->Value(1), QLatin1String(kSamples[2].name));
+        QCOMPARE(main->gridInfoModel()->Value(11), QStringLiteral("3"));
         QTest::keyClick(grid, Qt::Key_Up);
-        QCOMPARE(main->GridInfoModel()->Value(1), QLatin1String(kSamples[1].name));
-        QCOMPARE(main->GridInfoModel()->Value(11), QStringLiteral("2"));
+        QCOMPARE(main->gridInfoModel()->Value(1), QLatin1String(kSamples[1].name));
+        QCOMPARE(main->gridInfoModel()->Value(11), QStringLiteral("2"));
         const QRect first = grid->visualRect(grid->model()->index(0, 3));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
-        QCOMPARE(main->GridInfoModel()->Value(1), QLatin1String(kSamples[0].name));
+        QCOMPARE(main->gridInfoModel()->Value(1), QLatin1String(kSamples[0].name));
     }
 
     // The Help button opens the Help menu under itself, as its arrow does.
@@ -253,7 +253,7 @@ private slots:
                  QStringLiteral("The video files list is empty.") + QString(48, QLatin1Char(' ')));
         QCOMPARE(menuName, QStringLiteral("mnuAddMenu"));
         QCOMPARE(menuAt, addButton->mapToGlobal(QPoint(0, addButton->height())));
-        QCOMPARE(main->ItemsGrid()->Rows(), 1);
+        QCOMPARE(main->itemsGrid()->Rows(), 1);
         QVERIFY(LoadedConverter());
         bool started = false;
         for (const auto &engine : ScriptedEngine::created())
@@ -279,7 +279,7 @@ private slots:
         dialogs.openAnswers << chosen;
         dialogs.answers << MsgAnswer::OK;
         main->Commands()->m_cMenu_Click(QStringLiteral("AddFromLocal"));
-        QCOMPARE(main->ItemsGrid()->Rows(), 2);
+        QCOMPARE(main->itemsGrid()->Rows(), 2);
         QCOMPARE(dialogs.messages().size(), 1);
         QVERIFY(dialogs.messages().first().contains(chosen[1]));
         QVERIFY(dialogs.asked.first().filter.startsWith(QStringLiteral("All supported")));
@@ -327,7 +327,7 @@ private slots:
 
         QTableView *info = main->cGridInfo;
         const QFontMetrics infoMetrics(info->font());
-        for (const QString &label : cGridInfoModel::PropertyNames())
+        for (const QString &label : GridInfoModel::PropertyNames())
             QVERIFY2(infoMetrics.horizontalAdvance(label) + 2 * margin <= info->columnWidth(0), qPrintable(label));
         QVERIFY(info->columnWidth(0) + info->columnWidth(1) >= info->viewport()->width());
     }
@@ -457,8 +457,8 @@ private slots:
         RecordingShell shell;
         frmMain *main = startActive();
         QVERIFY(main);
-        const QString list = main->ItemsGrid()->sListFile;
-        main->ItemsGrid()->SelectRow(2);
+        const QString list = main->itemsGrid()->sListFile;
+        main->itemsGrid()->SelectRow(2);
         main->cGrid1->setFocus();
         QVERIFY(main->cGrid1->hasFocus());
         QString opened;
@@ -470,20 +470,20 @@ private slots:
         });
         dialogs.answers << MsgAnswer::No; // the exit question: stay
         QTest::keySequence(main->cGrid1, keys);
-        const cItemsModel &items = *main->ItemsGrid()->model();
+        const ItemsModel &items = *main->itemsGrid()->model();
         if (outcome == QLatin1String("removed")) {
-            QCOMPARE(main->ItemsGrid()->Rows(), 2);
+            QCOMPARE(main->itemsGrid()->Rows(), 2);
             QCOMPARE(items.CellText(2, ItemCol::File), QLatin1String(kSamples[2].name));
         } else if (outcome == QLatin1String("properties")) {
             QCOMPARE(opened, QStringLiteral("frmItemProperties"));
         } else if (outcome == QLatin1String("moved up")) {
             QCOMPARE(items.CellText(1, ItemCol::File), QLatin1String(kSamples[1].name));
-            QCOMPARE(main->ItemsGrid()->SelectedRow(), 1);
+            QCOMPARE(main->itemsGrid()->SelectedRow(), 1);
         } else if (outcome == QLatin1String("moved down")) {
             QCOMPARE(items.CellText(3, ItemCol::File), QLatin1String(kSamples[1].name));
-            QCOMPARE(main->ItemsGrid()->SelectedRow(), 3);
+            QCOMPARE(main->itemsGrid()->SelectedRow(), 3);
         } else if (outcome == QLatin1String("all selected")) {
-            QCOMPARE(main->ItemsGrid()->SelectedRows(), (QList<int>{1, 2, 3}));
+            QCOMPARE(main->itemsGrid()->SelectedRows(), (QList<int>{1, 2, 3}));
         } else if (outcome == QLatin1String("add dialog")) {
             QCOMPARE(dialogs.asked.size(), 1);
             QCOMPARE(dialogs.asked.first().title, QStringLiteral("Add all supported media files"));
@@ -498,7 +498,7 @@ private slots:
             QFile file(list);
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QByteArray bytes = file.readAll();
-            QCOMPARE(bytes.count("<ITEM>"), main->ItemsGrid()->Rows());
+            QCOMPARE(bytes.count("<ITEM>"), main->itemsGrid()->Rows());
         }
     }
 
@@ -514,7 +514,7 @@ private slots:
         main->txtToPath->lineEdit()->setCursorPosition(0);
         QTest::keyClick(main->txtToPath->lineEdit(), Qt::Key_Delete);
         QCOMPARE(main->txtToPath->currentText(), QStringLiteral("tmp/abc"));
-        QCOMPARE(main->ItemsGrid()->Rows(), 3);
+        QCOMPARE(main->itemsGrid()->Rows(), 3);
     }
 
     // Tab and Shift+Tab walk the grid, the boxes and the buttons.
@@ -551,13 +551,13 @@ private slots:
         const QRect third = grid->visualRect(grid->model()->index(2, ItemCol::File - 1));
         const auto corner = [](const QRect &cell) { return QPoint(cell.right() - 3, cell.top() + 3); };
         QTest::mouseMove(grid->viewport(), second.center());
-        QTRY_COMPARE(static_cast<cProgressDelegate *>(grid->itemDelegate())->hotRow(), 1);
+        QTRY_COMPARE(static_cast<ProgressDelegate *>(grid->itemDelegate())->hotRow(), 1);
         QImage image = grid->viewport()->grab().toImage();
         const QColor plain = image.pixelColor(corner(third));
         const QColor hot = image.pixelColor(corner(second));
         QVERIFY(hot != plain);
         QTest::mouseMove(grid->viewport(), third.center());
-        QTRY_COMPARE(static_cast<cProgressDelegate *>(grid->itemDelegate())->hotRow(), 2);
+        QTRY_COMPARE(static_cast<ProgressDelegate *>(grid->itemDelegate())->hotRow(), 2);
         image = grid->viewport()->grab().toImage();
         QCOMPARE(image.pixelColor(corner(second)), plain);
         QCOMPARE(image.pixelColor(corner(third)), hot);

@@ -1,4 +1,4 @@
-#include "core/ProductProfile.h"
+#include "base/ProductProfile.h"
 #include "core/ui/MainCommands.h"
 
 #include <QAction>
@@ -37,7 +37,7 @@ private slots:
         else
             qputenv("QUORVANE_PROFILE", profile.toUtf8());
         SetProductProfile();
-        cMainCommands commands(MainWindowParts{});
+        MainCommands commands(MainWindowParts{});
         for (const char *key : {"Joiner", "Splitter", "Camera Capture", "Audio Burner", "AddFromCamera"})
             QVERIFY2((commands.Entry(QLatin1String(key)) != nullptr) == allTools, key);
         for (const char *key : {"Converter", "Audio Recorder", "Video Effects (VOZ Uvoviza)", "Notes"})

@@ -2,7 +2,7 @@
 // reader banner, Run, Save As AVS, Add, reading a script back, and the
 // main window's commands that open it.
 
-#include "core/ProductProfile.h"
+#include "base/ProductProfile.h"
 #include "core/ui/MainCommands.h"
 #include "core/ui/Startup.h"
 #include "core/ui/frmMain.h"
@@ -11,7 +11,7 @@
 #include "effects/ui/gavs_frmMain.h"
 #include "lists/ItemsGrid.h"
 #include "options/ui/frmOptions.h"
-#include "platform/player/ui/frmExternalPlayer.h"
+#include "player/ui/ExternalPlayerWindow.h"
 #include "support/PulseNullSink.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
@@ -56,7 +56,7 @@ struct Fixture
     ScriptedDialogs dialogs;
     RecordingShell shell;
     ScriptedEngine engine;
-    cItemsGrid mainGrid;
+    ItemsGrid mainGrid;
     QPointer<gavs_frmMain> creator;
 
     explicit Fixture(bool readerInstalled = true)
@@ -90,7 +90,7 @@ struct Fixture
         creator->tlbrTop_ButtonClick(0);
         return paths;
     }
-    cEffectsCreator &logic() { return *creator->creator(); }
+    EffectsCreator &logic() { return *creator->creator(); }
     QStringList videoPaths() { return logic().VideoPaths(); }
 };
 
@@ -288,9 +288,9 @@ private slots:
         const QString script = f.env.home() + QStringLiteral("/effects.avs");
         QCOMPARE(fileBytes(script), (f.creator->CreateAVS() + QStringLiteral("\r\n")).toUtf8());
         QVERIFY(f.creator->CreateAVS().contains(QStringLiteral("videoclip = \r\n")));
-        frmExternalPlayer *player = nullptr;
+        ExternalPlayerWindow *player = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *candidate = qobject_cast<frmExternalPlayer *>(top); candidate && candidate->isVisible())
+            if (auto *candidate = qobject_cast<ExternalPlayerWindow *>(top); candidate && candidate->isVisible())
                 player = candidate;
         QVERIFY(player);
         QCOMPARE(player->FilePath(), script);
@@ -453,8 +453,8 @@ private slots:
             const QString script = env.path(QStringLiteral("s.avs"));
             QVERIFY(AvsScript::WriteScriptFile(script, AvsScript::CreateAVS({clip}, {QStringLiteral("Reverse (videoclip)")}, false)));
             main->AddDroppedFiles({script});
-            QCOMPARE(main->ItemsGrid()->Rows(), 1);
-            main->ItemsGrid()->SelectRow(1);
+            QCOMPARE(main->itemsGrid()->Rows(), 1);
+            main->itemsGrid()->SelectRow(1);
             main->Commands()->tlbrTop_ButtonClick(QStringLiteral("Edit"));
             QVERIFY(main->Commands()->Entry(QStringLiteral("Edit Effects"))->isVisible());
             main->Commands()->lastPopup()->close();

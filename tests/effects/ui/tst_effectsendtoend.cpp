@@ -3,7 +3,7 @@
 // script into the main list, and Convert turns it into a file whose
 // pictures show the effects, all through the real engine.
 
-#include "core/ProductProfile.h"
+#include "base/ProductProfile.h"
 #include "core/ui/MainCommands.h"
 #include "core/ui/Startup.h"
 #include "core/ui/frmMain.h"
@@ -13,9 +13,9 @@
 #include "effects/ui/gavs_frmMain.h"
 #include "lists/ItemsGrid.h"
 #include "options/ui/frmOptions.h"
-#include "platform/AppPaths.h"
+#include "base/AppPaths.h"
 #include "scenarios/ScenarioStore.h"
-#include "scenarios/ui/g_frmVideoConverter.h"
+#include "run/ui/g_frmVideoConverter.h"
 #include "support/MediaFixtures.h"
 #include "support/RecordingPower.h"
 #include "support/RecordingShell.h"
@@ -110,9 +110,9 @@ private slots:
         dialogs.saveAnswers << script;
         QTest::mouseClick(creator->cmdAdd, Qt::LeftButton);
         QTRY_VERIFY(creator.isNull());
-        QCOMPARE(main->ItemsGrid()->Rows(), 1);
-        QCOMPARE(main->ItemsGrid()->model()->CellText(1, ItemCol::Source), script);
-        QCOMPARE(main->ItemsGrid()->model()->CellText(1, ItemCol::Time), QStringLiteral("00:00:02"));
+        QCOMPARE(main->itemsGrid()->Rows(), 1);
+        QCOMPARE(main->itemsGrid()->model()->CellText(1, ItemCol::Source), script);
+        QCOMPARE(main->itemsGrid()->model()->CellText(1, ItemCol::Time), QStringLiteral("00:00:02"));
 
         const QString out = env.path(QStringLiteral("out/"));
         main->txtToPath->setEditText(out);
@@ -121,7 +121,7 @@ private slots:
         QTest::mouseClick(main->cmdConvert, Qt::LeftButton); // the missing folder is created on Yes
         QVERIFY(LoadedConverter());
         QTRY_VERIFY_WITH_TIMEOUT(!LoadedConverter()->isRunning(), 60000);
-        QCOMPARE(main->ItemsGrid()->model()->CellText(1, ItemCol::Progress), QStringLiteral("Done."));
+        QCOMPARE(main->itemsGrid()->model()->CellText(1, ItemCol::Progress), QStringLiteral("Done."));
 
         const QString output = out + QStringLiteral("garden effects.avi");
         const MediaFixtures::StreamCheck check = MediaFixtures::checkStreams(output);
@@ -160,7 +160,7 @@ private slots:
         frmMain *main = MainWindow();
         QVERIFY(main);
         main->AddDroppedFiles({script});
-        QCOMPARE(main->ItemsGrid()->Rows(), 1);
+        QCOMPARE(main->itemsGrid()->Rows(), 1);
         QVERIFY(QFile::remove(clip));
 
         const QString out = env.path(QStringLiteral("out/"));

@@ -1,7 +1,7 @@
 // The effects window: each page's line on OK and the page it gives back,
 // the number and colour boxes, editing and cancelling.
 
-#include "core/ui/NumberKeyFilter.h"
+#include "base/ui/NumberKeyFilter.h"
 #include "effects/EffectsCreator.h"
 #include "effects/ui/gavs_frmFilters.h"
 #include "support/ScriptedDialogs.h"
@@ -27,7 +27,7 @@ class TestEffectsFilters : public QObject
     std::unique_ptr<TestEnvironment> m_env;
 
     // A window adding to the creator's effects list on the page of `key`.
-    static QPointer<gavs_frmFilters> openOn(cEffectsCreator &creator, const QString &key, bool edit = false)
+    static QPointer<gavs_frmFilters> openOn(EffectsCreator &creator, const QString &key, bool edit = false)
     {
         QPointer<gavs_frmFilters> window = new gavs_frmFilters(&creator, nullptr);
         window->g_bEdit = edit;
@@ -84,7 +84,7 @@ private slots:
         QFETCH(Fields, typed);
         QFETCH(QString, line);
         QFETCH(int, icon);
-        cEffectsCreator creator;
+        EffectsCreator creator;
         QPointer<gavs_frmFilters> window = openOn(creator, page);
         QCOMPARE(window->VisiblePage(), page);
         QCOMPARE(window->lblTitle->text(), page);
@@ -109,7 +109,7 @@ private slots:
 
     void onlyTheVisiblePageIsShown()
     {
-        cEffectsCreator creator;
+        EffectsCreator creator;
         QPointer<gavs_frmFilters> window = openOn(creator, QStringLiteral("Letterbox"));
         QVERIFY(window->findChild<QWidget *>(QStringLiteral("froLetterbox"))->isVisible());
         for (const char *other : {"froCrop", "froRotates", "froAudioDub"})
@@ -127,7 +127,7 @@ private slots:
     void subtitleNeedsText()
     {
         ScriptedDialogs dialogs;
-        cEffectsCreator creator;
+        EffectsCreator creator;
         QPointer<gavs_frmFilters> window = openOn(creator, QStringLiteral("SubTitle"));
         QCOMPARE(window->box(QStringLiteral("txtSubTitleText"))->text(), QStringLiteral("Text"));
         window->box(QStringLiteral("txtSubTitleText"))->clear();
@@ -143,7 +143,7 @@ private slots:
     // and a click sets the chosen colour as an RGB number.
     void numberBoxesRefuseOtherKeys()
     {
-        cEffectsCreator creator;
+        EffectsCreator creator;
         QPointer<gavs_frmFilters> window = openOn(creator, QStringLiteral("Fade"));
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QLineEdit *frames = window->box(QStringLiteral("txtFadeFrames"));
@@ -190,7 +190,7 @@ private slots:
         QFETCH(QString, text);
         ScriptedDialogs dialogs;
         dialogs.colorAnswers << chosen;
-        cEffectsCreator creator;
+        EffectsCreator creator;
         QPointer<gavs_frmFilters> window = openOn(creator, QString());
         QLineEdit *box = window->box(boxName);
         QVERIFY(box->isReadOnly());
@@ -210,7 +210,7 @@ private slots:
     // Editing writes into the selected row; Cancel leaves it as it was.
     void editAndCancel()
     {
-        cEffectsCreator creator;
+        EffectsCreator creator;
         creator.StoreEffect(QStringLiteral("Reverse (videoclip)"), 23, false);
         creator.StoreEffect(QStringLiteral("TurnRight (videoclip)"), 21, false);
         creator.StoreEffect(QStringLiteral("Blur (videoclip, 1)"), 28, false);
@@ -250,7 +250,7 @@ private slots:
     {
         ScriptedDialogs dialogs;
         dialogs.openAnswers << QStringList{QStringLiteral("/music/dub.wav")};
-        cEffectsCreator creator;
+        EffectsCreator creator;
         QPointer<gavs_frmFilters> window = openOn(creator, QStringLiteral("AudioDub"));
         QVERIFY(!window->chkAudioDubEx->isChecked());
         window->cmdPath->click();

@@ -1,8 +1,8 @@
-#include "core/ProductProfile.h"
+#include "base/ProductProfile.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ui/frmStat.h"
 #include "options/OptionsRecord.h"
-#include "platform/UserSettings.h"
+#include "base/UserSettings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
@@ -51,7 +51,7 @@ private slots:
         g_Options.sTagTitle = QStringLiteral("[file_name]");
         g_Options.sTagAuthor = QStringLiteral("Me");
         g_Options.sTagComment = QString();
-        cItemsGrid grid;
+        ItemsGrid grid;
         grid.sListFile = env.path(QStringLiteral("list.flst"));
         QWidget owner;
         auto *panel = new QLabel(&owner);
@@ -60,7 +60,7 @@ private slots:
         const QString file = makeFile(env.path(QStringLiteral("clip.avi")), 2048);
         QCOMPARE(AddVideoFilesToList({file}, &grid, &owner, &engine), 1);
         QVERIFY(dialogs.asked.isEmpty());
-        const cItemsModel &m = *grid.model();
+        const ItemsModel &m = *grid.model();
         QCOMPARE(m.CellIcon(1, ItemCol::Inc), int(ItemIcon::Marked));
         QCOMPARE(m.CellIcon(1, ItemCol::Type), int(ItemIcon::Video));
         QCOMPARE(m.CellText(1, ItemCol::File), QStringLiteral("clip.avi"));
@@ -95,7 +95,7 @@ private slots:
         ScriptedDialogs dialogs;
         ScriptedEngine engine;
         videoInfo(engine);
-        cItemsGrid grid;
+        ItemsGrid grid;
         grid.sListFile = env.path(QStringLiteral("list.flst"));
         const QString a = makeFile(env.path(QStringLiteral("a.avi")));
         const QString empty = makeFile(env.path(QStringLiteral("empty.avi")), 0);
@@ -127,7 +127,7 @@ private slots:
         ScriptedDialogs dialogs;
         ScriptedEngine engine;
         videoInfo(engine);
-        cItemsGrid grid;
+        ItemsGrid grid;
         grid.sListFile = env.path(QStringLiteral("list.flst"));
         QStringList files;
         for (int i = 1; i <= 5; ++i)
@@ -135,7 +135,7 @@ private slots:
         dialogs.answers << MsgAnswer::Cancel;
         QCOMPARE(AddVideoFilesToList(files, &grid, nullptr, &engine), 1);
         QCOMPARE(grid.Rows(), 1);
-        cItemsGrid reloaded;
+        ItemsGrid reloaded;
         QCOMPARE(reloaded.LoadListFile(grid.sListFile), 1);
         QCOMPARE(reloaded.model()->CellText(1, ItemCol::Source), files[0]);
 
@@ -194,7 +194,7 @@ private slots:
         ScriptedDialogs dialogs;
         ScriptedEngine engine;
         videoInfo(engine);
-        cItemsGrid grid;
+        ItemsGrid grid;
         // Cancel adds nothing and keeps the last folder.
         QCOMPARE(AddFromLocalFiles(&grid, nullptr, &engine), 0);
         QCOMPARE(dialogs.asked[0].text, QStringLiteral("Add all supported media files"));

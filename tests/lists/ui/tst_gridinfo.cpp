@@ -1,4 +1,4 @@
-#include "lists/ui/GridInfo.h"
+#include "lists/ui/GridInfoModel.h"
 #include "lists/ItemsGrid.h"
 
 #include <QGuiApplication>
@@ -32,25 +32,25 @@ class TestGridInfo : public QObject
 private slots:
     void rowsFromTheItemCells()
     {
-        cItemsModel items;
+        ItemsModel items;
         items.AddRow(item(QStringLiteral("a.mp4")));
-        const auto rows = cGridInfoModel::InfoRows(items, 1);
+        const auto rows = GridInfoModel::InfoRows(items, 1);
         QCOMPARE(rows.size(), 11);
         QCOMPARE(rows[0], qMakePair(QStringLiteral("File Name"), QStringLiteral("a.mp4")));
         QCOMPARE(rows[4], qMakePair(QStringLiteral("Video Resolution"), QStringLiteral("320x240")));
         QCOMPARE(rows[6], qMakePair(QStringLiteral("Bitrate"), QStringLiteral("900")));
         QCOMPARE(rows[10], qMakePair(QStringLiteral("Item"), QStringLiteral("1")));
-        cGridInfoModel panel;
+        GridInfoModel panel;
         QCOMPARE(panel.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Property"));
         QCOMPARE(panel.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Value"));
     }
 
     void refreshRules()
     {
-        cItemsGrid grid;
+        ItemsGrid grid;
         grid.model()->AddRow(item(QStringLiteral("same.mp4")));
         grid.model()->AddRow(item(QStringLiteral("same.mp4")));
-        cGridInfoModel panel;
+        GridInfoModel panel;
         grid.SelectRow(1);
         panel.GetFileInfoToGridInfo(grid, false);
         QCOMPARE(panel.Value(11), QStringLiteral("1"));

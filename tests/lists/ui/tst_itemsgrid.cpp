@@ -29,7 +29,7 @@ ItemRow makeItem(const QString &name, int kind = ItemIcon::Video, bool marked = 
     return item;
 }
 
-QStringList names(const cItemsGrid &grid)
+QStringList names(const ItemsGrid &grid)
 {
     QStringList list;
     for (int row = 1; row <= grid.Rows(); ++row)
@@ -53,7 +53,7 @@ private:
     QTemporaryDir m_dir;
 
     // A grid of the given items saved to a fresh file.
-    void fill(cItemsGrid &grid, const QStringList &items)
+    void fill(ItemsGrid &grid, const QStringList &items)
     {
         for (const QString &name : items)
             grid.model()->AddRow(makeItem(name));
@@ -75,7 +75,7 @@ private slots:
         QVERIFY(!ItemColumn(8)->shown);
         QVERIFY(ItemColumn(0) == nullptr && ItemColumn(26) == nullptr);
 
-        cItemsModel model;
+        ItemsModel model;
         QCOMPARE(model.columnCount(), 25);
         model.AddRow(makeItem(QStringLiteral("a")));
         QVERIFY(model.SetCellText(1, QStringLiteral("COL_TAG_TITLE"), QStringLiteral("Title")));
@@ -114,7 +114,7 @@ private slots:
         QFETCH(int, selected);
         QFETCH(QString, order);
         QFETCH(int, selectedAfter);
-        cItemsGrid grid;
+        ItemsGrid grid;
         const QStringList all = QString(QStringLiteral("a,b,c,d,e")).split(QLatin1Char(',')).mid(0, rows);
         fill(grid, all);
         grid.SelectRow(selected);
@@ -134,7 +134,7 @@ private slots:
 
     void movedItemKeepsEveryField()
     {
-        cItemsGrid grid;
+        ItemsGrid grid;
         fill(grid, {QStringLiteral("a"), QStringLiteral("b")});
         ItemRow audio = makeItem(QStringLiteral("c"), ItemIcon::Audio, false);
         audio[ItemCol::FileInfo] = QStringLiteral("Video: \r\nAudio: mp3");
@@ -153,7 +153,7 @@ private slots:
 
     void movesOnEmptyListDoNothing()
     {
-        cItemsGrid grid;
+        ItemsGrid grid;
         grid.sListFile = m_dir.filePath(QStringLiteral("empty-moves.flst"));
         QVERIFY(!grid.MoveUp());
         QVERIFY(!grid.MoveToFirst());
@@ -163,7 +163,7 @@ private slots:
 
     void marks()
     {
-        cItemsGrid grid;
+        ItemsGrid grid;
         fill(grid, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         grid.model()->SetCellIcon(1, ItemCol::Inc, ItemIcon::Unmarked);
         grid.model()->SetCellIcon(3, ItemCol::Inc, ItemIcon::Unmarked);
@@ -180,11 +180,11 @@ private slots:
 
     void removeMultiRowSelection()
     {
-        cItemsGrid grid;
+        ItemsGrid grid;
         fill(grid, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
                     QStringLiteral("e")});
-        QSignalSpy status(&grid, &cItemsGrid::statusText);
-        QSignalSpy removing(&grid, &cItemsGrid::removingSource);
+        QSignalSpy status(&grid, &ItemsGrid::statusText);
+        QSignalSpy removing(&grid, &ItemsGrid::removingSource);
         grid.SelectRow(2);
         grid.selectionModel()->select(grid.model()->index(3, 0),
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -213,12 +213,12 @@ private slots:
 
     void drowProgress()
     {
-        cItemsGrid grid;
+        ItemsGrid grid;
         fill(grid, {QStringLiteral("a")});
         grid.DrowProgress(1, QStringLiteral("50"), true);
         QCOMPARE(grid.model()->CellText(1, ItemCol::Progress), QStringLiteral("50%"));
         QCOMPARE(grid.model()->CellText(1, ItemCol::Percent), QStringLiteral("0.5"));
-        QCOMPARE(grid.model()->data(grid.model()->index(0, 6), cItemsModel::PercentRole).toDouble(), 0.5);
+        QCOMPARE(grid.model()->data(grid.model()->index(0, 6), ItemsModel::PercentRole).toDouble(), 0.5);
         grid.DrowProgress(1, QStringLiteral("0"), true);
         QCOMPARE(grid.model()->CellText(1, ItemCol::Progress), QStringLiteral("%"));
         grid.DrowProgress(1, QStringLiteral("Done."), false);
@@ -230,31 +230,31 @@ private slots:
 
     void statusTexts()
     {
-        cItemsGrid grid;
+        ItemsGrid grid;
         fill(grid, {QStringLiteral("a"), QStringLiteral("b")});
         grid.model()->SetCellText(1, ItemCol::Time, QStringLiteral("00:02:30"));
         grid.model()->SetCellText(2, ItemCol::Time, QStringLiteral("00:02:37"));
         QCOMPARE(grid.ListTotalTime(), QStringLiteral("00:05:07"));
-        QSignalSpy status(&grid, &cItemsGrid::statusText);
+        QSignalSpy status(&grid, &ItemsGrid::statusText);
         grid.DisplayGridInfoStatusBar();
         QCOMPARE(status.at(0).at(1).toString(), QStringLiteral("2 Items."));
         QCOMPARE(status.at(1).at(1).toString(), QStringLiteral("Total Time Length: 00:05:07"));
-        cItemsGrid empty;
+        ItemsGrid empty;
         QCOMPARE(empty.TotalTimeText(), QStringLiteral("Total Time Length: 00:00:00"));
     }
 
     void progressCellDrawing()
     {
         const QRect cell(0, 0, 104, 28);
-        QCOMPARE(cProgressDelegate::FrameRect(cell), QRect(2, 2, 100, 25));
-        QCOMPARE(cProgressDelegate::BarRect(cell, 0.5).width(), 50);
-        QCOMPARE(cProgressDelegate::BarRect(cell, 2.0).width(), 100);
-        QCOMPARE(cProgressDelegate::BarRect(cell, -1).width(), 0);
+        QCOMPARE(ProgressDelegate::FrameRect(cell), QRect(2, 2, 100, 25));
+        QCOMPARE(ProgressDelegate::BarRect(cell, 0.5).width(), 50);
+        QCOMPARE(ProgressDelegate::BarRect(cell, 2.0).width(), 100);
+        QCOMPARE(ProgressDelegate::BarRect(cell, -1).width(), 0);
 
         QImage image(cell.size(), QImage::Format_RGB32);
         image.fill(Qt::gray);
         QPainter painter(&image);
-        cProgressDelegate::DrawProgressCell(&painter, cell, 0.5, QString(), QColor(0, 0, 255), QFont(), Qt::black);
+        ProgressDelegate::DrawProgressCell(&painter, cell, 0.5, QString(), QColor(0, 0, 255), QFont(), Qt::black);
         painter.end();
         QCOMPARE(image.pixelColor(2, 10), QColor(Qt::black));             // frame
         QCOMPARE(image.pixelColor(101, 10), QColor(Qt::black));           // frame, right
@@ -266,11 +266,11 @@ private slots:
 
     void gridViewDrawsTheBar()
     {
-        cItemsGrid grid;
+        ItemsGrid grid;
         fill(grid, {QStringLiteral("a")});
         grid.DrowProgress(1, QStringLiteral("100"), true);
         QTableView view;
-        cProgressDelegate *delegate = SetUpItemsGridView(&view, &grid, QColor(255, 0, 0));
+        ProgressDelegate *delegate = SetUpItemsGridView(&view, &grid, QColor(255, 0, 0));
         QCOMPARE(delegate->barColor(), QColor(255, 0, 0));
         QVERIFY(view.isColumnHidden(0) && view.isColumnHidden(7) && !view.isColumnHidden(2));
         // The "File Name" column's design width, scaled to the view's font.

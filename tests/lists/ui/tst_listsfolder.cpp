@@ -1,6 +1,6 @@
 #include "lists/ListsFolder.h"
 #include "lists/ui/g_frmDirProperties.h"
-#include "platform/AppPaths.h"
+#include "base/AppPaths.h"
 
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"

@@ -24,7 +24,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-QStringList childTexts(const cListsTree &lists)
+QStringList childTexts(const ListsTree &lists)
 {
     QStringList texts;
     for (int i = 0; lists.Root() && i < lists.Root()->childCount(); ++i)
@@ -44,10 +44,10 @@ private:
         TestEnvironment env;
         ScriptedDialogs dialogs;
         QTreeWidget tree;
-        cItemsGrid grid;
+        ItemsGrid grid;
         QLabel title;
         QProgressBar progress;
-        cListsTree lists{&tree, &grid};
+        ListsTree lists{&tree, &grid};
         QString folder = env.path(QStringLiteral("home/Main/"));
 
         Fixture()
@@ -78,7 +78,7 @@ private slots:
     void emptyFolderGivesFirstListOpen()
     {
         Fixture f;
-        QSignalSpy empty(&f.lists, &cListsTree::emptyListPanel);
+        QSignalSpy empty(&f.lists, &ListsTree::emptyListPanel);
         f.lists.setTree();
         QCOMPARE(childTexts(f.lists), QStringList{QStringLiteral("New Items List 1")});
         QCOMPARE(f.lists.Root()->text(0), QStringLiteral("Items Lists"));
@@ -99,9 +99,9 @@ private slots:
         const QString b = f.source(QStringLiteral("b.avi"));
         f.list(QStringLiteral("zoo.flst"), {a});
         f.list(QStringLiteral("Beta.flst"), {a, b});
-        QSignalSpy empty(&f.lists, &cListsTree::emptyListPanel);
-        QSignalSpy status(&f.grid, &cItemsGrid::statusText);
-        QSignalSpy info(&f.grid, &cItemsGrid::infoPanelRefresh);
+        QSignalSpy empty(&f.lists, &ListsTree::emptyListPanel);
+        QSignalSpy status(&f.grid, &ItemsGrid::statusText);
+        QSignalSpy info(&f.grid, &ItemsGrid::infoPanelRefresh);
         f.lists.setTree();
         f.lists.OpenSelected();
         QCOMPARE(childTexts(f.lists), QStringList({QStringLiteral("Beta"), QStringLiteral("zoo")}));
@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("Illegal Item Name.") + QString(42, QLatin1Char(' '))});
         QCOMPARE(node->text(0), QStringLiteral("alpha"));
         node->setText(0, QStringLiteral(" gamma "));
-        QCOMPARE(cListsTree::NodeKey(f.tree.currentItem()), f.folder + QStringLiteral("gamma.flst"));
+        QCOMPARE(ListsTree::NodeKey(f.tree.currentItem()), f.folder + QStringLiteral("gamma.flst"));
         QCOMPARE(f.tree.currentItem()->text(0), QStringLiteral("gamma"));
         QCOMPARE(f.grid.sListFile, f.folder + QStringLiteral("gamma.flst"));
         QVERIFY(!QFile::exists(f.folder + QStringLiteral("alpha.flst")));

@@ -1,9 +1,9 @@
 #include "lists/ItemsGrid.h"
-#include "platform/player/ui/frmExternalPlayer.h"
+#include "player/ui/ExternalPlayerWindow.h"
 #include "lists/ListFile.h"
-#include "scenarios/ConversionRun.h"
+#include "run/ConversionRun.h"
 #include "scenarios/ItemProperties.h"
-#include "scenarios/ItemsRunSource.h"
+#include "run/ItemsRunSource.h"
 #include "scenarios/ui/frmItemProperties.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
@@ -32,7 +32,7 @@ QTime T(const char *text)
 }
 
 // The range cells of a row: range text, kind, start, length, size.
-QStringList RangeCells(const cItemsModel &model, int row)
+QStringList RangeCells(const ItemsModel &model, int row)
 {
     QStringList out;
     for (int column : {int(ItemCol::Range), int(ItemCol::RangeAll), int(ItemCol::RangeStartTime),
@@ -58,7 +58,7 @@ class TestItemProperties : public QObject
     TestEnvironment *env = nullptr;
     ScriptedDialogs *dlg = nullptr;
     RecordingShell *sh = nullptr;
-    cItemsGrid *grid = nullptr;
+    ItemsGrid *grid = nullptr;
     QWidget *owner = nullptr;
 
     // Items "Clip1.avi"... of 00:05:00 each, whole file, tags "Title n".
@@ -75,7 +75,7 @@ class TestItemProperties : public QObject
             grid->model()->AddRow(row);
         }
     }
-    cItemsModel &model() { return *grid->model(); }
+    ItemsModel &model() { return *grid->model(); }
     void setRange(int row, const QStringList &cells)
     {
         const int columns[] = {ItemCol::Range, ItemCol::RangeAll, ItemCol::RangeStartTime, ItemCol::RangeLengthTime,
@@ -105,7 +105,7 @@ private slots:
         env = new TestEnvironment;
         dlg = new ScriptedDialogs;
         sh = new RecordingShell;
-        grid = new cItemsGrid;
+        grid = new ItemsGrid;
         owner = new QWidget;
     }
     void cleanup()
@@ -522,9 +522,9 @@ private slots:
         auto w = open(1);
         QTest::mouseClick(w->lblFileName, Qt::LeftButton);
         QVERIFY(sh->opened.isEmpty());
-        frmExternalPlayer *player = nullptr;
+        ExternalPlayerWindow *player = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *candidate = qobject_cast<frmExternalPlayer *>(top); candidate && candidate->isVisible())
+            if (auto *candidate = qobject_cast<ExternalPlayerWindow *>(top); candidate && candidate->isVisible())
                 player = candidate;
         QVERIFY(player);
         QCOMPARE(player->FilePath(), env->path(QStringLiteral("src/Clip1.avi")));

@@ -1,7 +1,7 @@
-#include "core/ProductProfile.h"
+#include "base/ProductProfile.h"
 #include "lists/ItemsGrid.h"
 #include "options/OptionsRecord.h"
-#include "platform/burner/AudioBurner.h"
+#include "burner/AudioBurner.h"
 #include "support/RecordingPower.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedBurner.h"
@@ -34,7 +34,7 @@ class TestFrmVideoCDBurner : public QObject
     std::unique_ptr<RecordingPower> pow;
     std::unique_ptr<ScriptedEngine::Installer> engines;
     std::unique_ptr<ScriptedBurner::Installer> burners;
-    std::unique_ptr<cItemsGrid> grid;
+    std::unique_ptr<ItemsGrid> grid;
     std::unique_ptr<QWidget> mainWindow;
 
     void addItem(const QString &name, const QString &time = QStringLiteral("00:03:00"))
@@ -72,7 +72,7 @@ private slots:
             {QStringLiteral("/dev/sr0 ACME Writer 52x"), {1411, 7056}, 702, qint64(360000) * 2048, QString(),
              QStringLiteral("/media/cdrom")},
             {QStringLiteral("/dev/sr1 Old Reader"), {}, 0, 0, QStringLiteral("Disc is not blank"), QString()}});
-        grid = std::make_unique<cItemsGrid>();
+        grid = std::make_unique<ItemsGrid>();
         mainWindow = std::make_unique<QWidget>();
         g_Options = OptionsRecord();
         g_Options.sSoundFile = QStringLiteral("/sounds/end.wav");

@@ -1,10 +1,10 @@
-#include "core/ProductProfile.h"
+#include "base/ProductProfile.h"
 #include "lists/ItemsGrid.h"
 #include "options/OptionsRecord.h"
 #include "scenarios/ScenarioSettings.h"
 #include "scenarios/ScenarioStore.h"
 #include "scenarios/mdlScens.h"
-#include "scenarios/ui/frmConvertProperties.h"
+#include "scenarios/ui/frmConvertProperites.h"
 #include "support/RecordingPower.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
@@ -51,7 +51,7 @@ class TestToolWindows : public QObject
     RecordingShell *sh = nullptr;
     RecordingPower *pow = nullptr;
     ScriptedEngine::Installer *engines = nullptr;
-    cItemsGrid *grid = nullptr;
+    ItemsGrid *grid = nullptr;
     QWidget *mainWindow = nullptr;
 
     void addItems(int count)
@@ -82,7 +82,7 @@ private slots:
         sh = new RecordingShell;
         pow = new RecordingPower;
         engines = new ScriptedEngine::Installer;
-        grid = new cItemsGrid;
+        grid = new ItemsGrid;
         mainWindow = new QWidget;
         g_Options = OptionsRecord();
         QVERIFY(ScenarioStore::ensureFolder());

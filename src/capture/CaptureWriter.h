@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/ffmpeg/AvPointers.h"
+
+#include <QString>
+
+struct SwsContext;
+struct SwrContext;
+
+// How a capture is encoded: picture size and rate (taken from the device),
+// video codec ("mjpeg" or "mpeg4") and quality (quantiser 2 = best to 31),
+// and the sound format (PCM 16-bit).
+struct CaptureEncoding
+{
+    int width = 320;
+    int height = 240;
+    int fps = 15;
+    QString videoCodec = QStringLiteral("mjpeg");
+    int quality = 4;
+    bool audio = false;
+    int sampleRate = 44100;
+    int channels = 2;
+};
+
+// Writes one capture into an AVI file: pictures and sound arrive as decoded
+// frames in any format and are converted, encoded and interleaved. The file
+// is written under a hidden temporary name beside the target and renamed
+// into place by finish(), so a failed start never destroys an older file.
+// Not thread-safe: the caller serialises the calls.
+class CaptureWriter
+{
+public:
+    CaptureWriter() = default;
+    ~CaptureWriter();
+    CaptureWriter(const CaptureWriter &) = delete;
+    CaptureWriter &operator=(const CaptureWriter &) = delete;
+
+    bool open(const QString &path, const CaptureEncoding &encoding, QString *error);
+    // Picture pts in frames of the capture rate since the start; a pts not
+    // after the last one written is skipped (true).
+    bool writeVideo(const AVFrame *frame, qint64 pts, QString *error);
+    // Sound in any sample format, rate and layout.
+    bool writeAudio(const AVFrame *frame, QString *error);
+    // Flushes the encoders, closes the file and renames it into place.
+    bool finish(QString *error);
+    bool isOpen() const { return m_output != nullptr; }
+    QString path() const { return m_path; }
+    qint64 videoFrames() const { return m_videoFrames; }
+
+private:
+    bool openVideo(QString *error);
+    bool openAudio(QString *error);
+    bool encode(AVCodecContext *codec, AVStream *stream, const AVFrame *frame, QString *error);
+    bool fail(QString *error, const QString &what, int code);
+    void release();
+
+    CaptureEncoding m_enc;
+    QString m_path;
+    QString m_tempPath;
+    AVFormatContext *m_output = nullptr;
+    ffmpeg::CodecPtr m_video;
+    ffmpeg::CodecPtr m_audio;
+    AVStream *m_videoStream = nullptr;
+    AVStream *m_audioStream = nullptr;
+    SwsContext *m_sws = nullptr;
+    SwrContext *m_swr = nullptr;
+    ffmpeg::FramePtr m_videoFrame;
+    ffmpeg::FramePtr m_audioFrame;
+    ffmpeg::PacketPtr m_packet;
+    qint64 m_lastVideoPts = -1;
+    qint64 m_videoFrames = 0;
+    qint64 m_audioSamples = 0;
+    bool m_headerWritten = false;
+};

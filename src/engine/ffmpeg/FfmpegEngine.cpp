@@ -1,0 +1,296 @@
+#include "engine/ffmpeg/FfmpegEngine.h"
+
+#include "engine/ffmpeg/ConversionJob.h"
+#include "engine/ffmpeg/EngineErrors.h"
+#include "engine/script/ScriptRender.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QRegularExpression>
+
+#include <cmath>
+
+using namespace ffmpeg;
+
+namespace {
+
+QString kbpsText(int64_t bitRate)
+{
+    return bitRate > 0 ? QStringLiteral("%1 kbps").arg((bitRate + 500) / 1000) : QString();
+}
+
+QString frameRateText(AVRational rate)
+{
+    if (rate.num <= 0 || rate.den <= 0)
+        return QString();
+    const double fps = std::round(av_q2d(rate) * 100) / 100;
+    return QString::number(fps, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+QString durationText(long seconds)
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+FfmpegEngine::FfmpegEngine(QObject *parent)
+    : MediaEngine(parent)
+{
+}
+
+FfmpegEngine::~FfmpegEngine()
+{
+    stopWorker();
+}
+
+void FfmpegEngine::clearInfo()
+{
+    InfoDuration.clear();
+    InfoDurationSeconds = 0;
+    InfoVideoCodec.clear();
+    InfoVideoResolution.clear();
+    InfoVideoFPS.clear();
+    InfoBitrate.clear();
+    InfoAudioCodec.clear();
+    InfoAudioSample.clear();
+    InfoAudioBitrate.clear();
+    InfoAudioChannels = 0;
+}
+
+long FfmpegEngine::OpenFile(const QString &path)
+{
+    // A job converts the whole source unless a range is set after this call.
+    RangeStart = RangeDuration = SizeLimit = -1;
+    clearInfo();
+    m_openedFile.clear();
+    OpenError.clear();
+    std::string why;
+    SourceInfo info;
+    if (avs::isScriptPath(path.toStdString())) {
+        // An effect script: its clip is described like any source.
+        avs::ClipPtr clip;
+        if (!avs::loadScriptFile(path.toStdString(), &clip, &why)) {
+            OpenError = QStringLiteral("%1: %2").arg(path, QString::fromStdString(why));
+            return kErrorOpenSource;
+        }
+        avs::describeClip(*clip, &info);
+    } else {
+        InputPtr input = openSource(path.toStdString(), nullptr, &why);
+        if (!input) {
+            OpenError = QString::fromStdString(why).section(QLatin1Char('\n'), 0, 0).trimmed();
+            return kErrorOpenSource;
+        }
+        if (!describeSource(input.get(), &info)) {
+            OpenError = QStringLiteral("The source %1 holds neither sound nor video.").arg(path);
+            return kErrorNoStreams;
+        }
+    }
+    m_openedFile = path;
+    InfoDurationSeconds = static_cast<long>(std::llround(info.durationSeconds));
+    InfoDuration = durationText(InfoDurationSeconds);
+    InfoBitrate = kbpsText(info.bitRate);
+    if (info.hasVideo()) {
+        InfoVideoCodec = QString::fromStdString(info.videoCodecName);
+        InfoVideoResolution = QStringLiteral("%1x%2").arg(info.width).arg(info.height);
+        InfoVideoFPS = frameRateText(info.frameRate);
+    }
+    if (info.hasAudio()) {
+        InfoAudioCodec = QString::fromStdString(info.audioCodecName);
+        InfoAudioSample = QStringLiteral("%1 Hz").arg(info.sampleRate);
+        InfoAudioBitrate = kbpsText(info.audioBitRate);
+        InfoAudioChannels = info.channels;
+    }
+    return 0;
+}
+
+void FfmpegEngine::PrepareConversion()
+{
+    // Everything a job needs is read from the properties when it starts.
+}
+
+void FfmpegEngine::refuse(long code, const QString &text)
+{
+    const quint64 generation = ++m_generation;
+    m_converting = true;
+    QMetaObject::invokeMethod(this, [this, generation, code, text] {
+        if (generation != m_generation)
+            return;
+        emit ErrorReported(code, text);
+        jobDone(generation, false);
+    }, Qt::QueuedConnection);
+}
+
+JobSettings FfmpegEngine::jobSettings() const
+{
+    JobSettings s;
+    s.inputFile = (InputFile.isEmpty() ? m_openedFile : InputFile).toStdString();
+    s.outputFile = OutputFile.toStdString();
+    s.rangeStart = RangeStart;
+    s.rangeDuration = RangeDuration;
+    s.sizeLimit = SizeLimit;
+    s.outputFormat = OutputFormat;
+    s.videoCodec = VideoCodec;
+    s.videoResolution = VideoResolution;
+    s.videoAspect = VideoAspect;
+    s.videoFpsPreset = VideoFPSPreset;
+    s.audioCodec = AudioCodec;
+    s.audioChannels = AudioChannels;
+    s.videoRatePreset = m_videoRatePreset;
+    s.videoBitrate = VideoBitrate;
+    s.videoMinRate = VideoMinRate;
+    s.videoMaxRate = VideoMaxRate;
+    s.videoBufferSize = VideoBufferSize;
+    s.videoQMin = VideoQMin;
+    s.videoQMax = VideoQMax;
+    s.audioBitrate = AudioBitrate;
+    s.audioSampleRate = AudioSampleRate;
+    s.videoFps = VideoFPS;
+    s.tagsEnabled = TagsEnabled;
+    s.tagTitle = TagTitle.toStdString();
+    s.tagAuthor = TagAuthor.toStdString();
+    s.tagComment = TagComment.toStdString();
+    s.fillMissingStreams = FillMissingStreams;
+    s.decoderThreads = int(qBound(0L, DecoderThreads, 64L));
+    return s;
+}
+
+void FfmpegEngine::StartConversion()
+{
+    if (m_converting) {
+        QMetaObject::invokeMethod(this, [this] {
+            emit ErrorReported(kErrorBusy, QStringLiteral("A conversion is already running.\r\n"
+                                                          "Wait for it to end or abort it first."));
+        }, Qt::QueuedConnection);
+        return;
+    }
+    stopWorker();
+    JobWarnings.clear();
+    JobSettings s = jobSettings();
+    if (OutputFile.isEmpty())
+        return refuse(kErrorCreateOutput, QStringLiteral("No destination file was given.\r\n"
+                                                         "Choose a destination folder."));
+    // The output replaces whatever is at its name (a link included, not its
+    // target), so only the very same directory entry is the source.
+    const QFileInfo in(QString::fromStdString(s.inputFile)), out(OutputFile);
+    const QString outFolder = QFileInfo(out.absolutePath()).canonicalFilePath();
+    const QString outEntry = outFolder.isEmpty() ? QString() : outFolder + QLatin1Char('/') + out.fileName();
+    if (in.exists() && !outEntry.isEmpty()
+        && (outEntry == in.canonicalFilePath() || outEntry == QFileInfo(in.absolutePath()).canonicalFilePath()
+                                                        + QLatin1Char('/') + in.fileName()))
+        return refuse(kErrorImpossible, QStringLiteral("The destination %1 is the source file itself.\r\n"
+                                                       "Choose another destination folder or name.")
+                                            .arg(OutputFile));
+    const quint64 generation = ++m_generation;
+    m_abort = false;
+    m_converting = true;
+    JobCallbacks callbacks = queuedCallbacks(generation);
+    m_worker = std::thread([this, generation, s = std::move(s), callbacks = std::move(callbacks)] {
+        bool ok = false;
+        {
+            ConversionJob job(s, callbacks, &m_abort);
+            ok = job.run();
+        } // the job is gone (partial output removed) before Finished is sent
+        QMetaObject::invokeMethod(this, [this, generation, ok] { jobDone(generation, ok); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+// Callbacks for the worker thread that hand each event to this object's
+// thread; events of a job that is no longer current are dropped.
+JobCallbacks FfmpegEngine::queuedCallbacks(quint64 generation)
+{
+    JobCallbacks callbacks;
+    callbacks.progress = [this, generation](long percent, long position, long fps) {
+        QMetaObject::invokeMethod(this, [this, generation, percent, position, fps] {
+            if (generation == m_generation)
+                emit Progress(percent, position, fps);
+        }, Qt::QueuedConnection);
+    };
+    callbacks.warning = [this, generation](const std::string &text) {
+        const QString line = QString::fromStdString(text);
+        QMetaObject::invokeMethod(this, [this, generation, line] {
+            if (generation == m_generation)
+                JobWarnings.append(line);
+        }, Qt::QueuedConnection);
+    };
+    callbacks.error = [this, generation](long code, const std::string &text) {
+        const QString message = QString::fromStdString(text);
+        QMetaObject::invokeMethod(this, [this, generation, code, message] {
+            if (generation == m_generation)
+                emit ErrorReported(code, message);
+        }, Qt::QueuedConnection);
+    };
+    return callbacks;
+}
+
+void FfmpegEngine::jobDone(quint64 generation, bool ok)
+{
+    if (generation != m_generation)
+        return;
+    if (m_worker.joinable())
+        m_worker.join();
+    m_converting = false;
+    if (!ok)
+        OutputFile.clear();
+    emit Finished();
+}
+
+void FfmpegEngine::AbortConversion()
+{
+    m_abort = true;
+}
+
+void FfmpegEngine::stopWorker()
+{
+    m_abort = true;
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void FfmpegEngine::Shutdown()
+{
+    stopWorker();
+    ++m_generation; // events still queued for the stopped job are dropped
+    m_converting = false;
+}
+
+bool FfmpegEngine::IsConverting() const
+{
+    return m_converting;
+}
+
+void FfmpegEngine::setVideoRatePreset(long position)
+{
+    const VideoRateChoice *choice = choiceAt(videoRateChoices(), position);
+    if (!choice)
+        return;
+    m_videoRatePreset = position;
+    VideoBitrate = choice->bitrate;
+    VideoMinRate = choice->minRate;
+    VideoMaxRate = choice->maxRate;
+    VideoBufferSize = choice->bufferSize;
+    VideoQMin = choice->qMin;
+    VideoQMax = choice->qMax;
+}
+
+void FfmpegEngine::setAudioRatePreset(long position)
+{
+    const AudioRateChoice *choice = choiceAt(audioRateChoices(), position);
+    if (!choice)
+        return;
+    m_audioRatePreset = position;
+    AudioBitrate = choice->bitrate;
+}
+
+void FfmpegEngine::setAudioSamplePreset(long position)
+{
+    const SampleRateChoice *choice = choiceAt(sampleRateChoices(), position);
+    if (!choice)
+        return;
+    m_audioSamplePreset = position;
+    AudioSampleRate = choice->hz;
+}

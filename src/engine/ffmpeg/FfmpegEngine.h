@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/ffmpeg/ConversionJob.h"
+#include "engine/MediaEngine.h"
+
+#include <atomic>
+#include <thread>
+
+// The media engine on the FFmpeg libraries. OpenFile probes on the calling
+// thread; a job runs on its own worker threads (see this folder) and its
+// events reach this object's thread as queued signals. What each list
+// position selects is documented in EngineChoices.h, the
+// error codes in EngineErrors.h.
+class FfmpegEngine : public MediaEngine
+{
+    Q_OBJECT
+
+public:
+    explicit FfmpegEngine(QObject *parent = nullptr);
+    ~FfmpegEngine() override;
+
+    long OpenFile(const QString &path) override;
+    void PrepareConversion() override;
+    void StartConversion() override;
+    void AbortConversion() override;
+    void Shutdown() override;
+    bool IsConverting() const override;
+
+    void setVideoRatePreset(long position) override;
+    void setAudioRatePreset(long position) override;
+    void setAudioSamplePreset(long position) override;
+
+private:
+    void clearInfo();
+    ffmpeg::JobSettings jobSettings() const;
+    ffmpeg::JobCallbacks queuedCallbacks(quint64 generation);
+    void refuse(long code, const QString &text);
+    void jobDone(quint64 generation, bool ok);
+    void stopWorker();
+
+    std::thread m_worker;
+    std::atomic<bool> m_abort{false};
+    bool m_converting = false;
+    quint64 m_generation = 0; // events of older jobs are dropped
+    QString m_openedFile;
+};

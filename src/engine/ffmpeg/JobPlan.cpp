@@ -1,0 +1,447 @@
+#include "engine/ffmpeg/JobPlan.h"
+
+#include "engine/ffmpeg/EngineErrors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace ffmpeg {
+
+namespace {
+
+std::string quoted(const char *text)
+{
+    return std::string("\"") + text + "\"";
+}
+
+void fail(PlanError *error, long code, const std::string &text)
+{
+    error->code = code;
+    error->text = text;
+}
+
+void fail(PlanError *error, long code, const std::string &what, const std::string &hint)
+{
+    fail(error, code, what + "\r\n" + hint);
+}
+
+// "MP3" of "MP3 - MPEG-1 Audio Layer 3".
+std::string clockText(double seconds)
+{
+    const long t = std::lround(std::max(0.0, seconds));
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", t / 3600, t / 60 % 60, t % 60);
+    return text;
+}
+
+std::string shortName(const FormatChoice &format)
+{
+    const std::string text = format.text;
+    return text.substr(0, text.find(" - "));
+}
+
+int roundToMultiple(int value, int multiple, int maximum)
+{
+    int rounded = static_cast<int>(std::lround(double(value) / multiple)) * multiple;
+    rounded = std::max(rounded, multiple);
+    return std::min(rounded, maximum - maximum % multiple);
+}
+
+// Frame size the encoder can take that is nearest to the wanted one.
+std::pair<int, int> fitSize(const EncoderRules &rules, int width, int height)
+{
+    if (!rules.sizes.empty()) {
+        std::pair<int, int> best = rules.sizes.front();
+        double bestDistance = 1e18;
+        for (const auto &size : rules.sizes) {
+            const double distance = std::abs(std::log(double(size.first) * size.second
+                                                      / (double(width) * height)));
+            if (distance < bestDistance) {
+                best = size;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    }
+    return {roundToMultiple(width, rules.widthMultiple, rules.maxWidth),
+            roundToMultiple(height, rules.heightMultiple, rules.maxHeight)};
+}
+
+AVPixelFormat choosePixelFormat(const AVCodec *encoder)
+{
+    if (!encoder->pix_fmts)
+        return AV_PIX_FMT_YUV420P;
+    for (const AVPixelFormat *f = encoder->pix_fmts; *f != AV_PIX_FMT_NONE; ++f)
+        if (*f == AV_PIX_FMT_YUV420P)
+            return *f;
+    return encoder->pix_fmts[0];
+}
+
+AVRational reduced(AVRational q, int maximum)
+{
+    int num = 0, den = 0;
+    av_reduce(&num, &den, q.num, q.den, maximum);
+    return AVRational{num, den};
+}
+
+bool pictureChangeAsked(const JobSettings &s)
+{
+    const bool manualRate = s.videoFps > 0;
+    return (s.videoResolution != 1 && s.videoResolution != 2) || s.videoAspect != 1
+        || (s.videoFpsPreset != 1 && s.videoFpsPreset != 2) || manualRate;
+}
+
+bool videoRateChangeAsked(const JobSettings &s)
+{
+    return s.videoBitrate > 0 || s.videoMaxRate > 0 || s.videoMinRate > 0
+        || s.videoQMin > 0 || s.videoQMax > 0;
+}
+
+bool audioChangeAsked(const JobSettings &s)
+{
+    return s.audioSampleRate > 0 || s.audioChannels != 0 || s.audioBitrate > 0;
+}
+
+bool flashRate(int rate)
+{
+    return rate == 44100 || rate == 22050 || rate == 11025;
+}
+
+// Chooses the video encoder, stream copy or no video; false on refusal.
+bool chooseVideo(const JobSettings &s, const SourceInfo &source, const FormatChoice &format,
+                 double start, VideoPlan *video, PlanError *error)
+{
+    video->mode = StreamMode::None;
+    if (format.audioOnly || !source.hasVideo() || s.videoCodec == kCodecEmpty)
+        return true;
+    const CodecChoice *choice = choiceAt(videoCodecChoices(), s.videoCodec);
+    if (!choice) {
+        fail(error, kErrorImpossible, "The video codec setting " + std::to_string(s.videoCodec)
+                 + " is not one this program knows.", "Choose a video codec from the list.");
+        return false;
+    }
+    if (choice->refusal) {
+        fail(error, kErrorNoEncoder, choice->refusal);
+        return false;
+    }
+    video->mode = StreamMode::Encode;
+    if (s.videoCodec == kCodecSame) {
+        const bool unchanged = !pictureChangeAsked(s) && !videoRateChangeAsked(s)
+            && s.videoRatePreset <= 2 && start <= 0;
+        if (unchanged && formatHoldsVideo(format, source.videoCodec)) {
+            video->mode = StreamMode::Copy;
+            return true;
+        }
+        video->encoder = encoderForVideo(format, source.videoCodec);
+        if (!video->encoder)
+            video->encoder = avcodec_find_encoder_by_name(format.defaultVideo);
+        if (format.riffTags)
+            video->fourcc = videoCodecChoices()[3].fourcc; // DivX tag for MPEG-4
+    } else if (s.videoCodec == kCodecDefault) {
+        video->encoder = avcodec_find_encoder_by_name(format.defaultVideo);
+        if (format.riffTags)
+            video->fourcc = videoCodecChoices()[3].fourcc;
+    } else {
+        video->encoder = avcodec_find_encoder_by_name(choice->encoder);
+        if (!video->encoder) {
+            fail(error, kErrorNoEncoder, "There is no encoder for the video codec " + quoted(choice->text)
+                     + " on this system.", "Choose another video codec.");
+            return false;
+        }
+        if (!formatHoldsVideo(format, video->encoder->id)) {
+            fail(error, kErrorImpossible, quoted(format.text) + " files cannot hold the video codec "
+                     + quoted(choice->text) + ".", "Choose another video codec or destination format.");
+            return false;
+        }
+        video->fourcc = format.riffTags ? choice->fourcc : 0;
+        video->noBFrames = choice->noBFrames;
+    }
+    if (!video->encoder) {
+        fail(error, kErrorNoEncoder, "There is no video encoder for " + quoted(format.text) + " on this system.",
+             "Choose another destination format.");
+        return false;
+    }
+    if (video->encoder->id != AV_CODEC_ID_MPEG4)
+        video->fourcc = 0;
+    return true;
+}
+
+void planPicture(const JobSettings &s, const SourceInfo &source, VideoPlan *video)
+{
+    const ResolutionChoice *res = choiceAt(resolutionChoices(), s.videoResolution);
+    const bool named = res && res->width > 0;
+    int width = named ? res->width : source.width;
+    int height = named ? res->height : source.height;
+    int pictureWidth = named ? res->pictureWidth : width;
+    int pictureHeight = named ? res->pictureHeight : height;
+
+    const EncoderRules rules = encoderRules(video->encoder->name);
+    const auto fitted = fitSize(rules, width, height);
+    const bool adjusted = fitted.first != width || fitted.second != height;
+    if (adjusted || pictureWidth > fitted.first || pictureHeight > fitted.second) {
+        // The letterbox picture keeps its share of the adjusted frame.
+        pictureWidth = fitted.first * pictureWidth / width;
+        pictureHeight = fitted.second * pictureHeight / height;
+    }
+    video->width = fitted.first;
+    video->height = fitted.second;
+    video->pictureWidth = std::max(2, pictureWidth & ~1);
+    video->pictureHeight = std::max(2, pictureHeight & ~1);
+    video->pixelFormat = choosePixelFormat(video->encoder);
+
+    const RatioChoice *aspect = choiceAt(aspectChoices(), s.videoAspect);
+    if (aspect && aspect->num > 0) {
+        video->sampleAspect = reduced(av_mul_q(AVRational{aspect->num, aspect->den},
+                                               AVRational{video->height, video->width}), 255);
+    } else if (named) {
+        video->sampleAspect = AVRational{1, 1};
+    } else {
+        // Same or default size: keep the source's display shape.
+        AVRational sar = source.sampleAspect.num > 0 ? source.sampleAspect : AVRational{1, 1};
+        const AVRational dar = av_mul_q(sar, AVRational{source.width, source.height});
+        video->sampleAspect = reduced(av_mul_q(dar, AVRational{video->height, video->width}), 255);
+    }
+}
+
+void planFrameRate(const JobSettings &s, const SourceInfo &source, VideoPlan *video)
+{
+    AVRational rate = source.frameRate;
+    const FrameRateChoice *preset = choiceAt(frameRateChoices(), s.videoFpsPreset);
+    if (preset && preset->num > 0)
+        rate = AVRational{preset->num, preset->den};
+    if (s.videoFps > 0 && s.videoFps <= 240)
+        rate = av_d2q(s.videoFps, 100000);
+    if (rate.num <= 0 || rate.den <= 0)
+        rate = AVRational{25, 1};
+    video->frameRate = nearestFrameRate(video->encoder, reduced(rate, 65535));
+}
+
+void planVideoRates(const JobSettings &s, const SourceInfo &source, VideoPlan *video)
+{
+    const EncoderRules rules = encoderRules(video->encoder->name);
+    const auto kbps = [](long value) { return value > 0 ? int64_t(value) * 1000 : 0; };
+    video->bitRate = kbps(s.videoBitrate);
+    const VideoRateChoice *preset = choiceAt(videoRateChoices(), s.videoRatePreset);
+    if (video->bitRate == 0 && preset && preset->same) {
+        video->bitRate = source.videoBitRate;
+        if (video->bitRate <= 0 && source.bitRate > 0)
+            video->bitRate = std::max<int64_t>(source.bitRate - source.audioBitRate, 0);
+    }
+    if (video->bitRate == 0 && !rules.bitrateByQuality) {
+        const double pixelsPerSecond = double(video->width) * video->height * av_q2d(video->frameRate);
+        video->bitRate = std::clamp<int64_t>(int64_t(pixelsPerSecond * 0.15), 400000, 8000000);
+    }
+    video->minRate = kbps(s.videoMinRate);
+    video->maxRate = kbps(s.videoMaxRate);
+    video->bufferSize = kbps(s.videoBufferSize);
+    if (video->maxRate > 0 && video->bitRate > video->maxRate)
+        video->bitRate = video->maxRate;
+    if (video->minRate > 0 && video->bitRate > 0 && video->minRate > video->bitRate)
+        video->minRate = video->bitRate;
+    if (video->maxRate > 0 && video->bufferSize <= 0)
+        video->bufferSize = video->maxRate;
+    if (rules.quantiserBounds) {
+        video->qMin = s.videoQMin > 0 ? int(std::clamp<long>(s.videoQMin, 1, 31)) : 0;
+        video->qMax = s.videoQMax > 0 ? int(std::clamp<long>(s.videoQMax, 1, 31)) : 0;
+        if (video->qMin > 0 && video->qMax > 0 && video->qMin > video->qMax)
+            std::swap(video->qMin, video->qMax);
+    }
+}
+
+bool chooseAudio(const JobSettings &s, const SourceInfo &source, const FormatChoice &format,
+                 double start, AudioPlan *audio, PlanError *error)
+{
+    audio->mode = StreamMode::None;
+    if (!source.hasAudio() || s.audioCodec == kCodecEmpty)
+        return true;
+    const CodecChoice *choice = choiceAt(audioCodecChoices(), s.audioCodec);
+    if (!choice) {
+        fail(error, kErrorImpossible, "The audio codec setting " + std::to_string(s.audioCodec)
+                 + " is not one this program knows.", "Choose an audio codec from the list.");
+        return false;
+    }
+    if (choice->refusal) {
+        fail(error, kErrorImpossible, choice->refusal);
+        return false;
+    }
+    audio->mode = StreamMode::Encode;
+    if (s.audioCodec == kCodecSame) {
+        const bool rateOk = !format.flashSampleRates || flashRate(source.sampleRate)
+            || source.audioCodec == AV_CODEC_ID_AAC;
+        if (!audioChangeAsked(s) && start <= 0 && rateOk && formatHoldsAudio(format, source.audioCodec)) {
+            audio->mode = StreamMode::Copy;
+            return true;
+        }
+        audio->encoder = encoderForAudio(format, source.audioCodec);
+        if (!audio->encoder)
+            audio->encoder = avcodec_find_encoder_by_name(format.defaultAudio);
+    } else if (s.audioCodec == kCodecDefault) {
+        audio->encoder = avcodec_find_encoder_by_name(format.defaultAudio);
+    } else {
+        audio->encoder = avcodec_find_encoder_by_name(choice->encoder);
+        if (!audio->encoder) {
+            fail(error, kErrorNoEncoder, "There is no encoder for the audio codec " + quoted(choice->text)
+                     + " on this system.", "Choose another audio codec.");
+            return false;
+        }
+        if (!formatHoldsAudio(format, audio->encoder->id)) {
+            fail(error, kErrorImpossible, quoted(format.text) + " files cannot hold the audio codec "
+                     + quoted(choice->text) + ".", "Choose another audio codec or destination format.");
+            return false;
+        }
+    }
+    if (!audio->encoder) {
+        fail(error, kErrorNoEncoder, "There is no audio encoder for " + quoted(format.text) + " on this system.",
+             "Choose another destination format.");
+        return false;
+    }
+    return true;
+}
+
+int chooseChannels(const AVCodec *encoder, const EncoderRules &rules, int wanted)
+{
+    if (rules.maxChannels > 0)
+        wanted = std::min(wanted, rules.maxChannels);
+    if (!encoder->ch_layouts)
+        return std::clamp(wanted, 1, 8);
+    int best = 0;
+    for (const AVChannelLayout *l = encoder->ch_layouts; l->nb_channels > 0; ++l) {
+        const int n = l->nb_channels;
+        if (n == wanted)
+            return n;
+        // The largest count below the wanted one, else the smallest above.
+        if (best == 0 || (n < wanted && (best > wanted || n > best)) || (best > wanted && n < best))
+            best = n;
+    }
+    return best > 0 ? best : 2;
+}
+
+int64_t snapBitrate(const std::vector<int> &table, int64_t bitRate)
+{
+    int best = table.front();
+    for (int kbps : table)
+        if (std::llabs(int64_t(kbps) * 1000 - bitRate) < std::llabs(int64_t(best) * 1000 - bitRate))
+            best = kbps;
+    return int64_t(best) * 1000;
+}
+
+void planAudioDetails(const JobSettings &s, const SourceInfo &source, const FormatChoice &format,
+                      AudioPlan *audio)
+{
+    const AVCodec *encoder = audio->encoder;
+    const EncoderRules rules = encoderRules(encoder->name);
+    int rate = s.audioSampleRate > 0 ? int(std::min<long>(s.audioSampleRate, 192000)) : source.sampleRate;
+    if (format.flashSampleRates && encoder->id != AV_CODEC_ID_AAC) {
+        static const int flash[] = {44100, 22050, 11025};
+        int best = flash[0];
+        for (int r : flash)
+            if (std::abs(r - rate) < std::abs(best - rate))
+                best = r;
+        rate = best;
+    }
+    audio->sampleRate = nearestSampleRate(encoder, rate);
+    audio->channels = chooseChannels(encoder, rules, s.audioChannels > 0 ? int(s.audioChannels)
+                                                                         : source.channels);
+    if (format.flashSampleRates)
+        audio->channels = std::min(audio->channels, 2); // Flash files carry mono or stereo
+    audio->sampleFormat = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+
+    const bool pcm = std::string(encoder->name).rfind("pcm_", 0) == 0;
+    if (pcm) {
+        audio->bitRate = 0;
+        return;
+    }
+    int64_t bitRate = s.audioBitrate > 0 ? int64_t(s.audioBitrate) * 1000 : 0;
+    if (bitRate == 0) {
+        const bool big = encoder->id == AV_CODEC_ID_MP2 || encoder->id == AV_CODEC_ID_AC3;
+        bitRate = big ? 192000 : 128000;
+        if (audio->channels == 1)
+            bitRate /= 2;
+    }
+    if (rules.maxAudioKbps > 0)
+        bitRate = std::min<int64_t>(bitRate, int64_t(rules.maxAudioKbps) * 1000);
+    if (!rules.audioKbps.empty()) {
+        const bool low = !rules.audioKbpsLowRate.empty() && audio->sampleRate < 32000;
+        bitRate = snapBitrate(low ? rules.audioKbpsLowRate : rules.audioKbps, bitRate);
+    }
+    audio->bitRate = bitRate;
+}
+
+} // namespace
+
+AVRational nearestFrameRate(const AVCodec *encoder, AVRational wanted)
+{
+    if (encoder && (encoder->id == AV_CODEC_ID_MPEG1VIDEO || encoder->id == AV_CODEC_ID_MPEG2VIDEO)) {
+        // The standard MPEG-1/2 rates; the encoder's list also holds
+        // unofficial ones that players refuse.
+        static const AVRational standard[] = {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001},
+                                              {30, 1}, {50, 1}, {60000, 1001}, {60, 1}, {0, 0}};
+        return standard[av_find_nearest_q_idx(wanted, standard)];
+    }
+    if (!encoder || !encoder->supported_framerates)
+        return wanted;
+    const int index = av_find_nearest_q_idx(wanted, encoder->supported_framerates);
+    return encoder->supported_framerates[index];
+}
+
+int nearestSampleRate(const AVCodec *encoder, int wanted)
+{
+    if (!encoder || !encoder->supported_samplerates)
+        return wanted;
+    int best = encoder->supported_samplerates[0];
+    for (const int *r = encoder->supported_samplerates; *r; ++r)
+        if (std::abs(*r - wanted) < std::abs(best - wanted))
+            best = *r;
+    return best;
+}
+
+bool makePlan(const JobSettings &s, const SourceInfo &source, JobPlan *plan, PlanError *error)
+{
+    *plan = JobPlan{};
+    plan->format = choiceAt(formatChoices(), s.outputFormat);
+    if (!plan->format) {
+        fail(error, kErrorImpossible, "The destination format setting " + std::to_string(s.outputFormat)
+                 + " is not one this program knows.", "Choose a destination format from the list.");
+        return false;
+    }
+    const FormatChoice &format = *plan->format;
+    plan->muxer = av_guess_format(format.muxer, nullptr, nullptr);
+    if (!plan->muxer) {
+        fail(error, kErrorNoEncoder, "This system cannot write " + quoted(format.text) + " files.",
+             "Choose another destination format.");
+        return false;
+    }
+    plan->start = s.rangeStart > 0 ? double(s.rangeStart) : 0;
+    plan->duration = s.rangeDuration > 0 ? double(s.rangeDuration) : -1;
+    plan->sizeLimitBytes = s.sizeLimit > 0 ? int64_t(s.sizeLimit) * 1024 * 1024 : 0;
+    if (source.durationSeconds > 0 && plan->start >= source.durationSeconds) {
+        fail(error, kErrorImpossible, "The range starts at " + clockText(plan->start)
+                 + ", after the end of the source (" + clockText(source.durationSeconds) + ").",
+             "Set a start inside the source in the item's properties.");
+        return false;
+    }
+    if (!chooseVideo(s, source, format, plan->start, &plan->video, error)
+        || !chooseAudio(s, source, format, plan->start, &plan->audio, error))
+        return false;
+    if (plan->video.mode == StreamMode::None && plan->audio.mode == StreamMode::None) {
+        if (format.audioOnly)
+            fail(error, kErrorImpossible, "The source has no sound to convert to " + shortName(format) + ".",
+                 "Choose a video format, or a source with sound.");
+        else
+            fail(error, kErrorImpossible, "Nothing to convert: the settings leave out both the video and the sound.",
+                 "Set the video or the audio codec to something other than \"Empty\".");
+        return false;
+    }
+    if (plan->video.mode == StreamMode::Encode) {
+        planPicture(s, source, &plan->video);
+        planFrameRate(s, source, &plan->video);
+        planVideoRates(s, source, &plan->video);
+    }
+    if (plan->audio.mode == StreamMode::Encode)
+        planAudioDetails(s, source, format, &plan->audio);
+    return true;
+}
+
+} // namespace ffmpeg

@@ -1,0 +1,78 @@
+#pragma once
+
+// Turning the engine's properties and a probed source into a concrete plan:
+// which muxer, which encoder per stream with which size, rates and formats,
+// or a plain-language refusal. Nothing is written while planning.
+
+#include "engine/ffmpeg/EngineChoices.h"
+#include "engine/ffmpeg/MediaProbe.h"
+
+#include <string>
+
+namespace ffmpeg {
+
+// A copy of the engine's job properties, handed to the worker thread.
+struct JobSettings {
+    std::string inputFile, outputFile;
+    long rangeStart = -1, rangeDuration = -1, sizeLimit = -1;
+    long outputFormat = 1, videoCodec = 1, videoResolution = 1, videoAspect = 1;
+    long videoFpsPreset = 1, audioCodec = 1, audioChannels = 0;
+    long videoRatePreset = 1;
+    long videoBitrate = -1, videoMinRate = -1, videoMaxRate = -1, videoBufferSize = -1;
+    long videoQMin = -1, videoQMax = -1, audioBitrate = -1, audioSampleRate = -1;
+    double videoFps = -1;
+    bool tagsEnabled = false;
+    std::string tagTitle, tagAuthor, tagComment;
+    bool fillMissingStreams = false; // silence or black for a missing stream
+    int decoderThreads = 0;          // threads of each decoder (0: one per core)
+};
+
+enum class StreamMode { None, Copy, Encode };
+
+struct VideoPlan {
+    StreamMode mode = StreamMode::None;
+    const AVCodec *encoder = nullptr;
+    unsigned fourcc = 0;
+    bool noBFrames = false;
+    int width = 0, height = 0;               // frame
+    int pictureWidth = 0, pictureHeight = 0; // picture inside it
+    AVRational frameRate{25, 1};
+    AVPixelFormat pixelFormat = AV_PIX_FMT_YUV420P;
+    AVRational sampleAspect{1, 1};
+    int64_t bitRate = 0, minRate = 0, maxRate = 0, bufferSize = 0; // bit/s, bit
+    int qMin = 0, qMax = 0;
+};
+
+struct AudioPlan {
+    StreamMode mode = StreamMode::None;
+    const AVCodec *encoder = nullptr;
+    int sampleRate = 0;
+    int channels = 0;
+    AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
+    int64_t bitRate = 0;
+};
+
+struct JobPlan {
+    const FormatChoice *format = nullptr;
+    const AVOutputFormat *muxer = nullptr;
+    VideoPlan video;
+    AudioPlan audio;
+    double start = 0;     // seconds from the beginning of the source
+    double duration = -1; // seconds, -1 = to the end
+    int64_t sizeLimitBytes = 0; // 0 = none
+};
+
+struct PlanError {
+    long code = 0;
+    std::string text;
+};
+
+// Builds the plan, or fills error and returns false.
+bool makePlan(const JobSettings &settings, const SourceInfo &source, JobPlan *plan,
+              PlanError *error);
+
+// Helpers shared with the engine's preset setters and the tests.
+AVRational nearestFrameRate(const AVCodec *encoder, AVRational wanted);
+int nearestSampleRate(const AVCodec *encoder, int wanted);
+
+} // namespace ffmpeg

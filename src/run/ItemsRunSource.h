@@ -1,0 +1,17 @@
+#pragma once
+
+#include "run/ConversionRun.h"
+
+class ItemsModel;
+
+// The open list's rows as the items of a conversion run.
+class ItemsRunSource : public RunItemSource
+{
+public:
+    explicit ItemsRunSource(const ItemsModel &model) : m_model(model) {}
+    int itemCount() const override;
+    RunItem runItem(int row) const override;
+
+private:
+    const ItemsModel &m_model;
+};

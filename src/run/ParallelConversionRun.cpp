@@ -1,0 +1,240 @@
+#include "run/ParallelConversionRun.h"
+
+#include "engine/MediaEngine.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const QString kOpenError = QStringLiteral("Error opening the source file.");
+
+bool OutputNameTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+// One slot: its engine, the item it converts and that item's run.
+struct ParallelConversionRun::Slot
+{
+    MediaEngine *engine = nullptr;
+    RunItemList item; // the one item of the current run
+    ConversionRun *run = nullptr;
+    std::unique_ptr<SlotView> view;
+    int row = 0;
+    long fps = 0;
+    bool halted = false;
+};
+
+// Hands a slot's one-item run's reports on with the item's row.
+class ParallelConversionRun::SlotView : public ConversionRunView
+{
+public:
+    SlotView(ParallelConversionRun &owner, Slot &slot) : m_owner(owner), m_slot(slot) {}
+
+    void fpsText(const QString &text) override { m_slot.fps = text.mid(text.indexOf(QLatin1Char(':')) + 1).toLong(); }
+    void itemState(int, const QString &text, bool percent) override
+    {
+        if (percent)
+            m_owner.m_view.onItemProgress(m_slot.row, text.toInt(), m_slot.fps);
+    }
+    void itemError(int, long code, const QString &text) override { m_owner.m_view.onItemError(m_slot.row, code, text); }
+    void logLine(const QString &text) override
+    {
+        // The run's own end and abort lines are said once, by the owner.
+        if (text != QLatin1String(" - Done.") && text != QLatin1String("Aborted"))
+            m_owner.m_view.onItemLog(m_slot.row, text);
+    }
+    OverwriteAnswer askOverwrite(const QString &path) override
+    {
+        return m_owner.m_overwrite ? m_owner.m_overwrite(m_slot.row, path) : OverwriteAnswer::Skip;
+    }
+    bool confirmAbort() override { return true; }
+    void closeAbortQuestion() override {}
+    void showMessage(const QString &text) override
+    {
+        if (text != kOpenError) {
+            m_owner.m_view.onItemMessage(m_slot.row, text);
+            return;
+        }
+        // The run halts on a source it cannot open and waits for Abort;
+        // nobody is there to press it, so the item ends here as failed.
+        m_slot.halted = true;
+        QTimer::singleShot(0, &m_owner, [run = QPointer<ConversionRun>(m_slot.run)] {
+            if (run && run->isRunning())
+                run->AbortNow();
+        });
+    }
+    void runEnded(bool) override
+    {
+        QTimer::singleShot(0, &m_owner, [owner = &m_owner, slot = &m_slot] { owner->ItemEnded(slot); });
+    }
+
+private:
+    ParallelConversionRun &m_owner;
+    Slot &m_slot;
+};
+
+ParallelConversionRun::ParallelConversionRun(const RunItemSource &items, int jobs, View &view, QObject *parent)
+    : QObject(parent)
+    , m_items(items)
+    , m_view(view)
+    , m_jobs(qMax(1, jobs))
+{
+}
+
+ParallelConversionRun::~ParallelConversionRun()
+{
+    for (const auto &slot : m_slots)
+        if (slot->run && slot->run->isRunning())
+            slot->run->AbortNow();
+}
+
+void ParallelConversionRun::Start(const ConversionRun::Settings &settings, OverwriteRule overwrite)
+{
+    if (m_running)
+        return;
+    m_settings = settings;
+    m_settings.refuseRepeatedOutput = false; // each run holds one item; this run checks
+    m_overwrite = std::move(overwrite);
+    m_results = QList<ConversionRun::ItemResult>(m_items.itemCount());
+    m_halted.clear();
+    m_next = 1;
+    m_aborted = m_stopStarting = false;
+    m_running = true;
+    const int slotCount = qMin(m_jobs, qMax(1, m_items.itemCount()));
+    while (int(m_slots.size()) < slotCount) {
+        auto slot = std::make_unique<Slot>();
+        slot->engine = CreateMediaEngine(this);
+        if (m_jobs > 1)
+            slot->engine->DecoderThreads = 1;
+        slot->view = std::make_unique<SlotView>(*this, *slot);
+        m_slots.push_back(std::move(slot));
+    }
+    QTimer::singleShot(0, this, &ParallelConversionRun::Fill);
+}
+
+QList<int> ParallelConversionRun::runningRows() const
+{
+    QList<int> rows;
+    for (const auto &slot : m_slots)
+        if (slot->run)
+            rows << slot->row;
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// Starts items in free slots until every slot is busy or nothing is left;
+// ends the run when no slot is busy any more.
+void ParallelConversionRun::Fill()
+{
+    if (!m_running)
+        return;
+    for (const auto &slot : m_slots) {
+        while (!slot->run && !m_aborted && !m_stopStarting && m_next <= m_items.itemCount()) {
+            if (StartItem(*slot, m_next++))
+                break;
+        }
+    }
+    if (runningRows().isEmpty())
+        EndRun();
+}
+
+// Starts one item in the slot; false when the item ended without a run
+// (its output name repeats an earlier item's, or it exists and is kept).
+bool ParallelConversionRun::StartItem(Slot &slot, int row)
+{
+    RunItem item = m_items.runItem(row);
+    if (item.number <= 0)
+        item.number = row;
+    const QString output = ConversionRun::OutputPath(m_settings, item, row);
+    m_results[row - 1].outputPath = output;
+    if (!output.isEmpty() && RefuseRepeatedOutput(row, output))
+        return false;
+    if (!output.isEmpty() && OutputNameTaken(output) && m_overwrite) {
+        const OverwriteAnswer answer = m_overwrite(row, output);
+        if (answer != OverwriteAnswer::Overwrite) {
+            m_view.onItemStarted(row, output);
+            if (answer == OverwriteAnswer::Skip)
+                m_results[row - 1].outcome = ConversionRun::Outcome::Skipped;
+            m_view.onItemEnded(row);
+            if (answer == OverwriteAnswer::Cancel)
+                AbortNow(); // nothing more is converted
+            return false;
+        }
+    }
+    slot.row = row;
+    slot.fps = 0;
+    slot.halted = false;
+    slot.item.items = {item};
+    m_view.onItemStarted(row, output);
+    // The slot's run checks the run's destination folder and makes the
+    // item's own folder when missing, as the one-job run does.
+    slot.run = new ConversionRun(*slot.engine, slot.item, *slot.view, this);
+    slot.run->Start(m_settings); // its end arrives as a queued ItemEnded
+    return true;
+}
+
+// Two items of one run never write one output: an item whose name an
+// earlier item of the run is converting, converted or kept fails naming
+// it. (After an earlier item that failed, the name is free again.)
+bool ParallelConversionRun::RefuseRepeatedOutput(int row, const QString &outputPath)
+{
+    for (int earlier = 1; earlier < row; ++earlier) {
+        const ConversionRun::ItemResult &r = m_results[earlier - 1];
+        if (r.outputPath != outputPath || r.outcome == ConversionRun::Outcome::Failed)
+            continue;
+        ConversionRun::ItemResult &mine = m_results[row - 1];
+        mine.outcome = ConversionRun::Outcome::Failed;
+        mine.reason = m_items.runItem(row).sourcePath + QStringLiteral(" would be written to ") + outputPath
+                      + QStringLiteral(", the output of item %1 (").arg(earlier) + m_items.runItem(earlier).sourcePath
+                      + QStringLiteral(") of this run; not converted.");
+        m_view.onItemStarted(row, outputPath);
+        m_view.onItemLog(row, QStringLiteral(" - ") + mine.reason);
+        m_view.onItemEnded(row);
+        return true;
+    }
+    return false;
+}
+
+void ParallelConversionRun::ItemEnded(Slot *slot)
+{
+    if (!slot->run)
+        return;
+    ConversionRun::ItemResult result = slot->run->results().value(0);
+    if (slot->halted) {
+        result.outcome = ConversionRun::Outcome::Failed;
+        m_halted << slot->row;
+        m_stopStarting = true;
+    }
+    if (result.outputPath.isEmpty())
+        result.outputPath = m_results[slot->row - 1].outputPath;
+    m_results[slot->row - 1] = result;
+    slot->run->deleteLater();
+    slot->run = nullptr;
+    m_view.onItemEnded(slot->row);
+    Fill();
+}
+
+void ParallelConversionRun::AbortNow()
+{
+    if (!m_running || m_aborted)
+        return;
+    m_aborted = true;
+    for (const auto &slot : m_slots)
+        if (slot->run && slot->run->isRunning())
+            slot->run->AbortNow(); // each ends through its queued ItemEnded
+    QTimer::singleShot(0, this, &ParallelConversionRun::Fill);
+}
+
+void ParallelConversionRun::EndRun()
+{
+    m_running = false;
+    m_view.onRunEnded(m_aborted);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "run/ConversionRun.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class MediaEngine;
+
+// A conversion run that converts several items at once. Each of up to
+// `jobs` slots has its own engine and converts one item at a time as a
+// one-item ConversionRun, so every item gets the sequential run's naming,
+// staged output, error handling and log. Items start in list order; a slot
+// that frees takes the next one. Driven from the event loop: an item's end
+// is handled by a queued call, never by recursion into the next start.
+//
+// An item carries its own source and (optionally) its own destination
+// folder (RunItem::destinationFolder, made when missing before its job);
+// names and tags count with RunItem::number when set, else with the row.
+class ParallelConversionRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the run reports; rows count from 1 in the item source.
+    class View
+    {
+    public:
+        virtual ~View() = default;
+        virtual void onItemStarted(int row, const QString &outputPath) = 0;
+        virtual void onItemProgress(int row, int percent, long fps) = 0;
+        virtual void onItemLog(int row, const QString &text) = 0;
+        virtual void onItemError(int row, long code, const QString &text) = 0;
+        virtual void onItemMessage(int row, const QString &text) = 0;
+        // The row's result is final (results()).
+        virtual void onItemEnded(int row) = 0;
+        virtual void onRunEnded(bool aborted) = 0;
+    };
+    // What to do with an output name that is taken (the item's row, the path).
+    using OverwriteRule = std::function<OverwriteAnswer(int row, const QString &path)>;
+
+    ParallelConversionRun(const RunItemSource &items, int jobs, View &view, QObject *parent = nullptr);
+    ~ParallelConversionRun() override;
+
+    // Starts the run; the destination folders must have been checked.
+    void Start(const ConversionRun::Settings &settings, OverwriteRule overwrite);
+    // Aborts every running job (their partial outputs are removed) and
+    // starts no further item.
+    void AbortNow();
+    bool isRunning() const { return m_running; }
+
+    const QList<ConversionRun::ItemResult> &results() const { return m_results; }
+    // A row whose source could not be opened: it failed, and no item was
+    // started after it (as the sequential run halts there).
+    bool halted(int row) const { return m_halted.contains(row); }
+    // The rows being converted now, in the order they started.
+    QList<int> runningRows() const;
+
+private:
+    struct Slot;
+    class SlotView;
+
+    void Fill();
+    bool StartItem(Slot &slot, int row);
+    bool RefuseRepeatedOutput(int row, const QString &outputPath);
+    void ItemEnded(Slot *slot);
+    void EndRun();
+
+    const RunItemSource &m_items;
+    View &m_view;
+    int m_jobs = 1;
+    ConversionRun::Settings m_settings;
+    OverwriteRule m_overwrite;
+    std::vector<std::unique_ptr<Slot>> m_slots;
+    QList<ConversionRun::ItemResult> m_results;
+    QList<int> m_halted;
+    int m_next = 1; // the next row to start
+    bool m_running = false;
+    bool m_aborted = false;
+    bool m_stopStarting = false; // a source could not be opened
+};

@@ -1,2 +1,0 @@
-// A window file may include other window headers.
-#include "scenarios/ui/Window.h"

@@ -1,0 +1,140 @@
+#include "run/ConversionRun.h"
+#include "engine/MediaEngine.h"
+#include "scenarios/ScenarioEngine.h"
+#include "scenarios/ScenarioSettings.h"
+#include "support/MediaFixtures.h"
+#include "support/RecordingPower.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestEnvironment.h"
+#include "run/EndEvents.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+class QuietView : public ConversionRunView
+{
+public:
+    QStringList log;
+    QList<int> ended;
+    void logLine(const QString &t) override { log << t; }
+    void runEnded(bool aborted) override { ended << (aborted ? 1 : 0); }
+};
+
+} // namespace
+
+// The run with the real engine on clips made for the test.
+class TestConversionRunEngine : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    QString shortClip, longClip;
+
+    RunItem item(const QString &path)
+    {
+        RunItem i;
+        i.sourcePath = path;
+        i.displayName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        i.rangeAll = QStringLiteral("1");
+        return i;
+    }
+    static ConversionRun::Settings settings(const QString &dest)
+    {
+        ScenarioSettings s;
+        s.setValue(QStringLiteral("ConvertTo"), QStringLiteral("MP4 - MPEG4 Container"));
+        return {dest, QStringLiteral("[file_name]_[123].[convert_extension]"), s.value(QStringLiteral("ConvertTo")),
+                [s](MediaEngine &e) { ApplyScenarioToEngine(s, e); }};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        env = std::make_unique<TestEnvironment>();
+        shortClip = env->path(QStringLiteral("short.avi"));
+        longClip = env->path(QStringLiteral("long.avi"));
+        QVERIFY(MediaFixtures::makeClip(shortClip, 3, 160, 120, true, true));
+        QVERIFY(MediaFixtures::makeClip(longClip, 20, 320, 240, true, true));
+    }
+    void cleanupTestCase() { env.reset(); }
+
+    void convertsRangesAndTags()
+    {
+        RecordingPower pow;
+        ScriptedDialogs dlg;
+        std::unique_ptr<MediaEngine> engine(CreateMediaEngine(nullptr));
+        RunItemList items;
+        items.items << item(shortClip) << item(shortClip);
+        items.items[1].rangeAll = QStringLiteral("0");
+        items.items[1].rangeStart = QStringLiteral("1");
+        items.items[1].rangeLength = QStringLiteral("1");
+        items.items[1].tagTitle = QStringLiteral("Part [123] of [file_name]");
+        QuietView view;
+        ConversionRun run(*engine, items, view);
+        const QString dest = env->path(QStringLiteral("out/"));
+        QVERIFY(QDir().mkpath(dest));
+        run.Start(settings(dest));
+        QTRY_VERIFY_WITH_TIMEOUT(!run.isRunning(), 120000);
+
+        QCOMPARE(view.ended, QList<int>({0}));
+        QVERIFY2(view.log.contains(QStringLiteral(" - Done.")), qPrintable(view.log.join(QLatin1Char('|'))));
+        QVERIFY(dlg.asked.isEmpty());
+        const auto whole = MediaFixtures::probeFile(dest + QStringLiteral("short_1.mp4"));
+        const auto part = MediaFixtures::probeFile(dest + QStringLiteral("short_2.mp4"));
+        QVERIFY(whole.opened && part.opened);
+        QVERIFY2(qAbs(whole.duration - 3) < 0.5, qPrintable(QString::number(whole.duration)));
+        QVERIFY2(qAbs(part.duration - 1) < 0.5, qPrintable(QString::number(part.duration)));
+        QCOMPARE(part.tags.value(QStringLiteral("title")), QStringLiteral("Part 2 of short"));
+        QCOMPARE(pow.inhibitsTaken, 1);
+        QCOMPARE(pow.inhibitsHeld, 0);
+    }
+
+    void abortLeavesNoPartialFile()
+    {
+        RecordingPower pow;
+        ScriptedDialogs dlg;
+        std::unique_ptr<MediaEngine> engine(CreateMediaEngine(nullptr));
+        RunItemList items;
+        items.items << item(longClip) << item(shortClip);
+        QuietView view;
+        ConversionRun run(*engine, items, view);
+        QSignalSpy progress(engine.get(), &MediaEngine::Progress);
+        const QString dest = env->path(QStringLiteral("aborted/"));
+        QVERIFY(QDir().mkpath(dest));
+        run.Start(settings(dest));
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), 60000);
+        dlg.answers << MsgAnswer::Yes;
+        QVERIFY(run.Abort());
+        QTRY_VERIFY_WITH_TIMEOUT(!run.isRunning(), 10000);
+        QCOMPARE(view.ended, QList<int>({1}));
+        QCOMPARE(run.results()[0].outcome, ConversionRun::Outcome::Aborted);
+        QCOMPARE(run.results()[1].outcome, ConversionRun::Outcome::Pending);
+        QCOMPARE(QDir(dest).entryList(QDir::Files), QStringList());
+    }
+
+    void missingSourceHaltsUntilAbort()
+    {
+        RecordingPower pow;
+        ScriptedDialogs dlg;
+        std::unique_ptr<MediaEngine> engine(CreateMediaEngine(nullptr));
+        RunItemList items;
+        items.items << item(env->path(QStringLiteral("gone.avi")));
+        QuietView view;
+        ConversionRun run(*engine, items, view);
+        QVERIFY(QDir().mkpath(env->path(QStringLiteral("halt")))); // checked before a run starts
+        run.Start(settings(env->path(QStringLiteral("halt/"))));
+        QCOMPARE(dlg.messages(), QStringList{QStringLiteral("Error opening the source file.")});
+        QVERIFY(run.isRunning());
+        run.AbortNow();
+        QVERIFY(!run.isRunning());
+        QCOMPARE(view.ended, QList<int>({1}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConversionRunEngine)
+#include "tst_conversionrunengine.moc"

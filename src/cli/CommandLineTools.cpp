@@ -1,7 +1,11 @@
 #include "cli/CommandLineTools.h"
 
+#include "cli/CommandLineConverter.h"
+#include "cli/InterruptibleLoop.h"
+#include "cli/OverwritePrompt.h"
+#include "cli/ProgressLine.h"
+
 #include "base/ProductProfile.h"
-#include "base/PowerManager.h"
 #include "engine/MediaEngine.h"
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioStore.h"
@@ -10,18 +14,14 @@
 #include "tools/SplitRun.h"
 
 #include <QDateTime>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <csignal>
-#include <unistd.h>
 
 namespace {
 
 const QString kProgram = QStringLiteral("quorvane-convert");
-const QString kOpenError = QStringLiteral("Error opening the source file.");
 
 // A join or split on the terminal: log lines, a progress line (or plain
 // lines every tenth when the output is not a terminal), the answers to the
@@ -33,20 +33,22 @@ public:
         : m_console(console)
         , m_options(options)
         , m_workFolder(std::move(workFolder))
+        , m_line(console)
+        , m_prompt(console, options.existing, m_line)
     {
     }
 
     ToolRun *run = nullptr;
-    QEventLoop *loop = nullptr;
     int signal = 0;
     bool halted = false;
-    bool cancelled = false;
+
+    bool cancelled() const { return m_prompt.cancelled(); }
 
     void logLine(const QString &text) override
     {
         if (m_options.quiet)
             return;
-        clearLine();
+        m_line.clear();
         m_console.out(LogLineText(QDateTime::currentDateTime(), text) + QLatin1Char('\n'));
     }
     void currentLabel(const QString &text) override { m_current = text; }
@@ -57,11 +59,8 @@ public:
         if (m_options.quiet || value <= 0)
             return;
         if (m_console.outIsTerminal()) {
-            QString line = m_total + QLatin1Char(' ') + m_current + QStringLiteral(": ") + QString::number(value)
-                           + QStringLiteral(" %  ") + m_timeLeft;
-            line.truncate(qMax(10, m_console.columns() - 1));
-            m_console.out(QStringLiteral("\r") + line + QStringLiteral("\x1b[K"));
-            m_lineShown = true;
+            m_line.show(m_total + QLatin1Char(' ') + m_current + QStringLiteral(": ") + QString::number(value)
+                        + QStringLiteral(" %  ") + m_timeLeft);
         } else if (value / 10 != m_lastStep || m_current != m_lastLabel) {
             m_lastStep = value / 10;
             m_lastLabel = m_current;
@@ -71,13 +70,13 @@ public:
     }
     void runEnded(bool) override
     {
-        clearLine();
-        if (loop)
-            loop->quit();
+        m_line.clear();
+        if (m_loop)
+            m_loop->quit();
     }
     void showMessage(const QString &text) override
     {
-        clearLine();
+        m_line.clear();
         QString shown = text;
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         m_console.err(shown.trimmed() + QLatin1Char('\n'));
@@ -97,28 +96,10 @@ public:
         // The bridged pieces are this run's own temporary files.
         if (path.startsWith(m_workFolder))
             return OverwriteAnswer::Overwrite;
-        if (m_options.existing == CliOptions::Existing::Overwrite)
-            return OverwriteAnswer::Overwrite;
-        if (m_options.existing == CliOptions::Existing::Skip || !m_console.canAsk())
-            return OverwriteAnswer::Skip;
-        clearLine();
-        for (;;) {
-            m_console.err(OverwriteQuestionText(path) + QStringLiteral(" [y]es / [n]o / [c]ancel: "));
-            const std::optional<QString> line = m_console.readLine();
-            if (!line || ReceivedInterrupt() != 0) {
-                signal = ReceivedInterrupt();
-                return OverwriteAnswer::Cancel;
-            }
-            const QString answer = line->trimmed().toLower();
-            if (answer == QLatin1String("y") || answer == QLatin1String("yes"))
-                return OverwriteAnswer::Overwrite;
-            if (answer == QLatin1String("n") || answer == QLatin1String("no"))
-                return OverwriteAnswer::Skip;
-            if (answer == QLatin1String("c") || answer == QLatin1String("cancel")) {
-                cancelled = true;
-                return OverwriteAnswer::Cancel;
-            }
-        }
+        const OverwriteAnswer answer = m_prompt.ask(path);
+        if (m_prompt.unanswered())
+            signal = ReceivedInterrupt();
+        return answer;
     }
 
     // Runs the event loop until the run ends; Ctrl-C aborts it.
@@ -126,25 +107,14 @@ public:
     {
         if (!run || !run->isRunning())
             return;
-        QSocketNotifier *notifier = nullptr;
-        if (InterruptNotifyDescriptor() >= 0) {
-            notifier = new QSocketNotifier(InterruptNotifyDescriptor(), QSocketNotifier::Read, this);
-            connect(notifier, &QSocketNotifier::activated, this, [this] {
-                char buffer[16];
-                while (::read(InterruptNotifyDescriptor(), buffer, sizeof buffer) > 0) {
-                }
-                signal = ReceivedInterrupt() > 0 ? ReceivedInterrupt() : SIGINT;
-                run->AbortNow();
-            });
-        }
-        setPowerLog([](const QString &) {});
-        QEventLoop events;
-        loop = &events;
+        InterruptibleLoop events([this](int signalNumber) {
+            signal = signalNumber;
+            run->AbortNow();
+        });
+        m_loop = &events;
         if (run->isRunning())
             events.exec();
-        loop = nullptr;
-        setPowerLog({});
-        delete notifier;
+        m_loop = nullptr;
     }
 
     int interruptedStatus() const
@@ -155,19 +125,14 @@ public:
     }
 
 private:
-    void clearLine()
-    {
-        if (m_lineShown)
-            m_console.out(QStringLiteral("\r\x1b[K"));
-        m_lineShown = false;
-    }
-
     CliConsole &m_console;
     const CliOptions &m_options;
     QString m_workFolder;
+    ProgressLine m_line;
+    OverwritePrompt m_prompt;
+    InterruptibleLoop *m_loop = nullptr;
     QString m_current, m_total, m_timeLeft, m_lastLabel;
     int m_lastStep = -1;
-    bool m_lineShown = false;
 };
 
 int Join(CliConsole &console, const CliOptions &options, const ToolJobInput &input, MediaEngine &engine,
@@ -219,7 +184,7 @@ int Join(CliConsole &console, const CliOptions &options, const ToolJobInput &inp
         console.out(QStringLiteral("Joined: ") + run.finalFile() + QLatin1Char('\n'));
         return CliExit::Ok;
     }
-    if (!view.halted && !view.cancelled && !g_bRunError && run.stage() == JoinRun::Stage::None
+    if (!view.halted && !view.cancelled() && !g_bRunError && run.stage() == JoinRun::Stage::None
         && engine.OutputFile.isEmpty() == false && QFileInfo::exists(engine.OutputFile)) {
         console.out(QStringLiteral("Skipped (output exists): ") + engine.OutputFile + QLatin1Char('\n'));
         return CliExit::Ok;
@@ -265,7 +230,7 @@ int Split(CliConsole &console, const CliOptions &options, const ToolJobInput &in
         for (const QString &part : parts)
             console.out(QStringLiteral("  ") + part + QLatin1Char('\n'));
     }
-    if (!started || view.halted || view.cancelled || g_bRunError)
+    if (!started || view.halted || view.cancelled() || g_bRunError)
         return CliExit::Failed;
     return CliExit::Ok;
 }

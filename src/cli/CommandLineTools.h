@@ -1,6 +1,8 @@
 #pragma once
 
-#include "cli/CommandLineConverter.h"
+#include "cli/CliConsole.h"
+#include "cli/CliOptions.h"
+#include "scenarios/ScenarioSettings.h"
 
 class MediaEngine;
 class RunItemSource;

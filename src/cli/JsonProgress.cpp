@@ -1,6 +1,6 @@
 #include "cli/JsonProgress.h"
 
-#include "cli/CommandLineConverter.h"
+#include "cli/CliConsole.h"
 
 #include <QDateTime>
 #include <QJsonArray>

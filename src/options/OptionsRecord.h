@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The options in force, filled by frmOptions::GetOptions and read by every
-// other window. Flags are true when the stored value is non-zero; colours
+// The options in force: read from the settings store and written back by
+// OptionsStore (options/OptionsStore.h); the options window fills g_Options
+// (frmOptions::GetOptions) and every other window reads it. Flags are true when the stored value is non-zero; colours
 // are system colour values (red in the low byte).
 struct OptionsRecord
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/CommandLineConverter.h"
+#include "cli/CliConsole.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,9 +3,9 @@
 #include "base/ui/FolderLink.h"
 #include "base/PathHistory.h"
 #include "base/ProductProfile.h"
-#include "base/RegistryRoutines.h"
 #include "options/ui/WindowLook.h"
 #include "options/OptionsRecord.h"
+#include "options/OptionsStore.h"
 #include "base/AppPaths.h"
 #include "base/ui/Colors.h"
 #include "base/Dialogs.h"
@@ -44,26 +44,6 @@ QFrame *separator()
     return line;
 }
 
-QString flagText(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-// Sets a check box from stored text: empty unchecks, a number checks when
-// non-zero, anything else leaves the box as it was. Returns its state.
-bool readCheck(QCheckBox *box, const QString &stored)
-{
-    if (stored.trimmed().isEmpty()) {
-        box->setChecked(false);
-    } else {
-        bool ok = false;
-        const double n = stored.trimmed().toDouble(&ok);
-        if (ok)
-            box->setChecked(n != 0);
-    }
-    return box->isChecked();
-}
-
 QString fileNamePart(const QString &path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -73,7 +53,6 @@ QString fileNamePart(const QString &path)
 
 frmOptions::frmOptions(QWidget *parent)
     : QDialog(parent)
-    , m_registry(std::make_unique<RegistryRoutines>())
 {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
@@ -325,77 +304,80 @@ void frmOptions::cTreeView1_NodeClick(QTreeWidgetItem *node)
 
 void frmOptions::GetOptions()
 {
-    readGeneral();
-    readEvents();
-    readTags();
-}
-
-void frmOptions::readGeneral()
-{
-    RegistryRoutines &reg = *m_registry;
-    reg.Subkey = QStringLiteral("General");
-    g_Options.bCloseAddWindow = readCheck(chkCloseAddWindowAfterAddingFiles,
-                                          reg.GetText(QStringLiteral("chkCloseAddWindowAfterAddingFiles")));
-    g_Options.bDisplayPlayer = readCheck(chkDisplayPlayer, reg.GetText(QStringLiteral("chkDisplayPlayer")));
-    g_Options.bDisplayGridHotTrack = readCheck(chkDisplayGridHotTrack, reg.GetText(QStringLiteral("chkDisplayGridHotTrack")));
-    g_Options.bDisplayTitle = readCheck(chkDisplayTitle, reg.GetText(QStringLiteral("chkDisplayTitle")));
-    g_Options.bDisplayGridLines = readCheck(chkDisplayGridLine, reg.GetText(QStringLiteral("chkDisplayGridLine")));
-    g_Options.lAppColor = reg.GetText(QStringLiteral("picColor")).trimmed().toLongLong();
-    g_Options.lFontColor = reg.GetText(QStringLiteral("picTextColor")).trimmed().toLongLong();
-    setColorBox(picColor, g_Options.lAppColor);
-    setColorBox(picTextColor, g_Options.lFontColor);
-    const bool systemPlayer = reg.GetText(QStringLiteral("VideoPlayerMode")) == QLatin1String("1");
-    (systemPlayer ? ptnDirectShow : ptnFFMPEG)->setChecked(true);
-    g_Options.lPlayerMode = systemPlayer ? 1 : 0;
-
-    txtToPath->setEditText(reg.GetText(QStringLiteral("txtToPath")));
-    if (txtToPath->currentText().isEmpty()) {
-        const QString folder = AppPaths::applicationFolder() + QStringLiteral("/Main/");
-        txtToPath->setEditText(folder);
+    // A stored flag that is no number leaves its box as it is.
+    OptionsRecord record = shownOptions();
+    const OptionsStore::Loaded loaded = OptionsStore::Load(record);
+    showOptions(record);
+    if (loaded.defaultItemsListsFolder) {
+        const QString folder = txtToPath->currentText();
         QDir().mkpath(folder);
         RangeComboLast(txtToPath);
         FillCombInLast(txtToPath);
         txtToPath->setEditText(folder);
     }
-    g_Options.sItemsListsFolder = txtToPath->currentText();
-    g_Options.lWidth = reg.GetText(QStringLiteral("l_Width")).trimmed().toLong();
-    g_Options.lHeight = reg.GetText(QStringLiteral("l_Height")).trimmed().toLong();
-
+    // The record holds the texts as the boxes keep them.
+    record.sItemsListsFolder = txtToPath->currentText();
+    record.sNoticeApp = txtAppNotice->toPlainText();
+    record.sTagTitle = txtIDvTitle->text();
+    record.sTagAuthor = txtIDvAuthor->text();
+    record.sTagComment = txtIDvComment->text();
+    g_Options = record;
     applyTitleColors();
     if (OptionsViewTarget *main = OptionsView())
         main->ApplyOptionsView();
-    g_Options.bDisplaySplash = readCheck(chkDisplaySplash, reg.GetText(QStringLiteral("chkDisplaySplash")));
-    g_Options.bOpenAddMenu = readCheck(chkOpenAddMenu, reg.GetText(QStringLiteral("chkOpenAddMenu")));
 }
 
-void frmOptions::readEvents()
+// The options as the controls show them; the main window's size is the
+// record's.
+OptionsRecord frmOptions::shownOptions() const
 {
-    RegistryRoutines &reg = *m_registry;
-    reg.Subkey = QStringLiteral("Events");
-    g_Options.bOpenDestFolder = readCheck(chkOpenDestFolder, reg.GetText(QStringLiteral("chkOpenDestFolder")));
-    g_Options.bTurnOffComputer = readCheck(chkTurnOffComputer, reg.GetText(QStringLiteral("chkTurnOffComputer")));
-    g_Options.bPlaySound = readCheck(chkPlaySound, reg.GetText(QStringLiteral("chkPlaySound")));
-    QString sound = reg.GetText(QStringLiteral("txtPlayAtEnd"));
-    if (fileNamePart(sound).isEmpty())
-        sound = AppPaths::inApplicationFolder(QStringLiteral("sound/notify.wav"));
-    setSoundFile(sound);
-    g_Options.sSoundFile = sound;
+    OptionsRecord o = g_Options;
+    o.bCloseAddWindow = chkCloseAddWindowAfterAddingFiles->isChecked();
+    o.bDisplayPlayer = chkDisplayPlayer->isChecked();
+    o.bDisplayGridHotTrack = chkDisplayGridHotTrack->isChecked();
+    o.bDisplayTitle = chkDisplayTitle->isChecked();
+    o.bDisplayGridLines = chkDisplayGridLine->isChecked();
+    o.bDisplaySplash = chkDisplaySplash->isChecked();
+    o.bOpenAddMenu = chkOpenAddMenu->isChecked();
+    o.lAppColor = picColor->property("colorValue").toLongLong();
+    o.lFontColor = picTextColor->property("colorValue").toLongLong();
+    o.lPlayerMode = ptnDirectShow->isChecked() ? 1 : 0;
+    o.sItemsListsFolder = txtToPath->currentText();
+    o.bOpenDestFolder = chkOpenDestFolder->isChecked();
+    o.bTurnOffComputer = chkTurnOffComputer->isChecked();
+    o.bPlaySound = chkPlaySound->isChecked();
+    o.sSoundFile = txtPlayAtEnd->property("tag").toString();
+    o.bNoticeApp = chkNoticeApp->isChecked();
+    o.sNoticeApp = txtAppNotice->toPlainText();
+    o.sTagTitle = txtIDvTitle->text();
+    o.sTagAuthor = txtIDvAuthor->text();
+    o.sTagComment = txtIDvComment->text();
+    return o;
+}
+
+void frmOptions::showOptions(const OptionsRecord &o)
+{
+    chkCloseAddWindowAfterAddingFiles->setChecked(o.bCloseAddWindow);
+    chkDisplayPlayer->setChecked(o.bDisplayPlayer);
+    chkDisplayGridHotTrack->setChecked(o.bDisplayGridHotTrack);
+    chkDisplayTitle->setChecked(o.bDisplayTitle);
+    chkDisplayGridLine->setChecked(o.bDisplayGridLines);
+    chkDisplaySplash->setChecked(o.bDisplaySplash);
+    chkOpenAddMenu->setChecked(o.bOpenAddMenu);
+    setColorBox(picColor, o.lAppColor);
+    setColorBox(picTextColor, o.lFontColor);
+    (o.lPlayerMode == 1 ? ptnDirectShow : ptnFFMPEG)->setChecked(true);
+    txtToPath->setEditText(o.sItemsListsFolder);
+    chkOpenDestFolder->setChecked(o.bOpenDestFolder);
+    chkTurnOffComputer->setChecked(o.bTurnOffComputer);
+    chkPlaySound->setChecked(o.bPlaySound);
+    setSoundFile(o.sSoundFile);
     chkPlaySound_Click();
-    g_Options.bNoticeApp = readCheck(chkNoticeApp, reg.GetText(QStringLiteral("chkNoticeApp")));
-    txtAppNotice->setPlainText(reg.GetText(QStringLiteral("txtAppNotice")));
-    g_Options.sNoticeApp = txtAppNotice->toPlainText();
-}
-
-void frmOptions::readTags()
-{
-    RegistryRoutines &reg = *m_registry;
-    reg.Subkey = QStringLiteral("IDv Tags");
-    txtIDvTitle->setText(reg.GetText(QStringLiteral("txtIDvTitle")));
-    txtIDvAuthor->setText(reg.GetText(QStringLiteral("txtIDvAuthor")));
-    txtIDvComment->setText(reg.GetText(QStringLiteral("txtIDvComment")));
-    g_Options.sTagTitle = txtIDvTitle->text();
-    g_Options.sTagAuthor = txtIDvAuthor->text();
-    g_Options.sTagComment = txtIDvComment->text();
+    chkNoticeApp->setChecked(o.bNoticeApp);
+    txtAppNotice->setPlainText(o.sNoticeApp);
+    txtIDvTitle->setText(o.sTagTitle);
+    txtIDvAuthor->setText(o.sTagAuthor);
+    txtIDvComment->setText(o.sTagComment);
 }
 
 void frmOptions::setSoundFile(const QString &fullPath)
@@ -425,50 +407,18 @@ void frmOptions::cmdOK_Click()
     Form_Unload();
 }
 
+// Stores the shown options; the main window takes a new items lists folder
+// first. A failed write is said and stores nothing.
 void frmOptions::writeOptions()
 {
-    // All values in one locked write, so a full disk or a locked file gives
-    // one clear message, never a half-stored set of options.
-    QVector<RegistryRoutines::Write> writes;
-    QString subkey;
-    const auto put = [&](const char *name, const QString &value) {
-        writes.append({subkey, QLatin1String(name), value, RegistryRoutines::REG_SZ});
-    };
-    subkey = QStringLiteral("General");
-    put("chkDisplayPlayer", flagText(chkDisplayPlayer->isChecked()));
-    put("chkDisplayGridHotTrack", flagText(chkDisplayGridHotTrack->isChecked()));
-    put("chkDisplayTitle", flagText(chkDisplayTitle->isChecked()));
-    put("chkDisplayGridLine", flagText(chkDisplayGridLine->isChecked()));
-    put("picColor", QString::number(picColor->property("colorValue").toLongLong()));
-    put("picTextColor", QString::number(picTextColor->property("colorValue").toLongLong()));
-    put("chkCloseAddWindowAfterAddingFiles", flagText(chkCloseAddWindowAfterAddingFiles->isChecked()));
-    put("chkDisplaySplash", flagText(chkDisplaySplash->isChecked()));
-    put("chkOpenAddMenu", flagText(chkOpenAddMenu->isChecked()));
-    put("VideoPlayerMode", flagText(ptnDirectShow->isChecked()));
-    g_Options.lPlayerMode = ptnDirectShow->isChecked() ? 1 : 0;
-
-    const QString folder = txtToPath->currentText();
-    const bool folderChanged = folder != g_Options.sItemsListsFolder;
-    g_Options.sItemsListsFolder = folder;
+    const OptionsRecord chosen = shownOptions();
+    g_Options.lPlayerMode = chosen.lPlayerMode;
+    const bool folderChanged = chosen.sItemsListsFolder != g_Options.sItemsListsFolder;
+    g_Options.sItemsListsFolder = chosen.sItemsListsFolder;
     if (folderChanged)
         if (OptionsViewTarget *main = OptionsView())
             main->ItemsListsFolderChanged();
-    put("txtToPath", folder);
-
-    subkey = QStringLiteral("Events");
-    put("chkOpenDestFolder", flagText(chkOpenDestFolder->isChecked()));
-    put("chkTurnOffComputer", flagText(chkTurnOffComputer->isChecked()));
-    put("chkPlaySound", flagText(chkPlaySound->isChecked()));
-    put("txtPlayAtEnd", txtPlayAtEnd->property("tag").toString());
-    put("chkNoticeApp", flagText(chkNoticeApp->isChecked()));
-    put("txtAppNotice", txtAppNotice->toPlainText());
-
-    subkey = QStringLiteral("IDv Tags");
-    put("txtIDvTitle", txtIDvTitle->text());
-    put("txtIDvAuthor", txtIDvAuthor->text());
-    put("txtIDvComment", txtIDvComment->text());
-
-    const SaveResult saved = m_registry->SetRegistryValues(writes);
+    const SaveResult saved = OptionsStore::Save(chosen);
     if (!saved)
         dialogs().messageBox(this, SaveFailureMessage(QStringLiteral("the options"), saved), MsgButtons::OK,
                              MsgIcon::Exclamation);
@@ -586,11 +536,7 @@ void SetOptionsViewTarget(OptionsViewTarget *target)
 
 void SaveWidthHeight(long l_Width, long l_Height)
 {
-    RegistryRoutines reg;
-    reg.Subkey = QStringLiteral("General");
-    const SaveResult saved = reg.SetRegistryValues(
-        {{QString(), QStringLiteral("l_Width"), QString::number(l_Width), RegistryRoutines::REG_SZ},
-         {QString(), QStringLiteral("l_Height"), QString::number(l_Height), RegistryRoutines::REG_SZ}});
+    const SaveResult saved = OptionsStore::SaveMainSize(l_Width, l_Height);
     if (!saved)
         dialogs().messageBox(nullptr, SaveFailureMessage(QStringLiteral("the window size"), saved), MsgButtons::OK,
                              MsgIcon::Exclamation);

@@ -2,7 +2,6 @@
 
 #include <QDialog>
 
-#include <memory>
 
 class QCheckBox;
 class QColor;
@@ -15,7 +14,7 @@ class QPushButton;
 class QRadioButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class RegistryRoutines;
+struct OptionsRecord;
 
 // What the options window changes in the main window. The main window
 // registers itself (SetMainWindow); the options window never includes it.
@@ -121,16 +120,14 @@ private:
     void buildViewPage();
     void buildIDvTagsPage();
     void buildTreeAndButtons();
-    void readGeneral();
-    void readEvents();
-    void readTags();
+    OptionsRecord shownOptions() const;
+    void showOptions(const OptionsRecord &options);
     void writeOptions();
     void setSoundFile(const QString &fullPath);
     void setColorBox(QLabel *box, qint64 value);
     void applyTitleColors();
     void Form_Unload();
 
-    std::unique_ptr<RegistryRoutines> m_registry;
     bool m_soundStarted = false;
 };
 

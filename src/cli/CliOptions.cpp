@@ -1,0 +1,327 @@
+#include "cli/CliOptions.h"
+
+#include "cli/DropFolder.h"
+
+#include <utility>
+
+namespace {
+
+// Takes the value of an option given as "--name value" or "--name=value".
+bool TakeValue(const QStringList &args, int &i, const QString &name, QString &value, QString &error)
+{
+    const QString arg = args.at(i);
+    if (arg.startsWith(name + QLatin1Char('='))) {
+        value = arg.mid(name.size() + 1);
+    } else if (i + 1 < args.size()) {
+        value = args.at(++i);
+    } else {
+        error = name + QStringLiteral(" needs a value");
+        return false;
+    }
+    if (value.isEmpty()) {
+        error = name + QStringLiteral(" needs a value");
+        return false;
+    }
+    return true;
+}
+
+bool IsOption(const QString &arg, const QString &name)
+{
+    return arg == name || arg.startsWith(name + QLatin1Char('='));
+}
+
+bool ReadToolOption(const QStringList &args, int &i, CliOptions &o, QString &error);
+bool ReadScaleOption(const QStringList &args, int &i, CliOptions &o, QString &error);
+bool ReadFolderOption(const QStringList &args, int &i, CliOptions &o, QString &error);
+
+// Reads one option; false with an error for an unknown one.
+bool ReadOption(const QStringList &args, int &i, CliOptions &o, QString &error)
+{
+    const QString arg = args.at(i);
+    if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
+        o.help = true;
+    else if (arg == QLatin1String("--list-scenarios"))
+        o.listScenarios = true;
+    else if (arg == QLatin1String("--overwrite") || arg == QLatin1String("--skip-existing")) {
+        const auto wanted = arg == QLatin1String("--overwrite") ? CliOptions::Existing::Overwrite
+                                                                : CliOptions::Existing::Skip;
+        if (o.existing != CliOptions::Existing::Ask && o.existing != wanted)
+            error = QStringLiteral("--overwrite and --skip-existing exclude each other");
+        o.existing = wanted;
+    }
+    else if (arg == QLatin1String("--quiet") || arg == QLatin1String("-q"))
+        o.quiet = true;
+    else if (IsOption(arg, QStringLiteral("--scenario")))
+        return TakeValue(args, i, QStringLiteral("--scenario"), o.scenario, error);
+    else if (IsOption(arg, QStringLiteral("--dest")))
+        return TakeValue(args, i, QStringLiteral("--dest"), o.destination, error);
+    else if (IsOption(arg, QStringLiteral("--list")))
+        return TakeValue(args, i, QStringLiteral("--list"), o.list, error);
+    else if (ReadToolOption(args, i, o, error) || ReadScaleOption(args, i, o, error)
+             || ReadFolderOption(args, i, o, error))
+        return error.isEmpty();
+    else
+        error = QStringLiteral("unknown option ") + arg;
+    return error.isEmpty();
+}
+
+} // namespace
+
+int CliExit::BySignal(int signalNumber)
+{
+    return 128 + signalNumber;
+}
+
+
+QString ConverterUsage()
+{
+    return QStringLiteral(
+        "Usage: quorvane-convert [--scenario NAME] [--dest DIR] [--list NAME | FILE...]\n"
+        "                        [--overwrite | --skip-existing] [--quiet] [--recursive]\n"
+        "                        [--jobs N] [--shard K/N] [--progress json]\n"
+        "       quorvane-convert --join [--scenario NAME] [--dest DIR] [--name TEMPLATE]\n"
+        "                        [--list NAME | FILE...] [--overwrite | --skip-existing] [--quiet]\n"
+        "       quorvane-convert --split-parts N | --split-seconds S [--scenario NAME]\n"
+        "                        [--dest DIR] [--overwrite | --skip-existing] [--quiet] FILE\n"
+        "       quorvane-convert --watch DIR [--recursive] [--settle SECONDS] [--scenario NAME]\n"
+        "                        [--dest DIR] [--overwrite] [--quiet] [--progress json]\n"
+        "       quorvane-convert --list-scenarios\n"
+        "       quorvane-convert --install\n"
+        "       quorvane-convert --help\n"
+        "\n"
+        "Converts the items of a list, or the given files, with one converting scenario\n"
+        "into one destination folder.\n"
+        "\n"
+        "  --scenario NAME   converting scenario (default: the stored default scenario)\n"
+        "  --dest DIR        destination folder (default: the most recent destination)\n"
+        "  --list NAME       an items list of the items lists folder, or a list file\n"
+        "  FILE...           media files; every file the engine can open is converted\n"
+        "  --recursive       FILE may be a folder: every file below it (hidden ones and\n"
+        "                    links to folders left out) is converted into the same\n"
+        "                    sub-folders of the destination, in sorted order\n"
+        "  --watch DIR       keep running and convert each new file of DIR (its tree\n"
+        "                    with --recursive) once it stops changing; existing outputs\n"
+        "                    are skipped unless --overwrite; files that are not media are\n"
+        "                    logged and left alone; SIGTERM or Ctrl-C ends the run;\n"
+        "                    one file at a time (no --jobs other than 1, no --shard)\n"
+        "  --settle SECONDS  how long a watched file must stay unchanged (default 5)\n"
+        "  --overwrite       replace existing output files\n"
+        "  --skip-existing   keep existing output files and skip their items\n"
+        "                    (without either: asked on a terminal, else skipped)\n"
+        "  --quiet           no progress and no log lines; only the summary's counts\n"
+        "  --jobs N          convert up to N items at once (default 1; 0: one per\n"
+        "                    processor core); the summary keeps the list's order;\n"
+        "                    with --recursive each job makes its sub-folder as needed\n"
+        "  --shard K/N       convert only the items K, K+N, K+2N, ... of the list or the\n"
+        "                    files given (1 <= K <= N), so N tasks share one list;\n"
+        "                    without it QUORVANE_SHARD=K/N is used when set; with\n"
+        "                    --recursive the shard picks among the walked files\n"
+        "  --progress json   one JSON object a line on standard output (start, item,\n"
+        "                    progress, done/failed/skipped, summary); the log and the\n"
+        "                    summary text then go to standard error; with --watch the\n"
+        "                    start event says 0 items and each file gets its events\n"
+        "  --list-scenarios  print the installed scenarios, one a line\n"
+        "  --install         create the settings file and the application folder with\n"
+        "                    the stock scenarios where missing (alone; prints what it made)\n"
+        "  --join            join the files (or the list's items) in order into one file:\n"
+        "                    each is bridged through the scenario whose name holds\n"
+        "                    \"Joining Bridge\" into DIR/tmp/, the pieces are appended, and\n"
+        "                    the result is converted with --scenario; DIR/tmp/ is cleaned\n"
+        "                    at the end. Fewer than two items: \"Nothing to join.\", status 2\n"
+        "  --name TEMPLATE   the joined file's name (default\n"
+        "                    Joined_File-[date]-[time].[dest_extension])\n"
+        "  --split-parts N   split FILE into N parts of equal length\n"
+        "  --split-seconds S split FILE into parts of S seconds; the parts are\n"
+        "                    DIR/1.EXT, DIR/2.EXT, ... (EXT from the scenario's format)\n"
+        "\n"
+        "Exit status: 0 every item converted (or skipped), 1 an item failed or was not\n"
+        "converted, 2 usage error, 130 interrupted by Ctrl-C (143 by SIGTERM, 129 by\n"
+        "SIGHUP, 131 by SIGQUIT, 141 when the output pipe was closed). A join or\n"
+        "split: 0 its file(s) written, 1 a file could not be opened or a job failed.\n");
+}
+
+namespace {
+
+// The options of a join or a split; false when the argument is not one.
+bool ReadToolOption(const QStringList &args, int &i, CliOptions &o, QString &error)
+{
+    const QString arg = args.at(i);
+    const auto setJob = [&](CliOptions::Job job) {
+        if (o.job != CliOptions::Job::Convert && o.job != job)
+            error = QStringLiteral("give only one of --join, --split-parts and --split-seconds");
+        o.job = job;
+    };
+    if (arg == QLatin1String("--join")) {
+        setJob(CliOptions::Job::Join);
+        return true;
+    }
+    if (IsOption(arg, QStringLiteral("--name")))
+        return TakeValue(args, i, QStringLiteral("--name"), o.nameTemplate, error), true;
+    for (const auto &[name, job] : {std::pair{QStringLiteral("--split-parts"), CliOptions::Job::SplitParts},
+                                    std::pair{QStringLiteral("--split-seconds"), CliOptions::Job::SplitSeconds}}) {
+        if (!IsOption(arg, name))
+            continue;
+        QString value;
+        if (!TakeValue(args, i, name, value, error))
+            return true;
+        bool ok = false;
+        o.splitNumber = value.toLong(&ok);
+        if (!ok || o.splitNumber <= 0)
+            error = name + QStringLiteral(" needs a whole number above 0");
+        setJob(job);
+        return true;
+    }
+    return false;
+}
+
+// "K/N" with 1 <= K <= N: the shard's number and the count.
+bool ParseShard(const QString &text, int &index, int &count)
+{
+    const QStringList parts = text.split(QLatin1Char('/'));
+    if (parts.size() != 2)
+        return false;
+    bool okIndex = false, okCount = false;
+    index = parts[0].trimmed().toInt(&okIndex);
+    count = parts[1].trimmed().toInt(&okCount);
+    return okIndex && okCount && index >= 1 && index <= count;
+}
+
+// --jobs, --shard and --progress; false when the argument is none of them.
+bool ReadScaleOption(const QStringList &args, int &i, CliOptions &o, QString &error)
+{
+    const QString arg = args.at(i);
+    QString value;
+    if (IsOption(arg, QStringLiteral("--jobs")) || arg == QLatin1String("-j")) {
+        const QString name = arg == QLatin1String("-j") ? arg : QStringLiteral("--jobs");
+        if (!TakeValue(args, i, name, value, error))
+            return true;
+        bool ok = false;
+        o.jobs = value.toInt(&ok);
+        if (!ok || o.jobs < 0)
+            error = QStringLiteral("--jobs needs a whole number, 0 for one job per processor core");
+        return true;
+    }
+    if (IsOption(arg, QStringLiteral("--shard"))) {
+        if (TakeValue(args, i, QStringLiteral("--shard"), value, error)
+            && !ParseShard(value, o.shardIndex, o.shardCount))
+            error = QStringLiteral("--shard needs K/N with 1 <= K <= N (got '") + value + QStringLiteral("')");
+        return true;
+    }
+    if (IsOption(arg, QStringLiteral("--progress"))) {
+        if (TakeValue(args, i, QStringLiteral("--progress"), value, error)) {
+            o.jsonProgress = value == QLatin1String("json");
+            if (!o.jsonProgress)
+                error = QStringLiteral("--progress takes only 'json' (got '") + value + QStringLiteral("')");
+        }
+        return true;
+    }
+    return false;
+}
+
+// A task of an array job names its shard in QUORVANE_SHARD when --shard
+// is not given.
+QString ShardFromEnvironment(CliOptions &o)
+{
+    if (o.shardCount > 0 || o.job != CliOptions::Job::Convert || !qEnvironmentVariableIsSet("QUORVANE_SHARD"))
+        return QString();
+    const QString value = qEnvironmentVariable("QUORVANE_SHARD");
+    if (!o.watch.isEmpty()) // a drop folder is never split between tasks
+        return QStringLiteral("--watch converts every file of DIR; it takes no shard (QUORVANE_SHARD holds '") + value
+               + QStringLiteral("')");
+    if (!ParseShard(value, o.shardIndex, o.shardCount))
+        return QStringLiteral("QUORVANE_SHARD needs K/N with 1 <= K <= N (it holds '") + value + QStringLiteral("')");
+    return QString();
+}
+
+// --recursive, --watch DIR and --settle SECONDS; false when the argument is
+// not one of them.
+bool ReadFolderOption(const QStringList &args, int &i, CliOptions &o, QString &error)
+{
+    const QString arg = args.at(i);
+    if (arg == QLatin1String("--recursive") || arg == QLatin1String("-r")) {
+        o.recursive = true;
+        return true;
+    }
+    if (IsOption(arg, QStringLiteral("--watch")))
+        return TakeValue(args, i, QStringLiteral("--watch"), o.watch, error), true;
+    if (!IsOption(arg, QStringLiteral("--settle")))
+        return false;
+    QString value;
+    if (TakeValue(args, i, QStringLiteral("--settle"), value, error)) {
+        o.settleMs = SettleMsFromText(value);
+        if (o.settleMs == 0)
+            error = QStringLiteral("--settle needs a number of seconds from 0.05 to 3600");
+    }
+    return true;
+}
+
+// What --recursive and --watch need besides their options.
+QString CheckFolderOptions(const CliOptions &o)
+{
+    if ((o.recursive || !o.watch.isEmpty()) && o.job != CliOptions::Job::Convert)
+        return QStringLiteral("--recursive and --watch convert; they do not go with --join or --split");
+    if (o.recursive && !o.list.isEmpty())
+        return QStringLiteral("--recursive walks folders given as FILE; a list holds files only");
+    if (!o.watch.isEmpty() && (!o.list.isEmpty() || !o.files.isEmpty()))
+        return QStringLiteral("--watch takes its files from DIR; give no --list or FILE");
+    if (o.settleMs != 0 && o.watch.isEmpty())
+        return QStringLiteral("--settle belongs to --watch");
+    // A drop folder is converted one file at a time by one task: each file
+    // is taken once, in the order it settled.
+    if (!o.watch.isEmpty() && o.shardCount > 0)
+        return QStringLiteral("--watch converts every file of DIR; it does not go with --shard");
+    if (!o.watch.isEmpty() && o.jobs != 1)
+        return QStringLiteral("--watch converts one file at a time; it does not go with --jobs");
+    return QString();
+}
+
+// What a join or a split needs besides its options.
+QString CheckToolJob(const CliOptions &o)
+{
+    const bool split = o.job == CliOptions::Job::SplitParts || o.job == CliOptions::Job::SplitSeconds;
+    if (split && (!o.list.isEmpty() || o.files.size() != 1))
+        return QStringLiteral("a split needs exactly one FILE");
+    if (!o.nameTemplate.isEmpty() && o.job != CliOptions::Job::Join)
+        return QStringLiteral("--name belongs to --join");
+    if (o.job != CliOptions::Job::Convert && (o.jobs != 1 || o.shardCount > 0 || o.jsonProgress))
+        return QStringLiteral("--jobs, --shard and --progress belong to a conversion, not to a join or a split");
+    return QString();
+}
+
+} // namespace
+
+CliParseResult ParseConverterArguments(const QStringList &arguments)
+{
+    CliParseResult result;
+    CliOptions &o = result.options;
+    bool filesOnly = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &arg = arguments.at(i);
+        if (!filesOnly && arg == QLatin1String("--")) {
+            filesOnly = true;
+        } else if (!filesOnly && arg.size() > 1 && arg.startsWith(QLatin1Char('-'))) {
+            if (!ReadOption(arguments, i, o, result.error))
+                return result;
+        } else if (!arg.isEmpty()) {
+            o.files << arg;
+        } else {
+            result.error = QStringLiteral("an empty file name");
+            return result;
+        }
+    }
+    if (!o.list.isEmpty() && !o.files.isEmpty())
+        result.error = QStringLiteral("give either --list or files, not both");
+    else if (!o.help && !o.listScenarios && o.list.isEmpty() && o.files.isEmpty() && o.watch.isEmpty())
+        result.error = QStringLiteral("nothing to convert: give --list NAME or files");
+    else if (!o.help && !o.listScenarios)
+        result.error = ShardFromEnvironment(o);
+    if (result.error.isEmpty() && !o.help && !o.listScenarios)
+        result.error = CheckToolJob(o);
+    if (result.error.isEmpty() && !o.help && !o.listScenarios)
+        result.error = CheckFolderOptions(o);
+    // Nobody answers questions in a drop folder: an existing output is kept.
+    if (!o.watch.isEmpty() && o.existing == CliOptions::Existing::Ask)
+        o.existing = CliOptions::Existing::Skip;
+    result.ok = result.error.isEmpty();
+    return result;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What quorvane-convert was asked to do.
+struct CliOptions
+{
+    enum class Existing { Ask, Overwrite, Skip };
+
+    bool help = false;
+    bool listScenarios = false;
+    QString scenario;   // empty: the stored default scenario
+    QString destination; // empty: the first folder of the path history
+    QString list;       // a list name of the items lists folder, or a list file
+    QStringList files;
+    Existing existing = Existing::Ask;
+    bool quiet = false;
+    // A join (--join) or a split (--split-parts, --split-seconds) instead of
+    // a conversion; see cli/CommandLineTools.h.
+    enum class Job { Convert, Join, SplitParts, SplitSeconds };
+    Job job = Job::Convert;
+    long splitNumber = 0;  // parts, or seconds per part
+    QString nameTemplate;  // --name: the joined file's name template
+    // --jobs N: items converted at once (0: one per processor core).
+    int jobs = 1;
+    // --shard K/N (or QUORVANE_SHARD): this task converts the items K,
+    // K+N, K+2N, ... of the list or of the files given; 0/0 takes all.
+    int shardIndex = 0;
+    int shardCount = 0;
+    // --progress json: one JSON object a line on standard output.
+    bool jsonProgress = false;
+    // --recursive: folders among the files are walked, their layout kept
+    // below the destination. --watch DIR: a drop folder converted until a
+    // signal ends the run; a file counts as complete once unchanged for
+    // settleMs (--settle).
+    bool recursive = false;
+    QString watch;
+    int settleMs = 0; // 0: not given (kDefaultSettleMs)
+    static constexpr int kDefaultSettleMs = 5000;
+};
+
+// The outcome of reading the arguments (without the program name).
+struct CliParseResult
+{
+    bool ok = false;
+    QString error; // why the arguments are refused
+    CliOptions options;
+};
+CliParseResult ParseConverterArguments(const QStringList &arguments);
+
+// The usage text printed by --help and after a usage error.
+QString ConverterUsage();
+
+// Exit statuses of quorvane-convert.
+namespace CliExit {
+enum : int { Ok = 0, Failed = 1, Usage = 2, Interrupted = 130, Terminated = 143 };
+// A run ended by a signal exits with 128 plus the signal's number.
+int BySignal(int signalNumber);
+}

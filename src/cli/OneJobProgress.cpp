@@ -1,0 +1,99 @@
+#include "cli/OneJobProgress.h"
+
+#include "cli/RunRows.h"
+#include "scenarios/DestinationNaming.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kBarWidth = 20;
+constexpr int kMaxShownName = 50;
+
+QString TimeLeftText(long seconds)
+{
+    return QStringLiteral("Time Left: ") + RunTimeText(seconds);
+}
+
+// The item's time left from the time it has taken so far.
+long SecondsLeft(qint64 elapsedMs, int percent)
+{
+    if (percent <= 0)
+        return 0;
+    return std::max(0L, std::lround(std::nearbyint(double(elapsedMs) / 1000.0 * (100 - percent) / percent)));
+}
+
+QString ShownName(const QString &name)
+{
+    return name.size() > kMaxShownName ? name.left(kMaxShownName) + QStringLiteral("...") : name;
+}
+
+} // namespace
+
+void OneJobProgress::itemStarted(int row, const QString &)
+{
+    m_row = row;
+    m_percent = 0;
+    m_lastPlainStep = -1;
+    m_itemStarted = QDateTime::currentMSecsSinceEpoch();
+    m_current = QStringLiteral("Preparing...");
+    setRunning();
+    draw(true);
+}
+
+void OneJobProgress::itemProgress(int row, int percent, long fps)
+{
+    if (row != m_row)
+        return;
+    m_fps = QStringLiteral("FPS:%1").arg(fps);
+    m_current = QStringLiteral("Converting - ") + ShownName(FileNameOfPath(m_rows.source(row)));
+    m_timeLeft = TimeLeftText(SecondsLeft(QDateTime::currentMSecsSinceEpoch() - m_itemStarted, percent));
+    // A new share is always shown; repeats wait for the next redraw.
+    const bool changed = percent != m_percent;
+    m_percent = percent;
+    draw(changed);
+    if (plainLines())
+        printPlainLine();
+}
+
+void OneJobProgress::itemEnded(int, const ConversionRun::ItemResult &)
+{
+    m_timeLeft = TimeLeftText(0);
+    draw(true);
+}
+
+QString OneJobProgress::totalText() const
+{
+    return QStringLiteral("Total (%1/%2)").arg(m_row).arg(m_rows.count());
+}
+
+// The run's share done: the items before this one and this one's share.
+QString OneJobProgress::runText() const
+{
+    const double done = double(m_row - 1) * 100 + m_percent;
+    return QStringLiteral("%1 %").arg(std::lround(std::nearbyint(done / std::max(1, m_rows.count()))));
+}
+
+QString OneJobProgress::line() const
+{
+    const int filled = qBound(0, m_percent, 100) * kBarWidth / 100;
+    return totalText() + QLatin1Char(' ') + runText() + QStringLiteral(" [") + QString(filled, QLatin1Char('#'))
+           + QString(kBarWidth - filled, QLatin1Char('-')) + QStringLiteral("] ") + QString::number(m_percent)
+           + QStringLiteral(" %  ") + m_timeLeft + QStringLiteral("  ") + m_fps + QStringLiteral("  ") + m_current;
+}
+
+// Not a terminal: one plain line every tenth of the item.
+void OneJobProgress::printPlainLine()
+{
+    const int step = m_percent / kPlainStep;
+    if (step <= m_lastPlainStep)
+        return;
+    m_lastPlainStep = step;
+    QString text = totalText() + QLatin1Char(' ') + FileNameOfPath(m_rows.source(m_row)) + QStringLiteral(": ")
+                   + QString::number(m_percent) + QStringLiteral(" % (run ") + runText() + QLatin1Char(')');
+    if (!m_timeLeft.isEmpty())
+        text += QLatin1Char(' ') + m_timeLeft;
+    print(text + QLatin1Char('\n'));
+}

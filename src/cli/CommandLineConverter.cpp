@@ -90,10 +90,14 @@ CommandLineConverter::CommandLineConverter(CliConsole &console, QObject *parent)
 {
 }
 
+// A run still going is stopped while its view (this object's outputs) is
+// whole.
 CommandLineConverter::~CommandLineConverter()
 {
     if (m_run && m_run->isRunning())
         m_run->AbortNow();
+    if (m_parallel && m_parallel->isRunning())
+        m_parallel->AbortNow();
 }
 
 int CommandLineConverter::run(const CliOptions &options)

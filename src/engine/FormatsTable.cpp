@@ -21,14 +21,17 @@ const OutputFormatsTable &OutputFormats()
 
 void FillOutputFormats()
 {
+    const auto entry = [](const char *token, const char *description) {
+        return OutputFormat{QString::fromLatin1(description), DestinationFormatOfToken(QString::fromLatin1(token))};
+    };
     OutputFormatsTable &t = table();
-    t.defaultEntry = {QStringLiteral("AVI"), QStringLiteral("Video AVI - Audio Video Interleave (DIVX)"), 0};
+    t.defaultEntry = entry("AVI", "Video AVI - Audio Video Interleave (DIVX)");
     t.entries = {
-        {QStringLiteral("MPG"), QStringLiteral("Video MPEG - Moving Picture Experts Group"), 0},
-        {QStringLiteral("WMV"), QStringLiteral("Video WMV - Windows Media Video"), 0},
-        {QStringLiteral("FLV"), QStringLiteral("Video FLV - Flash Video"), 0},
-        {QStringLiteral("MP3"), QStringLiteral("Audio MP3 - MPEG-1 Audio Layer 3"), 1},
-        {QStringLiteral("WAV"), QStringLiteral("Audio WAV - Waveform Audio Format"), 1},
+        entry("MPEG", "Video MPEG - Moving Picture Experts Group"),
+        entry("WMV", "Video WMV - Windows Media Video"),
+        entry("FLV", "Video FLV - Flash Video"),
+        entry("MP3", "Audio MP3 - MPEG-1 Audio Layer 3"),
+        entry("WAV", "Audio WAV - Waveform Audio Format"),
     };
     t.lastIndex = t.entries.size() - 1;
 }

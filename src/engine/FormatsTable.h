@@ -1,15 +1,16 @@
 #pragma once
 
+#include "engine/DestinationFormats.h"
+
 #include <QString>
 #include <QVector>
 
-// One entry of the output formats table: the formats whose built-in
-// scenarios the scenario editor protects.
+// One entry of the output formats table: the product's featured formats,
+// whose built-in scenarios the scenario editor protects.
 struct OutputFormat
 {
-    QString extension;
-    QString description;
-    int kind = 0; // 0 = video, 1 = audio
+    QString description;                      // the name of its built-in scenario
+    const DestinationFormat *format = nullptr; // the format that scenario converts to
 };
 
 struct OutputFormatsTable

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EngineSettings.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -8,10 +10,10 @@
 // or a range of it, into one output file in the background. Each window that
 // converts owns its own instance. Events arrive on the user-interface thread.
 //
-// List positions (OutputFormat, VideoCodec, ...) are 1-based positions in the
-// scenario lists; AudioChannels is 0-based (0 = as default, 1 = mono,
-// 2 = stereo). Number properties use -1 for "not set".
-class MediaEngine : public QObject
+// The conversion properties a scenario sets are the EngineSettings this
+// engine is made of (engine.VideoCodec = ...); the per-job properties the
+// runs set (files, range, size limit, tags, threads) are members below.
+class MediaEngine : public QObject, public EngineSettings
 {
     Q_OBJECT
 
@@ -30,30 +32,12 @@ public:
     // True while a job runs.
     virtual bool IsConverting() const = 0;
 
-    // Job properties.
+    // Per-job properties. Number properties use -1 for "not set".
     QString InputFile;
     QString OutputFile;
     long RangeStart = -1;    // seconds
     long RangeDuration = -1; // seconds
     long SizeLimit = -1;     // MB
-
-    long OutputFormat = 1;
-    long VideoCodec = 1;
-    long VideoResolution = 1;
-    long VideoAspect = 1;
-    long VideoFPSPreset = 1;
-    long AudioCodec = 1;
-    long AudioChannels = 0;
-
-    long VideoBitrate = -1;
-    long VideoMinRate = -1;
-    long VideoMaxRate = -1;
-    long VideoBufferSize = -1;
-    long VideoQMin = -1;
-    long VideoQMax = -1;
-    long AudioBitrate = -1;
-    long AudioSampleRate = -1; // Hz
-    double VideoFPS = -1;
 
     // A source without sound gets silence, one without video a black
     // picture, so the output holds both (the joiner's bridged pieces).
@@ -74,14 +58,12 @@ public:
     QString OpenError;
     QStringList JobWarnings; // warnings of the last job (damaged data skipped, source ended early), one line each naming the file; cleared when a job starts
 
-    // Presets: setting one fills the matching numbers above with the values
-    // the preset stands for (-1 where it leaves the engine's default).
+    // Presets: setting one records its position (VideoRatePreset, ...) and
+    // fills the matching numbers of the settings with the values the preset
+    // stands for (-1 where it leaves the engine's default).
     virtual void setVideoRatePreset(long position) = 0;
     virtual void setAudioRatePreset(long position) = 0;
     virtual void setAudioSamplePreset(long position) = 0;
-    long VideoRatePreset() const { return m_videoRatePreset; }
-    long AudioRatePreset() const { return m_audioRatePreset; }
-    long AudioSamplePreset() const { return m_audioSamplePreset; }
 
     // Source information after OpenFile. Empty video fields mean an
     // audio-only source.
@@ -102,11 +84,6 @@ signals:
     // The job ended; OutputFile reads back empty when it failed.
     void Finished();
     void ErrorReported(long code, const QString &text);
-
-protected:
-    long m_videoRatePreset = 1;
-    long m_audioRatePreset = 1;
-    long m_audioSamplePreset = 1;
 };
 
 // Makes a new engine of the kind the program uses. Tests replace the

@@ -40,12 +40,6 @@ QString FileBaseName(const QString &name)
     return parts.join(QString());
 }
 
-QString FormatExtensionToken(const QString &convertTo)
-{
-    const qsizetype dash = convertTo.indexOf(QStringLiteral(" -"));
-    return dash < 0 ? convertTo : convertTo.left(dash);
-}
-
 QString ExpandTagText(const QString &text, const NamingItem &item)
 {
     QString out = text;

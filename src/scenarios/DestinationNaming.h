@@ -1,13 +1,15 @@
 #pragma once
 
 #include "base/DestinationFolder.h"
+#include "engine/DestinationFormats.h" // FormatExtensionToken
 
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
 
 // File names of converted and joined outputs. Paths use "/" as their
-// separator. The destination folder checks are in base/DestinationFolder.h.
+// separator. The destination folder checks are in base/DestinationFolder.h,
+// the extension token of a format text in engine/DestinationFormats.h.
 
 // The text after the last "/" (the whole text when there is none).
 QString FileNameOfPath(const QString &path);
@@ -17,9 +19,6 @@ QString FileExtension(const QString &name);
 // separator: "my.clip.avi" gives "myclip". A name without "." is all base
 // name ("README" gives "README"), so its output is never a hidden ".avi".
 QString FileBaseName(const QString &name);
-// The extension token of a destination format text: the part before " -"
-// ("AVI" for "AVI - Audio-Video Interleave"); the whole text without " -".
-QString FormatExtensionToken(const QString &convertTo);
 
 // What the converter's placeholders stand for, for one item.
 struct NamingItem

@@ -1,5 +1,7 @@
 #include "scenarios/ScenarioLists.h"
 
+#include "engine/DestinationFormats.h"
+
 namespace ScenarioLists {
 
 QStringList Prefix()
@@ -14,24 +16,10 @@ QStringList Prefix()
 
 QStringList ConvertTo()
 {
-    return {QStringLiteral("AVI - Audio-Video Interleave"),
-            QStringLiteral("MPEG - Moving Picture Experts Group"),
-            QStringLiteral("WMV - Windows Media Video"),
-            QStringLiteral("MOV - Apple Quicktime Movie"),
-            QStringLiteral("FLV - Flash Video"),
-            QStringLiteral("SWF - Shockwave Flash Multimedia"),
-            QStringLiteral("MP4 - MPEG4 Container"),
-            QStringLiteral("ASF - Advanced Systems Format"),
-            QStringLiteral("3GP - 3rd Generation Portables"),
-            QStringLiteral("3GP2 - 3rd Generation Portables"),
-            QStringLiteral("OGM - Ogg Vorbis Video Streaming"),
-            QStringLiteral("MP3 - MPEG-1 Audio Layer 3"),
-            QStringLiteral("WAV - Waveform Audio Format"),
-            QStringLiteral("OGG - Ogg Vorbis Audio Streaming"),
-            QStringLiteral("AAC - Advanced Audio Coding"),
-            QStringLiteral("AC3 - Dolby Digital"),
-            QStringLiteral("MP2 - MPEG-1 Audio Layer II"),
-            QStringLiteral("WMA - Windows Media Audio")};
+    QStringList texts;
+    for (const DestinationFormat &f : DestinationFormats())
+        texts << f.text;
+    return texts;
 }
 
 QStringList VideoCodec()
@@ -200,12 +188,6 @@ QStringList ForTag(const QString &tag)
 int PositionOf(const QStringList &list, const QString &text)
 {
     return list.indexOf(text) + 1;
-}
-
-QString ExtensionToken(const QString &convertTo)
-{
-    const int dash = convertTo.indexOf(QStringLiteral(" -"));
-    return dash < 0 ? convertTo : convertTo.left(dash);
 }
 
 } // namespace ScenarioLists

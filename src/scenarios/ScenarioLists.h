@@ -7,11 +7,13 @@
 // the visible text of an entry; the engine receives the entry's position,
 // counted from 1 (audio channels: from 0). Every window that shows one of
 // these lists takes it from here, so lists of different windows match by
-// position.
+// position. The engine maps each position through its own tables
+// (engine/ffmpeg/EngineChoices.h); tests/scenarios/tst_listtables.cpp proves
+// they agree row by row.
 namespace ScenarioLists {
 
 QStringList Prefix();          // file-name templates
-QStringList ConvertTo();       // destination formats
+QStringList ConvertTo();       // destination formats: the texts of DestinationFormats()
 QStringList VideoCodec();
 QStringList VideoResolution();
 QStringList VideoRate();
@@ -29,9 +31,5 @@ QStringList ForTag(const QString &tag);
 
 // 1-based position of text in list, 0 when absent (exact comparison).
 int PositionOf(const QStringList &list, const QString &text);
-
-// The extension token of a destination format: the text before " -"
-// ("AVI - Audio-Video Interleave" gives "AVI").
-QString ExtensionToken(const QString &convertTo);
 
 } // namespace ScenarioLists

@@ -239,7 +239,7 @@ void TestFfmpegEngine::presets_fillNumbers()
 {
     FfmpegEngine engine;
     engine.setVideoRatePreset(12); // Avg/Max 700/1400 (VCD)
-    QCOMPARE(engine.VideoRatePreset(), 12L);
+    QCOMPARE(engine.VideoRatePreset, 12L);
     QCOMPARE(engine.VideoBitrate, 700L);
     QCOMPARE(engine.VideoMaxRate, 1400L);
     QCOMPARE(engine.VideoBufferSize, 1400L);
@@ -259,7 +259,7 @@ void TestFfmpegEngine::presets_fillNumbers()
     engine.setAudioSamplePreset(1);
     QCOMPARE(engine.AudioSampleRate, -1L);
     engine.setAudioSamplePreset(99); // not a position: nothing changes
-    QCOMPARE(engine.AudioSamplePreset(), 1L);
+    QCOMPARE(engine.AudioSamplePreset, 1L);
 }
 
 void TestFfmpegEngine::formats_defaults_data()

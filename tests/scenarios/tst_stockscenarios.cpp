@@ -1,7 +1,7 @@
+#include "engine/DestinationFormats.h"
 #include "engine/MediaEngine.h"
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioFile.h"
-#include "scenarios/ScenarioLists.h"
 #include "scenarios/ScenarioStore.h"
 
 #include "support/MediaFixtures.h"
@@ -61,7 +61,7 @@ private slots:
     {
         QFETCH(QString, name);
         const ScenarioSettings s = stockSettings(name);
-        const QString extension = ScenarioLists::ExtensionToken(s.value(QStringLiteral("ConvertTo"))).toLower();
+        const QString extension = FormatExtensionToken(s.value(QStringLiteral("ConvertTo"))).toLower();
         const QString output = m_env->path(QStringLiteral("out ") + name + QLatin1Char('.') + extension);
         std::unique_ptr<MediaEngine> engine(CreateMediaEngine(nullptr));
         QSignalSpy finished(engine.get(), &MediaEngine::Finished);

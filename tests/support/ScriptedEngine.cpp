@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <type_traits>
+
 ScriptedEngine::ScriptedEngine(QObject *parent)
     : MediaEngine(parent)
 {
@@ -65,7 +67,7 @@ void ScriptedEngine::Shutdown()
 void ScriptedEngine::setVideoRatePreset(long position)
 {
     calls << QStringLiteral("VideoRatePreset %1").arg(position);
-    m_videoRatePreset = position;
+    VideoRatePreset = position;
     const std::array<long, 6> v = videoRateTable.value(position, {-1, -1, -1, -1, -1, -1});
     VideoBitrate = v[0];
     VideoMinRate = v[1];
@@ -78,44 +80,31 @@ void ScriptedEngine::setVideoRatePreset(long position)
 void ScriptedEngine::setAudioRatePreset(long position)
 {
     calls << QStringLiteral("AudioRatePreset %1").arg(position);
-    m_audioRatePreset = position;
+    AudioRatePreset = position;
     AudioBitrate = audioRateTable.value(position, -1);
 }
 
 void ScriptedEngine::setAudioSamplePreset(long position)
 {
     calls << QStringLiteral("AudioSamplePreset %1").arg(position);
-    m_audioSamplePreset = position;
+    AudioSamplePreset = position;
     AudioSampleRate = audioSampleTable.value(position, -1);
 }
 
 QVariantMap ScriptedEngine::properties() const
 {
     QVariantMap p;
+    visitFields([&p](const char *name, const auto &value) {
+        if constexpr (std::is_integral_v<std::decay_t<decltype(value)>>)
+            p[QLatin1String(name)] = qlonglong(value);
+        else
+            p[QLatin1String(name)] = value;
+    });
     p[QStringLiteral("InputFile")] = InputFile;
     p[QStringLiteral("OutputFile")] = OutputFile;
     p[QStringLiteral("RangeStart")] = qlonglong(RangeStart);
     p[QStringLiteral("RangeDuration")] = qlonglong(RangeDuration);
     p[QStringLiteral("SizeLimit")] = qlonglong(SizeLimit);
-    p[QStringLiteral("OutputFormat")] = qlonglong(OutputFormat);
-    p[QStringLiteral("VideoCodec")] = qlonglong(VideoCodec);
-    p[QStringLiteral("VideoResolution")] = qlonglong(VideoResolution);
-    p[QStringLiteral("VideoRatePreset")] = qlonglong(m_videoRatePreset);
-    p[QStringLiteral("VideoAspect")] = qlonglong(VideoAspect);
-    p[QStringLiteral("VideoFPSPreset")] = qlonglong(VideoFPSPreset);
-    p[QStringLiteral("AudioCodec")] = qlonglong(AudioCodec);
-    p[QStringLiteral("AudioRatePreset")] = qlonglong(m_audioRatePreset);
-    p[QStringLiteral("AudioSamplePreset")] = qlonglong(m_audioSamplePreset);
-    p[QStringLiteral("AudioChannels")] = qlonglong(AudioChannels);
-    p[QStringLiteral("VideoBitrate")] = qlonglong(VideoBitrate);
-    p[QStringLiteral("VideoMinRate")] = qlonglong(VideoMinRate);
-    p[QStringLiteral("VideoMaxRate")] = qlonglong(VideoMaxRate);
-    p[QStringLiteral("VideoBufferSize")] = qlonglong(VideoBufferSize);
-    p[QStringLiteral("VideoQMin")] = qlonglong(VideoQMin);
-    p[QStringLiteral("VideoQMax")] = qlonglong(VideoQMax);
-    p[QStringLiteral("AudioBitrate")] = qlonglong(AudioBitrate);
-    p[QStringLiteral("AudioSampleRate")] = qlonglong(AudioSampleRate);
-    p[QStringLiteral("VideoFPS")] = VideoFPS;
     p[QStringLiteral("TagsEnabled")] = TagsEnabled;
     p[QStringLiteral("TagTitle")] = TagTitle;
     p[QStringLiteral("TagAuthor")] = TagAuthor;
@@ -125,12 +114,7 @@ QVariantMap ScriptedEngine::properties() const
 
 void ScriptedEngine::fillNumbers(long value)
 {
-    for (long *p : {&OutputFormat, &VideoCodec, &VideoResolution, &VideoAspect, &VideoFPSPreset, &AudioCodec,
-                    &AudioChannels, &VideoBitrate, &VideoMinRate, &VideoMaxRate, &VideoBufferSize, &VideoQMin,
-                    &VideoQMax, &AudioBitrate, &AudioSampleRate, &m_videoRatePreset, &m_audioRatePreset,
-                    &m_audioSamplePreset})
-        *p = value;
-    VideoFPS = double(value);
+    visitFields([value](const char *, auto &field) { field = value; });
 }
 
 void ScriptedEngine::emitProgress(long percent, long position, long fps)

@@ -28,7 +28,8 @@ public:
     // "StartConversion", "AbortConversion", "Shutdown",
     // "VideoRatePreset <n>", "AudioRatePreset <n>", "AudioSamplePreset <n>".
     QStringList calls;
-    // All job properties at each StartConversion, by property name.
+    // All job properties at each StartConversion, by property name: the
+    // whole EngineSettings value and the per-job members.
     QList<QVariantMap> jobs;
 
     // What OpenFile returns; Info fields are left as the test set them.
@@ -55,10 +56,11 @@ public:
     void setAudioRatePreset(long position) override;
     void setAudioSamplePreset(long position) override;
 
-    // Every job property by name (the names of MediaEngine's members).
+    // Every job property by name (the names of the settings' fields and of
+    // MediaEngine's members).
     QVariantMap properties() const;
-    // Sets every number property and list position to the given value, so a
-    // test can see which ones a routine assigned.
+    // Sets every field of the settings (numbers, list and preset positions)
+    // to the given value, so a test can see which ones a routine assigned.
     void fillNumbers(long value);
 
     // Emitted on demand. finish(false) clears OutputFile first.

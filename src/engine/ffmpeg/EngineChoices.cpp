@@ -1,5 +1,7 @@
 #include "engine/ffmpeg/EngineChoices.h"
 
+#include "engine/DestinationFormats.h"
+
 #include <cstring>
 
 namespace ffmpeg {
@@ -27,41 +29,43 @@ const std::vector<const char *> kMp4Video = {
 const std::vector<const char *> kMp4Audio = {"aac", "libmp3lame", "mp2", "ac3"};
 const std::vector<const char *> k3gpVideo = {"h263", "mpeg4", "libxvid", "libx264"};
 
-const std::vector<FormatChoice> kFormats = {
-    {"AVI - Audio-Video Interleave", "avi", false, "mpeg4", "libmp3lame",
-     kRiffVideo, kRiffAudio, true, false},
-    {"MPEG - Moving Picture Experts Group", "mpeg", false, "mpeg2video", "mp2",
-     {"mpeg1video", "mpeg2video"}, {"mp2", "libmp3lame", "ac3"}, false, false},
-    {"WMV - Windows Media Video", "asf", false, "wmv2", "wmav2",
-     kAsfVideo, kAsfAudio, true, false},
-    {"MOV - Apple Quicktime Movie", "mov", false, "libx264", "aac",
-     kMovVideo, kMovAudio, false, false},
-    {"FLV - Flash Video", "flv", false, "flv", "libmp3lame",
-     {"flv", "libx264"}, {"libmp3lame", "aac"}, false, true},
-    {"SWF - Shockwave Flash Multimedia", "swf", false, "flv", "libmp3lame",
-     {"flv", "mjpeg"}, {"libmp3lame"}, false, true},
-    {"MP4 - MPEG4 Container", "mp4", false, "libx264", "aac",
-     kMp4Video, kMp4Audio, false, false},
-    {"ASF - Advanced Systems Format", "asf", false, "wmv2", "wmav2",
-     kAsfVideo, kAsfAudio, true, false},
-    {"3GP - 3rd Generation Portables", "3gp", false, "h263", "aac",
-     k3gpVideo, {"aac"}, false, false},
-    {"3GP2 - 3rd Generation Portables", "3g2", false, "h263", "aac",
-     k3gpVideo, {"aac"}, false, false},
-    {"OGM - Ogg Vorbis Video Streaming", "ogg", false, "libtheora", "libvorbis",
-     {"libtheora"}, {"libvorbis"}, false, false},
-    {"MP3 - MPEG-1 Audio Layer 3", "mp3", true, nullptr, "libmp3lame",
-     {}, {"libmp3lame"}, false, false},
-    {"WAV - Waveform Audio Format", "wav", true, nullptr, "pcm_s16le",
-     {}, {"pcm_s16le", "pcm_u8", "pcm_alaw", "pcm_mulaw", "mp2", "libmp3lame"}, false, false},
-    {"OGG - Ogg Vorbis Audio Streaming", "ogg", true, nullptr, "libvorbis",
-     {}, {"libvorbis"}, false, false},
-    {"AAC - Advanced Audio Coding", "adts", true, nullptr, "aac", {}, {"aac"}, false, false},
-    {"AC3 - Dolby Digital", "ac3", true, nullptr, "ac3", {}, {"ac3"}, false, false},
-    {"MP2 - MPEG-1 Audio Layer II", "mp2", true, nullptr, "mp2", {}, {"mp2"}, false, false},
-    {"WMA - Windows Media Audio", "asf", true, nullptr, "wmav2",
-     {}, {"wmav2", "wmav1"}, false, false},
+const std::vector<FormatRules> kFormatRules = {
+    {"AVI", "avi", "mpeg4", "libmp3lame", kRiffVideo, kRiffAudio, true, false},
+    {"MPEG", "mpeg", "mpeg2video", "mp2", {"mpeg1video", "mpeg2video"}, {"mp2", "libmp3lame", "ac3"}, false, false},
+    {"WMV", "asf", "wmv2", "wmav2", kAsfVideo, kAsfAudio, true, false},
+    {"MOV", "mov", "libx264", "aac", kMovVideo, kMovAudio, false, false},
+    {"FLV", "flv", "flv", "libmp3lame", {"flv", "libx264"}, {"libmp3lame", "aac"}, false, true},
+    {"SWF", "swf", "flv", "libmp3lame", {"flv", "mjpeg"}, {"libmp3lame"}, false, true},
+    {"MP4", "mp4", "libx264", "aac", kMp4Video, kMp4Audio, false, false},
+    {"ASF", "asf", "wmv2", "wmav2", kAsfVideo, kAsfAudio, true, false},
+    {"3GP", "3gp", "h263", "aac", k3gpVideo, {"aac"}, false, false},
+    {"3GP2", "3g2", "h263", "aac", k3gpVideo, {"aac"}, false, false},
+    {"OGM", "ogg", "libtheora", "libvorbis", {"libtheora"}, {"libvorbis"}, false, false},
+    {"MP3", "mp3", nullptr, "libmp3lame", {}, {"libmp3lame"}, false, false},
+    {"WAV", "wav", nullptr, "pcm_s16le", {}, {"pcm_s16le", "pcm_u8", "pcm_alaw", "pcm_mulaw", "mp2", "libmp3lame"},
+     false, false},
+    {"OGG", "ogg", nullptr, "libvorbis", {}, {"libvorbis"}, false, false},
+    {"AAC", "adts", nullptr, "aac", {}, {"aac"}, false, false},
+    {"AC3", "ac3", nullptr, "ac3", {}, {"ac3"}, false, false},
+    {"MP2", "mp2", nullptr, "mp2", {}, {"mp2"}, false, false},
+    {"WMA", "asf", nullptr, "wmav2", {}, {"wmav2", "wmav1"}, false, false},
 };
+
+// The engine's entries in the order of the destination format rows.
+std::vector<FormatChoice> makeFormatChoices()
+{
+    std::vector<FormatChoice> choices;
+    for (const DestinationFormat &row : DestinationFormats()) {
+        FormatChoice choice;
+        for (const FormatRules &rules : kFormatRules)
+            if (row.token == QLatin1String(rules.token))
+                static_cast<FormatRules &>(choice) = rules;
+        choice.text = row.text.toStdString();
+        choice.audioOnly = row.soundOnly;
+        choices.push_back(choice);
+    }
+    return choices;
+}
 
 constexpr unsigned fourcc(char a, char b, char c, char d)
 {
@@ -273,7 +277,12 @@ const AVCodec *encoderFor(const std::vector<const char *> &encoders, AVCodecID i
 
 } // namespace
 
-const std::vector<FormatChoice> &formatChoices() { return kFormats; }
+const std::vector<FormatChoice> &formatChoices()
+{
+    static const std::vector<FormatChoice> choices = makeFormatChoices();
+    return choices;
+}
+
 const std::vector<CodecChoice> &videoCodecChoices() { return kVideoCodecs; }
 const std::vector<CodecChoice> &audioCodecChoices() { return kAudioCodecs; }
 const std::vector<ResolutionChoice> &resolutionChoices() { return kResolutions; }

@@ -6,7 +6,9 @@
 // with every filled number, is kept readable in docs/engine-choices.md; keep
 // both in step.
 //
-// Destination formats (muxer, "As Default" video + audio, what it may hold):
+// Destination formats: the rows of engine/DestinationFormats.h in their
+// order; the muxer, "As Default" video + audio and what each may hold are
+// rules here keyed by the row's token, so the positions cannot drift apart:
 //   1 AVI   avi   mpeg4 tagged DIVX + libmp3lame
 //   2 MPEG  mpeg  mpeg2video + mp2 (MPEG-1/2 video; MP2, MP3, AC3 sound)
 //   3 WMV   asf   wmv2 + wmav2
@@ -45,6 +47,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <string>
 #include <vector>
 
 namespace ffmpeg {
@@ -54,16 +57,23 @@ constexpr long kCodecDefault = 1;
 constexpr long kCodecEmpty = 2;
 constexpr long kCodecSame = 3;
 
-struct FormatChoice {
-    const char *text;
-    const char *muxer;
-    bool audioOnly;
-    const char *defaultVideo; // encoder name; nullptr for sound-only formats
-    const char *defaultAudio;
+// The muxer and codecs of one destination format, keyed by its token.
+struct FormatRules {
+    const char *token = nullptr;        // the row's token ("AVI")
+    const char *muxer = nullptr;
+    const char *defaultVideo = nullptr; // encoder name; nullptr for sound-only formats
+    const char *defaultAudio = nullptr;
     std::vector<const char *> videoEncoders; // encoders the format may hold
     std::vector<const char *> audioEncoders;
-    bool riffTags;          // four-character video tags apply (AVI, ASF)
-    bool flashSampleRates;  // MP3/PCM only at 44100, 22050 or 11025 Hz
+    bool riffTags = false;         // four-character video tags apply (AVI, ASF)
+    bool flashSampleRates = false; // MP3/PCM only at 44100, 22050 or 11025 Hz
+};
+
+// A destination format row joined with its rules: the engine's entry at the
+// row's position. A row without rules has no muxer (and is refused).
+struct FormatChoice : FormatRules {
+    std::string text; // the row's list text, quoted in messages
+    bool audioOnly = false;
 };
 
 struct CodecChoice {

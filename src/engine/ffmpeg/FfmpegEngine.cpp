@@ -127,28 +127,12 @@ void FfmpegEngine::refuse(long code, const QString &text)
 JobSettings FfmpegEngine::jobSettings() const
 {
     JobSettings s;
+    static_cast<EngineSettings &>(s) = *this;
     s.inputFile = (InputFile.isEmpty() ? m_openedFile : InputFile).toStdString();
     s.outputFile = OutputFile.toStdString();
     s.rangeStart = RangeStart;
     s.rangeDuration = RangeDuration;
     s.sizeLimit = SizeLimit;
-    s.outputFormat = OutputFormat;
-    s.videoCodec = VideoCodec;
-    s.videoResolution = VideoResolution;
-    s.videoAspect = VideoAspect;
-    s.videoFpsPreset = VideoFPSPreset;
-    s.audioCodec = AudioCodec;
-    s.audioChannels = AudioChannels;
-    s.videoRatePreset = m_videoRatePreset;
-    s.videoBitrate = VideoBitrate;
-    s.videoMinRate = VideoMinRate;
-    s.videoMaxRate = VideoMaxRate;
-    s.videoBufferSize = VideoBufferSize;
-    s.videoQMin = VideoQMin;
-    s.videoQMax = VideoQMax;
-    s.audioBitrate = AudioBitrate;
-    s.audioSampleRate = AudioSampleRate;
-    s.videoFps = VideoFPS;
     s.tagsEnabled = TagsEnabled;
     s.tagTitle = TagTitle.toStdString();
     s.tagAuthor = TagAuthor.toStdString();
@@ -268,7 +252,7 @@ void FfmpegEngine::setVideoRatePreset(long position)
     const VideoRateChoice *choice = choiceAt(videoRateChoices(), position);
     if (!choice)
         return;
-    m_videoRatePreset = position;
+    VideoRatePreset = position;
     VideoBitrate = choice->bitrate;
     VideoMinRate = choice->minRate;
     VideoMaxRate = choice->maxRate;
@@ -282,7 +266,7 @@ void FfmpegEngine::setAudioRatePreset(long position)
     const AudioRateChoice *choice = choiceAt(audioRateChoices(), position);
     if (!choice)
         return;
-    m_audioRatePreset = position;
+    AudioRatePreset = position;
     AudioBitrate = choice->bitrate;
 }
 
@@ -291,6 +275,6 @@ void FfmpegEngine::setAudioSamplePreset(long position)
     const SampleRateChoice *choice = choiceAt(sampleRateChoices(), position);
     if (!choice)
         return;
-    m_audioSamplePreset = position;
+    AudioSamplePreset = position;
     AudioSampleRate = choice->hz;
 }

@@ -11,7 +11,7 @@ namespace ffmpeg {
 
 namespace {
 
-std::string quoted(const char *text)
+std::string quoted(const std::string &text)
 {
     return std::string("\"") + text + "\"";
 }
@@ -27,19 +27,12 @@ void fail(PlanError *error, long code, const std::string &what, const std::strin
     fail(error, code, what + "\r\n" + hint);
 }
 
-// "MP3" of "MP3 - MPEG-1 Audio Layer 3".
 std::string clockText(double seconds)
 {
     const long t = std::lround(std::max(0.0, seconds));
     char text[32];
     std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", t / 3600, t / 60 % 60, t % 60);
     return text;
-}
-
-std::string shortName(const FormatChoice &format)
-{
-    const std::string text = format.text;
-    return text.substr(0, text.find(" - "));
 }
 
 int roundToMultiple(int value, int multiple, int maximum)
@@ -88,20 +81,20 @@ AVRational reduced(AVRational q, int maximum)
 
 bool pictureChangeAsked(const JobSettings &s)
 {
-    const bool manualRate = s.videoFps > 0;
-    return (s.videoResolution != 1 && s.videoResolution != 2) || s.videoAspect != 1
-        || (s.videoFpsPreset != 1 && s.videoFpsPreset != 2) || manualRate;
+    const bool manualRate = s.VideoFPS > 0;
+    return (s.VideoResolution != 1 && s.VideoResolution != 2) || s.VideoAspect != 1
+        || (s.VideoFPSPreset != 1 && s.VideoFPSPreset != 2) || manualRate;
 }
 
 bool videoRateChangeAsked(const JobSettings &s)
 {
-    return s.videoBitrate > 0 || s.videoMaxRate > 0 || s.videoMinRate > 0
-        || s.videoQMin > 0 || s.videoQMax > 0;
+    return s.VideoBitrate > 0 || s.VideoMaxRate > 0 || s.VideoMinRate > 0
+        || s.VideoQMin > 0 || s.VideoQMax > 0;
 }
 
 bool audioChangeAsked(const JobSettings &s)
 {
-    return s.audioSampleRate > 0 || s.audioChannels != 0 || s.audioBitrate > 0;
+    return s.AudioSampleRate > 0 || s.AudioChannels != 0 || s.AudioBitrate > 0;
 }
 
 bool flashRate(int rate)
@@ -114,11 +107,11 @@ bool chooseVideo(const JobSettings &s, const SourceInfo &source, const FormatCho
                  double start, VideoPlan *video, PlanError *error)
 {
     video->mode = StreamMode::None;
-    if (format.audioOnly || !source.hasVideo() || s.videoCodec == kCodecEmpty)
+    if (format.audioOnly || !source.hasVideo() || s.VideoCodec == kCodecEmpty)
         return true;
-    const CodecChoice *choice = choiceAt(videoCodecChoices(), s.videoCodec);
+    const CodecChoice *choice = choiceAt(videoCodecChoices(), s.VideoCodec);
     if (!choice) {
-        fail(error, kErrorImpossible, "The video codec setting " + std::to_string(s.videoCodec)
+        fail(error, kErrorImpossible, "The video codec setting " + std::to_string(s.VideoCodec)
                  + " is not one this program knows.", "Choose a video codec from the list.");
         return false;
     }
@@ -127,9 +120,9 @@ bool chooseVideo(const JobSettings &s, const SourceInfo &source, const FormatCho
         return false;
     }
     video->mode = StreamMode::Encode;
-    if (s.videoCodec == kCodecSame) {
+    if (s.VideoCodec == kCodecSame) {
         const bool unchanged = !pictureChangeAsked(s) && !videoRateChangeAsked(s)
-            && s.videoRatePreset <= 2 && start <= 0;
+            && s.VideoRatePreset <= 2 && start <= 0;
         if (unchanged && formatHoldsVideo(format, source.videoCodec)) {
             video->mode = StreamMode::Copy;
             return true;
@@ -139,7 +132,7 @@ bool chooseVideo(const JobSettings &s, const SourceInfo &source, const FormatCho
             video->encoder = avcodec_find_encoder_by_name(format.defaultVideo);
         if (format.riffTags)
             video->fourcc = videoCodecChoices()[3].fourcc; // DivX tag for MPEG-4
-    } else if (s.videoCodec == kCodecDefault) {
+    } else if (s.VideoCodec == kCodecDefault) {
         video->encoder = avcodec_find_encoder_by_name(format.defaultVideo);
         if (format.riffTags)
             video->fourcc = videoCodecChoices()[3].fourcc;
@@ -170,7 +163,7 @@ bool chooseVideo(const JobSettings &s, const SourceInfo &source, const FormatCho
 
 void planPicture(const JobSettings &s, const SourceInfo &source, VideoPlan *video)
 {
-    const ResolutionChoice *res = choiceAt(resolutionChoices(), s.videoResolution);
+    const ResolutionChoice *res = choiceAt(resolutionChoices(), s.VideoResolution);
     const bool named = res && res->width > 0;
     int width = named ? res->width : source.width;
     int height = named ? res->height : source.height;
@@ -191,7 +184,7 @@ void planPicture(const JobSettings &s, const SourceInfo &source, VideoPlan *vide
     video->pictureHeight = std::max(2, pictureHeight & ~1);
     video->pixelFormat = choosePixelFormat(video->encoder);
 
-    const RatioChoice *aspect = choiceAt(aspectChoices(), s.videoAspect);
+    const RatioChoice *aspect = choiceAt(aspectChoices(), s.VideoAspect);
     if (aspect && aspect->num > 0) {
         video->sampleAspect = reduced(av_mul_q(AVRational{aspect->num, aspect->den},
                                                AVRational{video->height, video->width}), 255);
@@ -208,11 +201,11 @@ void planPicture(const JobSettings &s, const SourceInfo &source, VideoPlan *vide
 void planFrameRate(const JobSettings &s, const SourceInfo &source, VideoPlan *video)
 {
     AVRational rate = source.frameRate;
-    const FrameRateChoice *preset = choiceAt(frameRateChoices(), s.videoFpsPreset);
+    const FrameRateChoice *preset = choiceAt(frameRateChoices(), s.VideoFPSPreset);
     if (preset && preset->num > 0)
         rate = AVRational{preset->num, preset->den};
-    if (s.videoFps > 0 && s.videoFps <= 240)
-        rate = av_d2q(s.videoFps, 100000);
+    if (s.VideoFPS > 0 && s.VideoFPS <= 240)
+        rate = av_d2q(s.VideoFPS, 100000);
     if (rate.num <= 0 || rate.den <= 0)
         rate = AVRational{25, 1};
     video->frameRate = nearestFrameRate(video->encoder, reduced(rate, 65535));
@@ -222,8 +215,8 @@ void planVideoRates(const JobSettings &s, const SourceInfo &source, VideoPlan *v
 {
     const EncoderRules rules = encoderRules(video->encoder->name);
     const auto kbps = [](long value) { return value > 0 ? int64_t(value) * 1000 : 0; };
-    video->bitRate = kbps(s.videoBitrate);
-    const VideoRateChoice *preset = choiceAt(videoRateChoices(), s.videoRatePreset);
+    video->bitRate = kbps(s.VideoBitrate);
+    const VideoRateChoice *preset = choiceAt(videoRateChoices(), s.VideoRatePreset);
     if (video->bitRate == 0 && preset && preset->same) {
         video->bitRate = source.videoBitRate;
         if (video->bitRate <= 0 && source.bitRate > 0)
@@ -233,9 +226,9 @@ void planVideoRates(const JobSettings &s, const SourceInfo &source, VideoPlan *v
         const double pixelsPerSecond = double(video->width) * video->height * av_q2d(video->frameRate);
         video->bitRate = std::clamp<int64_t>(int64_t(pixelsPerSecond * 0.15), 400000, 8000000);
     }
-    video->minRate = kbps(s.videoMinRate);
-    video->maxRate = kbps(s.videoMaxRate);
-    video->bufferSize = kbps(s.videoBufferSize);
+    video->minRate = kbps(s.VideoMinRate);
+    video->maxRate = kbps(s.VideoMaxRate);
+    video->bufferSize = kbps(s.VideoBufferSize);
     if (video->maxRate > 0 && video->bitRate > video->maxRate)
         video->bitRate = video->maxRate;
     if (video->minRate > 0 && video->bitRate > 0 && video->minRate > video->bitRate)
@@ -243,8 +236,8 @@ void planVideoRates(const JobSettings &s, const SourceInfo &source, VideoPlan *v
     if (video->maxRate > 0 && video->bufferSize <= 0)
         video->bufferSize = video->maxRate;
     if (rules.quantiserBounds) {
-        video->qMin = s.videoQMin > 0 ? int(std::clamp<long>(s.videoQMin, 1, 31)) : 0;
-        video->qMax = s.videoQMax > 0 ? int(std::clamp<long>(s.videoQMax, 1, 31)) : 0;
+        video->qMin = s.VideoQMin > 0 ? int(std::clamp<long>(s.VideoQMin, 1, 31)) : 0;
+        video->qMax = s.VideoQMax > 0 ? int(std::clamp<long>(s.VideoQMax, 1, 31)) : 0;
         if (video->qMin > 0 && video->qMax > 0 && video->qMin > video->qMax)
             std::swap(video->qMin, video->qMax);
     }
@@ -254,11 +247,11 @@ bool chooseAudio(const JobSettings &s, const SourceInfo &source, const FormatCho
                  double start, AudioPlan *audio, PlanError *error)
 {
     audio->mode = StreamMode::None;
-    if (!source.hasAudio() || s.audioCodec == kCodecEmpty)
+    if (!source.hasAudio() || s.AudioCodec == kCodecEmpty)
         return true;
-    const CodecChoice *choice = choiceAt(audioCodecChoices(), s.audioCodec);
+    const CodecChoice *choice = choiceAt(audioCodecChoices(), s.AudioCodec);
     if (!choice) {
-        fail(error, kErrorImpossible, "The audio codec setting " + std::to_string(s.audioCodec)
+        fail(error, kErrorImpossible, "The audio codec setting " + std::to_string(s.AudioCodec)
                  + " is not one this program knows.", "Choose an audio codec from the list.");
         return false;
     }
@@ -267,7 +260,7 @@ bool chooseAudio(const JobSettings &s, const SourceInfo &source, const FormatCho
         return false;
     }
     audio->mode = StreamMode::Encode;
-    if (s.audioCodec == kCodecSame) {
+    if (s.AudioCodec == kCodecSame) {
         const bool rateOk = !format.flashSampleRates || flashRate(source.sampleRate)
             || source.audioCodec == AV_CODEC_ID_AAC;
         if (!audioChangeAsked(s) && start <= 0 && rateOk && formatHoldsAudio(format, source.audioCodec)) {
@@ -277,7 +270,7 @@ bool chooseAudio(const JobSettings &s, const SourceInfo &source, const FormatCho
         audio->encoder = encoderForAudio(format, source.audioCodec);
         if (!audio->encoder)
             audio->encoder = avcodec_find_encoder_by_name(format.defaultAudio);
-    } else if (s.audioCodec == kCodecDefault) {
+    } else if (s.AudioCodec == kCodecDefault) {
         audio->encoder = avcodec_find_encoder_by_name(format.defaultAudio);
     } else {
         audio->encoder = avcodec_find_encoder_by_name(choice->encoder);
@@ -332,7 +325,7 @@ void planAudioDetails(const JobSettings &s, const SourceInfo &source, const Form
 {
     const AVCodec *encoder = audio->encoder;
     const EncoderRules rules = encoderRules(encoder->name);
-    int rate = s.audioSampleRate > 0 ? int(std::min<long>(s.audioSampleRate, 192000)) : source.sampleRate;
+    int rate = s.AudioSampleRate > 0 ? int(std::min<long>(s.AudioSampleRate, 192000)) : source.sampleRate;
     if (format.flashSampleRates && encoder->id != AV_CODEC_ID_AAC) {
         static const int flash[] = {44100, 22050, 11025};
         int best = flash[0];
@@ -342,7 +335,7 @@ void planAudioDetails(const JobSettings &s, const SourceInfo &source, const Form
         rate = best;
     }
     audio->sampleRate = nearestSampleRate(encoder, rate);
-    audio->channels = chooseChannels(encoder, rules, s.audioChannels > 0 ? int(s.audioChannels)
+    audio->channels = chooseChannels(encoder, rules, s.AudioChannels > 0 ? int(s.AudioChannels)
                                                                          : source.channels);
     if (format.flashSampleRates)
         audio->channels = std::min(audio->channels, 2); // Flash files carry mono or stereo
@@ -353,7 +346,7 @@ void planAudioDetails(const JobSettings &s, const SourceInfo &source, const Form
         audio->bitRate = 0;
         return;
     }
-    int64_t bitRate = s.audioBitrate > 0 ? int64_t(s.audioBitrate) * 1000 : 0;
+    int64_t bitRate = s.AudioBitrate > 0 ? int64_t(s.AudioBitrate) * 1000 : 0;
     if (bitRate == 0) {
         const bool big = encoder->id == AV_CODEC_ID_MP2 || encoder->id == AV_CODEC_ID_AC3;
         bitRate = big ? 192000 : 128000;
@@ -400,14 +393,14 @@ int nearestSampleRate(const AVCodec *encoder, int wanted)
 bool makePlan(const JobSettings &s, const SourceInfo &source, JobPlan *plan, PlanError *error)
 {
     *plan = JobPlan{};
-    plan->format = choiceAt(formatChoices(), s.outputFormat);
+    plan->format = choiceAt(formatChoices(), s.OutputFormat);
     if (!plan->format) {
-        fail(error, kErrorImpossible, "The destination format setting " + std::to_string(s.outputFormat)
+        fail(error, kErrorImpossible, "The destination format setting " + std::to_string(s.OutputFormat)
                  + " is not one this program knows.", "Choose a destination format from the list.");
         return false;
     }
     const FormatChoice &format = *plan->format;
-    plan->muxer = av_guess_format(format.muxer, nullptr, nullptr);
+    plan->muxer = format.muxer ? av_guess_format(format.muxer, nullptr, nullptr) : nullptr;
     if (!plan->muxer) {
         fail(error, kErrorNoEncoder, "This system cannot write " + quoted(format.text) + " files.",
              "Choose another destination format.");
@@ -427,7 +420,7 @@ bool makePlan(const JobSettings &s, const SourceInfo &source, JobPlan *plan, Pla
         return false;
     if (plan->video.mode == StreamMode::None && plan->audio.mode == StreamMode::None) {
         if (format.audioOnly)
-            fail(error, kErrorImpossible, "The source has no sound to convert to " + shortName(format) + ".",
+            fail(error, kErrorImpossible, "The source has no sound to convert to " + std::string(format.token) + ".",
                  "Choose a video format, or a source with sound.");
         else
             fail(error, kErrorImpossible, "Nothing to convert: the settings leave out both the video and the sound.",

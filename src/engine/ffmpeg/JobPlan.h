@@ -4,6 +4,7 @@
 // which muxer, which encoder per stream with which size, rates and formats,
 // or a plain-language refusal. Nothing is written while planning.
 
+#include "engine/EngineSettings.h"
 #include "engine/ffmpeg/EngineChoices.h"
 #include "engine/ffmpeg/MediaProbe.h"
 
@@ -11,16 +12,11 @@
 
 namespace ffmpeg {
 
-// A copy of the engine's job properties, handed to the worker thread.
-struct JobSettings {
+// A copy of the engine's job properties, handed to the worker thread: the
+// conversion settings as the engine holds them, then the per-job properties.
+struct JobSettings : EngineSettings {
     std::string inputFile, outputFile;
     long rangeStart = -1, rangeDuration = -1, sizeLimit = -1;
-    long outputFormat = 1, videoCodec = 1, videoResolution = 1, videoAspect = 1;
-    long videoFpsPreset = 1, audioCodec = 1, audioChannels = 0;
-    long videoRatePreset = 1;
-    long videoBitrate = -1, videoMinRate = -1, videoMaxRate = -1, videoBufferSize = -1;
-    long videoQMin = -1, videoQMax = -1, audioBitrate = -1, audioSampleRate = -1;
-    double videoFps = -1;
     bool tagsEnabled = false;
     std::string tagTitle, tagAuthor, tagComment;
     bool fillMissingStreams = false; // silence or black for a missing stream

@@ -105,7 +105,7 @@ private slots:
         Fixture f;
         f.engine()->videoRateTable[4] = {11, 12, 13, 14, 15, 16};
         QVERIFY(choose(f.editor->cboVideoRate, QStringLiteral("400 kbps")));
-        QCOMPARE(f.editor->engine()->VideoRatePreset(), 4L);
+        QCOMPARE(f.editor->engine()->VideoRatePreset, 4L);
         const QStringList boxes = {f.editor->txtVideoBitrate->text(), f.editor->txtVideoMinRate->text(),
                                    f.editor->txtVideoMaxRate->text(), f.editor->txtVideoBufferSize->text(),
                                    f.editor->txtVideoQMin->text(),    f.editor->txtVideoQMax->text()};
@@ -451,7 +451,7 @@ private slots:
         QCOMPARE(engine.AudioChannels, 2L);
         QCOMPARE(engine.AudioSampleRate, 44100L);
         QCOMPARE(engine.VideoBitrate, 900L);
-        QCOMPARE(engine.VideoRatePreset(), 15L);
+        QCOMPARE(engine.VideoRatePreset, 15L);
     }
 
     void okClosesWithoutQuestionWhenUnchanged()

@@ -16,6 +16,7 @@
 #include "base/PowerManager.h"
 #include "scenarios/DestinationNaming.h"
 #include "run/ItemsRunSource.h"
+#include "run/RunTexts.h"
 #include "engine/MediaEngine.h"
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioLists.h"
@@ -42,7 +43,6 @@
 namespace {
 
 const QString kProgram = QStringLiteral("quorvane-convert");
-const QString kOpenError = QStringLiteral("Error opening the source file.");
 constexpr qint64 kRedrawMs = 200;
 constexpr int kPlainStep = 10; // percent between plain progress lines
 
@@ -1079,7 +1079,7 @@ void CommandLineConverter::itemState(int row, const QString &text, bool percent)
         m_row = row;
         m_lastPlainStep = -1;
     }
-    if (!percent && row > m_startedRow && text == QLatin1String("Preparing...")) {
+    if (!percent && row > m_startedRow && text == RunTexts::preparing()) {
         emitEndsUpTo(row - 1);
         m_startedRow = row;
         RunItem item = m_items->runItem(row);
@@ -1200,7 +1200,7 @@ void CommandLineConverter::showMessage(const QString &text)
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_console.err(shown.trimmed() + QLatin1Char('\n'));
-    if (text == kOpenError)
+    if (text == RunTexts::openError())
         QTimer::singleShot(0, this, &CommandLineConverter::checkHalted);
 }
 
@@ -1235,7 +1235,7 @@ void CommandLineConverter::emitItemEnd(int row)
     else if (r.outcome == ConversionRun::Outcome::Done)
         m_json->done(index, r.outputPath, r.warnings);
     else if (r.outcome == ConversionRun::Outcome::Skipped)
-        m_json->skipped(index, r.outputPath, QStringLiteral("The output file exists."));
+        m_json->skipped(index, r.outputPath, RunTexts::outputExists());
     else
         m_json->failed(index, source, m_signal != 0 ? QStringLiteral("Aborted: the run was interrupted.")
                                                     : QStringLiteral("Not converted: the run was stopped."));
@@ -1290,7 +1290,7 @@ void CommandLineConverter::onItemStarted(int row, const QString &outputPath)
     drawProgress(true);
 }
 
-void CommandLineConverter::onItemProgress(int row, int percent, long fps)
+void CommandLineConverter::onItemProgress(int row, int percent, long fps, long)
 {
     m_runningPercent.insert(row, percent);
     emitItemProgress(row, percent, fps);
@@ -1322,7 +1322,7 @@ void CommandLineConverter::onItemMessage(int, const QString &text)
     showMessage(text);
 }
 
-void CommandLineConverter::onItemEnded(int row)
+void CommandLineConverter::onItemEnded(int row, const ConversionRun::ItemResult &)
 {
     m_runningPercent.remove(row);
     ++m_endedCount;
@@ -1330,13 +1330,10 @@ void CommandLineConverter::onItemEnded(int row)
     drawProgress(true);
 }
 
-void CommandLineConverter::onRunEnded(bool aborted)
+void CommandLineConverter::onRunEnded(const RunTally &tally)
 {
-    bool failed = false;
-    for (const ConversionRun::ItemResult &r : m_parallel->results())
-        failed = failed || r.outcome == ConversionRun::Outcome::Failed;
-    if (!aborted && !failed)
-        logLine(QStringLiteral(" - Done."));
+    if (!tally.runAborted && tally.failed == 0)
+        logLine(RunTexts::done());
     clearProgressLine();
     if (m_loop)
         m_loop->quit();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "run/ConversionRun.h"
+#include "run/DefaultRunView.h"
 #include "run/ParallelConversionRun.h"
 #include "scenarios/ScenarioSettings.h"
 
@@ -128,7 +129,7 @@ RunItem TaggedItemPrototype();
 // It converts a list or the given files with one scenario into one folder,
 // shows progress, asks (or answers by option) before replacing a file, and
 // ends with a summary. One object converts once.
-class CommandLineConverter : public QObject, private ConversionRunView, private ParallelConversionRun::View
+class CommandLineConverter : public QObject, private DefaultRunView, private ParallelConversionRun::View
 {
     Q_OBJECT
 
@@ -195,7 +196,7 @@ private:
     void clearProgressLine();
     void printLine(const QString &text);
 
-    // ConversionRunView
+    // DefaultRunView
     void itemState(int row, const QString &text, bool percent) override;
     void itemError(int row, long code, const QString &text) override;
     void waitingForItems() override;
@@ -213,12 +214,12 @@ private:
 
     // ParallelConversionRun::View
     void onItemStarted(int row, const QString &outputPath) override;
-    void onItemProgress(int row, int percent, long fps) override;
+    void onItemProgress(int row, int percent, long fps, long etaSeconds) override;
     void onItemLog(int row, const QString &text) override;
     void onItemError(int row, long code, const QString &text) override;
     void onItemMessage(int row, const QString &text) override;
-    void onItemEnded(int row) override;
-    void onRunEnded(bool aborted) override;
+    void onItemEnded(int row, const ConversionRun::ItemResult &result) override;
+    void onRunEnded(const RunTally &tally) override;
 
     CliConsole &m_console;
     CliOptions m_options;

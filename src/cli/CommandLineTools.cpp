@@ -5,6 +5,7 @@
 #include "engine/MediaEngine.h"
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioStore.h"
+#include "run/DefaultRunView.h"
 #include "run/EndEvents.h"
 #include "tools/JoinRun.h"
 #include "tools/SplitRun.h"
@@ -21,12 +22,11 @@
 namespace {
 
 const QString kProgram = QStringLiteral("quorvane-convert");
-const QString kOpenError = QStringLiteral("Error opening the source file.");
 
 // A join or split on the terminal: log lines, a progress line (or plain
 // lines every tenth when the output is not a terminal), the answers to the
 // overwrite question from the options, and Ctrl-C.
-class CliToolView : public QObject, public ToolRunView
+class CliToolView : public QObject, public DefaultRunView
 {
 public:
     CliToolView(CliConsole &console, const CliOptions &options, QString workFolder)
@@ -36,7 +36,7 @@ public:
     {
     }
 
-    ToolRun *run = nullptr;
+    EngineJobDriver *run = nullptr;
     QEventLoop *loop = nullptr;
     int signal = 0;
     bool halted = false;
@@ -92,7 +92,7 @@ public:
                 run->AbortNow();
         });
     }
-    OverwriteAnswer askToolOverwrite(const QString &path) override
+    OverwriteAnswer askOverwrite(const QString &path) override
     {
         // The bridged pieces are this run's own temporary files.
         if (path.startsWith(m_workFolder))

@@ -2,6 +2,7 @@
 #include "base/TextFiles.h"
 #include "run/ConversionRun.h"
 #include "support/RecordingPower.h"
+#include "support/RecordingRunView.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
@@ -11,60 +12,9 @@
 #include <QFile>
 #include <QtTest>
 
-#include <optional>
 #include <sys/stat.h>
 
 namespace {
-
-// Records everything a run shows, in order.
-class RecordingView : public ConversionRunView
-{
-public:
-    QStringList log;
-    QStringList states;  // "row:text" or "row:text%"
-    QStringList currents;
-    QString timeLeft, caption, mainCaptionText, total, fps;
-    int runValue = -1, runMax = -1;
-    QString runText, itemText;
-    bool errorLink = false;
-    QList<bool> buttonsState{true, false, true};
-    QList<int> ended; // 1 aborted, 0 not
-    std::optional<OverwriteAnswer> overwrite; // answered here instead of asking
-    QStringList errors; // "row:code:text"
-
-    void itemState(int row, const QString &text, bool percent) override
-    {
-        states << QStringLiteral("%1:%2%3").arg(row).arg(text, percent ? QStringLiteral("%") : QString());
-    }
-    void currentLabel(const QString &t) override { currents << t; }
-    void totalLabel(const QString &t) override { total = t; }
-    void itemBar(int, const QString &t) override { itemText = t; }
-    void runBar(int v, int m, const QString &t) override { runValue = v, runMax = m, runText = t; }
-    void fpsText(const QString &t) override { fps = t; }
-    void timeLeftText(const QString &t) override { timeLeft = t; }
-    void windowCaption(const QString &t) override { caption = t; }
-    void mainCaption(const QString &t) override { mainCaptionText = t; }
-    void logLine(const QString &t) override { log << t; }
-    void errorLinkVisible(bool v) override { errorLink = v; }
-    void buttons(bool s, bool a, bool e) override { buttonsState = {s, a, e}; }
-    void runEnded(bool aborted) override { ended << (aborted ? 1 : 0); }
-    void itemError(int row, long code, const QString &text) override
-    {
-        errors << QStringLiteral("%1:%2:%3").arg(row).arg(code).arg(text);
-    }
-    OverwriteAnswer askOverwrite(const QString &path) override
-    {
-        return overwrite ? *overwrite : ConversionRunView::askOverwrite(path);
-    }
-
-    QString lastState(int row) const
-    {
-        for (qsizetype i = states.size() - 1; i >= 0; --i)
-            if (states[i].startsWith(QString::number(row) + QLatin1Char(':')))
-                return states[i].mid(states[i].indexOf(QLatin1Char(':')) + 1);
-        return QString();
-    }
-};
 
 RunItem Item(const QString &source)
 {
@@ -85,7 +35,7 @@ class TestConversionRun : public QObject
     ScriptedDialogs *dlg = nullptr;
     RecordingPower *pow = nullptr;
     ScriptedEngine *engine = nullptr;
-    RecordingView *view = nullptr;
+    RecordingRunView *view = nullptr;
     RunItemList *items = nullptr;
     ConversionRun *run = nullptr;
 
@@ -114,7 +64,7 @@ private slots:
         dlg = new ScriptedDialogs;
         pow = new RecordingPower;
         engine = new ScriptedEngine;
-        view = new RecordingView;
+        view = new RecordingRunView;
         items = new RunItemList;
         run = new ConversionRun(*engine, *items, *view);
         QDir().mkpath(dest());
@@ -160,9 +110,9 @@ private slots:
         QCOMPARE(view->log, QStringList({QStringLiteral(" - Opening clip1.avi"), QStringLiteral(" - Start convert..."),
                                          QStringLiteral(" - Success."), QStringLiteral(" - Done.")}));
         QCOMPARE(view->lastState(1), QStringLiteral("Done."));
-        QCOMPARE(view->runValue, 100);
+        QCOMPARE(view->runValue(), 100);
         QCOMPARE(view->runMax, 100);
-        QCOMPARE(view->runText, QStringLiteral("100 %"));
+        QCOMPARE(view->runText(), QStringLiteral("100 %"));
         QCOMPARE(view->caption, QStringLiteral("(100 %) ") + ApplicationTitle());
         QCOMPARE(view->mainCaptionText, ApplicationTitle());
         QCOMPARE(view->currents.last(), QStringLiteral("Ready"));
@@ -179,19 +129,19 @@ private slots:
     {
         addItems(2);
         start();
-        QCOMPARE(view->total, QStringLiteral("Total (1/2)"));
+        QCOMPARE(view->total(), QStringLiteral("Total (1/2)"));
         engine->emitProgress(0, 0, 25); // ignored
         QCOMPARE(view->lastState(1), QStringLiteral("Preparing..."));
         engine->emitProgress(50, 50, 25);
-        QCOMPARE(view->runValue, 50);
+        QCOMPARE(view->runValue(), 50);
         QCOMPARE(view->runMax, 200);
-        QCOMPARE(view->runText, QStringLiteral("25 %"));
+        QCOMPARE(view->runText(), QStringLiteral("25 %"));
         QCOMPARE(view->mainCaptionText, QStringLiteral("(25 %) ") + ApplicationTitle());
         engine->finish();
-        QCOMPARE(view->total, QStringLiteral("Total (2/2)"));
+        QCOMPARE(view->total(), QStringLiteral("Total (2/2)"));
         engine->emitProgress(50, 50, 25);
-        QCOMPARE(view->runValue, 150);
-        QCOMPARE(view->runText, QStringLiteral("75 %"));
+        QCOMPARE(view->runValue(), 150);
+        QCOMPARE(view->runText(), QStringLiteral("75 %"));
         engine->finish();
         QCOMPARE(engine->jobs.size(), 2);
         QCOMPARE(view->log.count(QStringLiteral(" - Success.")), 2);
@@ -727,7 +677,7 @@ private slots:
         QCOMPARE(engine->jobs.size(), 1);
         QCOMPARE(engine->jobs[0].value(QStringLiteral("OutputFile")).toString(), dest() + QStringLiteral("a/b/clip.mp4"));
         QVERIFY(QFileInfo(dest() + QStringLiteral("a/b")).isDir()); // made for the job
-        QCOMPARE(view->total, QStringLiteral("Total (2/2)"));
+        QCOMPARE(view->total(), QStringLiteral("Total (2/2)"));
         engine->finish();
         QVERIFY(run->isRunning());
         QCOMPARE(run->results().value(1).outcome, ConversionRun::Outcome::Done);

@@ -4,6 +4,7 @@
 #include "scenarios/ScenarioSettings.h"
 #include "support/MediaFixtures.h"
 #include "support/RecordingPower.h"
+#include "support/RecordingRunView.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 #include "run/EndEvents.h"
@@ -14,19 +15,6 @@
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-class QuietView : public ConversionRunView
-{
-public:
-    QStringList log;
-    QList<int> ended;
-    void logLine(const QString &t) override { log << t; }
-    void runEnded(bool aborted) override { ended << (aborted ? 1 : 0); }
-};
-
-} // namespace
 
 // The run with the real engine on clips made for the test.
 class TestConversionRunEngine : public QObject
@@ -74,7 +62,7 @@ private slots:
         items.items[1].rangeStart = QStringLiteral("1");
         items.items[1].rangeLength = QStringLiteral("1");
         items.items[1].tagTitle = QStringLiteral("Part [123] of [file_name]");
-        QuietView view;
+        RecordingRunView view;
         ConversionRun run(*engine, items, view);
         const QString dest = env->path(QStringLiteral("out/"));
         QVERIFY(QDir().mkpath(dest));
@@ -101,7 +89,7 @@ private slots:
         std::unique_ptr<MediaEngine> engine(CreateMediaEngine(nullptr));
         RunItemList items;
         items.items << item(longClip) << item(shortClip);
-        QuietView view;
+        RecordingRunView view;
         ConversionRun run(*engine, items, view);
         QSignalSpy progress(engine.get(), &MediaEngine::Progress);
         const QString dest = env->path(QStringLiteral("aborted/"));
@@ -124,7 +112,7 @@ private slots:
         std::unique_ptr<MediaEngine> engine(CreateMediaEngine(nullptr));
         RunItemList items;
         items.items << item(env->path(QStringLiteral("gone.avi")));
-        QuietView view;
+        RecordingRunView view;
         ConversionRun run(*engine, items, view);
         QVERIFY(QDir().mkpath(env->path(QStringLiteral("halt")))); // checked before a run starts
         run.Start(settings(env->path(QStringLiteral("halt/"))));

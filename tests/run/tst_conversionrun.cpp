@@ -3,6 +3,7 @@
 #include "run/ConversionRun.h"
 #include "support/RecordingPower.h"
 #include "support/RecordingRunView.h"
+#include "support/RunItems.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
@@ -13,19 +14,6 @@
 #include <QtTest>
 
 #include <sys/stat.h>
-
-namespace {
-
-RunItem Item(const QString &source)
-{
-    RunItem item;
-    item.sourcePath = source;
-    item.displayName = source.mid(source.lastIndexOf(QLatin1Char('/')) + 1);
-    item.rangeAll = QStringLiteral("1");
-    return item;
-}
-
-} // namespace
 
 class TestConversionRun : public QObject
 {
@@ -44,7 +32,7 @@ class TestConversionRun : public QObject
     void addItems(int count)
     {
         for (int i = 1; i <= count; ++i)
-            items->items << Item(env->path(QStringLiteral("src/clip%1.avi").arg(i)));
+            items->items << WholeFileItem(env->path(QStringLiteral("src/clip%1.avi").arg(i)));
     }
     void start(const QString &nameTemplate = QStringLiteral("[file_name].[convert_extension]"))
     {
@@ -274,7 +262,7 @@ private slots:
     {
         const QString name = QString(56, QLatin1Char('n')) + QStringLiteral(".avi");
         QCOMPARE(name.size(), 60);
-        items->items << Item(env->path(QStringLiteral("src/") + name));
+        items->items << WholeFileItem(env->path(QStringLiteral("src/") + name));
         start();
         QCOMPARE(view->currents.last(), QStringLiteral("Converting - ") + name.left(50) + QStringLiteral("..."));
     }
@@ -393,11 +381,11 @@ private slots:
     {
         QFETCH(QString, nameTemplate);
         QFETCH(bool, intoSourceFolder);
-        RunItem item = Item(dest() + QStringLiteral("clip.avi"));
+        RunItem item = WholeFileItem(dest() + QStringLiteral("clip.avi"));
         if (!intoSourceFolder)
             item.displayName = QStringLiteral(".avi"); // no base name
         touch(item.sourcePath);
-        items->items << item << Item(env->path(QStringLiteral("src/other.avi")));
+        items->items << item << WholeFileItem(env->path(QStringLiteral("src/other.avi")));
         start(nameTemplate);
         QVERIFY(dlg->asked.isEmpty());
         QVERIFY(g_bRunError);
@@ -424,7 +412,7 @@ private slots:
         QVERIFY(QDir().mkpath(folderSource));
         for (int i = 1; i <= kItems; ++i) {
             const QString name = QStringLiteral("c%1.avi").arg(i);
-            RunItem item = Item(outputsExist ? env->path(QStringLiteral("src/") + name) : folderSource);
+            RunItem item = WholeFileItem(outputsExist ? env->path(QStringLiteral("src/") + name) : folderSource);
             item.displayName = name;
             items->items << item;
             if (outputsExist)
@@ -518,7 +506,7 @@ private slots:
             QVERIFY(QFile::link(env->path(QStringLiteral("gone.avi")), source));
         else
             source = QStringLiteral("/dev/null"); // only its kind is read
-        items->items << Item(source) << Item(env->path(QStringLiteral("src/next.avi")));
+        items->items << WholeFileItem(source) << WholeFileItem(env->path(QStringLiteral("src/next.avi")));
         start();
         QVERIFY(!engine->calls.contains(QStringLiteral("OpenFile ") + source));
         QCOMPARE(run->results()[0].outcome, ConversionRun::Outcome::Failed);
@@ -661,7 +649,7 @@ private slots:
         QCOMPARE(view->currents.last(), QStringLiteral("Waiting for files..."));
         QVERIFY(engine->jobs.isEmpty());
 
-        items->items << Item(env->path(QStringLiteral("src/gone.avi")));
+        items->items << WholeFileItem(env->path(QStringLiteral("src/gone.avi")));
         engine->openResult = 1;
         engine->OpenError = QStringLiteral("gone.avi cannot be opened.");
         run->ItemsAdded();
@@ -670,7 +658,7 @@ private slots:
         QCOMPARE(run->results().value(0).reason, QStringLiteral("gone.avi cannot be opened."));
 
         engine->openResult = 0;
-        RunItem nested = Item(env->path(QStringLiteral("src/clip.avi")));
+        RunItem nested = WholeFileItem(env->path(QStringLiteral("src/clip.avi")));
         nested.destinationFolder = dest() + QStringLiteral("a/b/");
         items->items << nested;
         run->ItemsAdded();

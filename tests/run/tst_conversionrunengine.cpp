@@ -5,6 +5,7 @@
 #include "support/MediaFixtures.h"
 #include "support/RecordingPower.h"
 #include "support/RecordingRunView.h"
+#include "support/RunItems.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 #include "run/EndEvents.h"
@@ -24,14 +25,6 @@ class TestConversionRunEngine : public QObject
     std::unique_ptr<TestEnvironment> env;
     QString shortClip, longClip;
 
-    RunItem item(const QString &path)
-    {
-        RunItem i;
-        i.sourcePath = path;
-        i.displayName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-        i.rangeAll = QStringLiteral("1");
-        return i;
-    }
     static ConversionRun::Settings settings(const QString &dest)
     {
         ScenarioSettings s;
@@ -57,7 +50,7 @@ private slots:
         ScriptedDialogs dlg;
         std::unique_ptr<MediaEngine> engine(CreateMediaEngine(nullptr));
         RunItemList items;
-        items.items << item(shortClip) << item(shortClip);
+        items.items << WholeFileItem(shortClip) << WholeFileItem(shortClip);
         items.items[1].rangeAll = QStringLiteral("0");
         items.items[1].rangeStart = QStringLiteral("1");
         items.items[1].rangeLength = QStringLiteral("1");
@@ -88,7 +81,7 @@ private slots:
         ScriptedDialogs dlg;
         std::unique_ptr<MediaEngine> engine(CreateMediaEngine(nullptr));
         RunItemList items;
-        items.items << item(longClip) << item(shortClip);
+        items.items << WholeFileItem(longClip) << WholeFileItem(shortClip);
         RecordingRunView view;
         ConversionRun run(*engine, items, view);
         QSignalSpy progress(engine.get(), &MediaEngine::Progress);
@@ -111,7 +104,7 @@ private slots:
         ScriptedDialogs dlg;
         std::unique_ptr<MediaEngine> engine(CreateMediaEngine(nullptr));
         RunItemList items;
-        items.items << item(env->path(QStringLiteral("gone.avi")));
+        items.items << WholeFileItem(env->path(QStringLiteral("gone.avi")));
         RecordingRunView view;
         ConversionRun run(*engine, items, view);
         QVERIFY(QDir().mkpath(env->path(QStringLiteral("halt")))); // checked before a run starts

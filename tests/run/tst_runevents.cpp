@@ -3,6 +3,7 @@
 #include "run/EndEvents.h"
 #include "run/ParallelConversionRun.h"
 #include "support/RecordingPower.h"
+#include "support/RunItems.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
@@ -17,15 +18,6 @@ namespace {
 
 const QString kTemplate = QStringLiteral("[file_name].[convert_extension]");
 const QString kMp4 = QStringLiteral("MP4 - MPEG4 Container");
-
-RunItem Item(const QString &source)
-{
-    RunItem item;
-    item.sourcePath = source;
-    item.displayName = source.mid(source.lastIndexOf(QLatin1Char('/')) + 1);
-    item.rangeAll = QStringLiteral("1");
-    return item;
-}
 
 QString OutcomeName(RunOutcome outcome)
 {
@@ -146,7 +138,7 @@ private slots:
         ScriptedEngine engine;
         RunItemList items;
         for (const char *name : {"a", "b", "c", "d", "e"})
-            items.items << Item(env->path(QStringLiteral("src/%1.avi").arg(QLatin1String(name))));
+            items.items << WholeFileItem(env->path(QStringLiteral("src/%1.avi").arg(QLatin1String(name))));
         touch(dest() + QStringLiteral("b.mp4"));
         dlg->answers << MsgAnswer::No;
         DefaultRunView view; // shows nothing
@@ -201,7 +193,7 @@ private slots:
         ScriptedEngine::Installer engines;
         RunItemList items;
         for (const char *name : {"a", "b", "c", "d"})
-            items.items << Item(env->path(QStringLiteral("src/%1.avi").arg(QLatin1String(name))));
+            items.items << WholeFileItem(env->path(QStringLiteral("src/%1.avi").arg(QLatin1String(name))));
         touch(dest() + QStringLiteral("b.mp4"));
         ParallelEvents view(dest());
         ParallelConversionRun run(items, 2, view);

@@ -75,6 +75,13 @@ class TestToolWindows : public QObject
         file.close();
         engine->finish(true);
     }
+    // The "tool" column of the tests that run on both windows.
+    static void toolRows()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("joiner") << "joiner";
+        QTest::newRow("splitter") << "splitter";
+    }
     // A joiner over two items, or a splitter cutting one 100 s item into
     // two parts, started: its first job runs on `engine`.
     std::unique_ptr<ToolRunWindow> startTool(const QString &tool, ScriptedEngine *&engine)
@@ -323,12 +330,7 @@ private slots:
 
     // A run whose last job ends while "Abort operation?" is open ends as
     // done and closes the question.
-    void runThatEndsClosesTheAbortQuestion_data()
-    {
-        QTest::addColumn<QString>("tool");
-        QTest::newRow("joiner") << "joiner";
-        QTest::newRow("splitter") << "splitter";
-    }
+    void runThatEndsClosesTheAbortQuestion_data() { toolRows(); }
     void runThatEndsClosesTheAbortQuestion()
     {
         QFETCH(QString, tool);
@@ -353,12 +355,7 @@ private slots:
 
     // An engine error's first line is the label's reason and the log's
     // line, as in the converter: the hint after it stays out.
-    void engineErrorShowsItsFirstLine_data()
-    {
-        QTest::addColumn<QString>("tool");
-        QTest::newRow("joiner") << "joiner";
-        QTest::newRow("splitter") << "splitter";
-    }
+    void engineErrorShowsItsFirstLine_data() { toolRows(); }
     void engineErrorShowsItsFirstLine()
     {
         QFETCH(QString, tool);

@@ -86,6 +86,12 @@ FolderOpenResult OpenDestinationFolder(QString &folder, QWidget *parent)
     return result;
 }
 
+bool OutputNameTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
 QString OverwriteQuestionText(const QString &path)
 {
     return QStringLiteral("The file: \n") + path + QStringLiteral("\nis already exists, overwrite it?");

@@ -26,6 +26,11 @@ FolderOpenResult OpenDestinationFolder(QString &folder, QWidget *parent = nullpt
 // What the user answers when an output file exists.
 enum class OverwriteAnswer { Overwrite, Skip, Cancel };
 
+// True when an output name is taken: anything is there, a symbolic link
+// included, whether it leads somewhere or not. The question is then asked
+// about the link itself, and an existing link is never followed silently.
+bool OutputNameTaken(const QString &path);
+
 // The question asked before a job writes over an existing file.
 QString OverwriteQuestionText(const QString &path);
 OverwriteAnswer AskOverwrite(const QString &path, QWidget *parent = nullptr);

@@ -17,6 +17,7 @@
 #include "base/RegistryRoutines.h"
 #include "engine/MediaEngine.h"
 #include "options/OptionsStore.h"
+#include "run/RunTexts.h"
 #include "scenarios/DestinationNaming.h"
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioLists.h"
@@ -34,7 +35,6 @@
 namespace {
 
 const QString kProgram = QStringLiteral("quorvane-convert");
-const QString kOpenError = QStringLiteral("Error opening the source file.");
 
 // An engine's text as plain lines: LF line ends, no blanks around it.
 QString PlainLines(QString text)
@@ -257,11 +257,10 @@ int CommandLineConverter::convert(const QString &scenarioName, const ScenarioSet
     // file it cannot open then fails alone, the watch goes on.
     m_runSettings.waitForItems = m_runSettings.failUnopenedSources = m_inputs->watching();
     if (oneJob)
-        m_run = new ConversionRun(*m_engine, m_inputs->items(), *this, this);
+        followOneJob();
     if ((n > 0 || m_inputs->watching()) && m_signal == 0)
         runUntilEnded(jobs);
     m_terminal->clearLine();
-    endItemsUpTo(m_startedRow);
     buildSummary();
     return printSummary();
 }
@@ -365,18 +364,37 @@ void CommandLineConverter::interrupt(int signalNumber)
     if (m_run && m_run->isRunning())
         m_run->AbortNow();
     if (m_parallel && m_parallel->isRunning()) {
-        logLine(QStringLiteral("Aborted"));
+        logLine(RunTexts::aborted());
         m_parallel->AbortNow();
     }
 }
 
+// The one-job run's typed events feed the progress outputs.
+void CommandLineConverter::followOneJob()
+{
+    m_run = new ConversionRun(*m_engine, m_inputs->items(), *this, this);
+    connect(m_run, &ConversionRun::itemStarted, this,
+            [this](int row, const QString &outputPath) { m_progress.itemStarted(row, outputPath); });
+    connect(m_run, &ConversionRun::itemProgress, this, [this](int row, int percent, long fps, long etaSeconds) {
+        m_progress.itemProgress(row, percent, fps, etaSeconds);
+    });
+    connect(m_run, &ConversionRun::itemHalted, this, [this](int row) {
+        // The halt completes (its message and log lines) before the run is ended.
+        QTimer::singleShot(0, this, [this, row] { endHaltedRun(row); });
+    });
+    connect(m_run, &ConversionRun::itemEnded, this, [this](int row, const ConversionRun::ItemResult &result) {
+        m_progress.itemEnded(row, finalResult(row, result));
+    });
+    connect(m_run, &ConversionRun::runEnded, this, &CommandLineConverter::runFinished);
+}
+
 // A source that cannot be opened halts the run until Abort; nobody is there
 // to press it, so the run ends here with that item failed.
-void CommandLineConverter::checkHalted()
+void CommandLineConverter::endHaltedRun(int row)
 {
-    if (!m_run || !m_run->isRunning() || m_engine->IsConverting())
+    if (!m_run || !m_run->isRunning() || !m_run->isHalted())
         return;
-    m_haltedRow = m_run->lCurrentItem;
+    m_haltedRow = row;
     m_run->AbortNow();
 }
 
@@ -387,7 +405,11 @@ ConversionRun::ItemResult CommandLineConverter::finalResult(int row) const
 {
     const QList<ConversionRun::ItemResult> results
         = m_parallel ? m_parallel->results() : m_run ? m_run->results() : QList<ConversionRun::ItemResult>();
-    ConversionRun::ItemResult r = results.value(row - 1);
+    return finalResult(row, results.value(row - 1));
+}
+
+ConversionRun::ItemResult CommandLineConverter::finalResult(int row, ConversionRun::ItemResult r) const
+{
     if (row == m_haltedRow || (m_parallel && m_parallel->halted(row)))
         r.outcome = ConversionRun::Outcome::Failed;
     if (r.outcome == ConversionRun::Outcome::Pending || r.outcome == ConversionRun::Outcome::Aborted)
@@ -427,55 +449,14 @@ int CommandLineConverter::exitStatus() const
 }
 
 // ---- the one-job run's view -------------------------------------------------
-//
-// TEMPORARY ADAPTER. The one-job run (ConversionRun) reports its progress
-// through the converter window's label calls. Here, and only here, they are
-// turned into progress events: "Preparing..." starts a row (and ends the
-// rows before it), a percentage with the last "FPS:" text is the row's
-// progress, waiting for items or the end of the run ends the rows started.
-// The other label calls (totals, bars, time left, current text) are left
-// to RunView's defaults: the progress outputs work them out from the
-// events. Once the run reports typed events this section goes.
 
-void CommandLineConverter::itemState(int row, const QString &text, bool percent)
+// The run ended (one job or several): the outputs end, the loop returns.
+void CommandLineConverter::runFinished(const RunTally &tally)
 {
-    if (!percent && row > m_startedRow && text == QLatin1String("Preparing...")) {
-        endItemsUpTo(row - 1);
-        m_startedRow = row;
-        m_progress.itemStarted(row, ConversionRun::OutputPath(m_runSettings, m_inputs->items().runItem(row), row));
-    }
-    if (percent)
-        m_progress.itemProgress(row, text.toInt(), m_fps);
-}
-
-void CommandLineConverter::fpsText(const QString &text)
-{
-    m_fps = text.mid(text.indexOf(QLatin1Char(':')) + 1).toLong();
-}
-
-// A drop folder's run has finished every file so far: their ends are
-// reported now, not when the next file comes.
-void CommandLineConverter::waitingForItems()
-{
-    endItemsUpTo(m_startedRow);
-}
-
-void CommandLineConverter::runEnded(bool aborted)
-{
-    endItemsUpTo(m_startedRow);
-    m_progress.runEnded(aborted);
+    m_progress.runEnded(tally.runAborted);
     if (m_loop)
         m_loop->quit();
 }
-
-// One job: the rows up to `row` have ended (the run went on to the next).
-void CommandLineConverter::endItemsUpTo(int row)
-{
-    for (; m_endedRow < row; ++m_endedRow)
-        m_progress.itemEnded(m_endedRow + 1, finalResult(m_endedRow + 1));
-}
-
-// ---- end of the temporary adapter -------------------------------------------
 
 // Every failed item's whole reason, as the engine gave it (the window shows
 // its first line and keeps the rest in last_error.txt).
@@ -513,8 +494,6 @@ void CommandLineConverter::showMessage(const QString &text)
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_console.err(shown.trimmed() + QLatin1Char('\n'));
-    if (text == kOpenError)
-        QTimer::singleShot(0, this, &CommandLineConverter::checkHalted);
 }
 
 // ---- the run of several jobs ------------------------------------------------
@@ -524,9 +503,9 @@ void CommandLineConverter::onItemStarted(int row, const QString &outputPath)
     m_progress.itemStarted(row, outputPath);
 }
 
-void CommandLineConverter::onItemProgress(int row, int percent, long fps)
+void CommandLineConverter::onItemProgress(int row, int percent, long fps, long etaSeconds)
 {
-    m_progress.itemProgress(row, percent, fps);
+    m_progress.itemProgress(row, percent, fps, etaSeconds);
 }
 
 void CommandLineConverter::onItemLog(int row, const QString &text)
@@ -550,19 +529,14 @@ void CommandLineConverter::onItemMessage(int, const QString &text)
     showMessage(text);
 }
 
-void CommandLineConverter::onItemEnded(int row)
+void CommandLineConverter::onItemEnded(int row, const ConversionRun::ItemResult &result)
 {
-    m_progress.itemEnded(row, finalResult(row));
+    m_progress.itemEnded(row, finalResult(row, result));
 }
 
-void CommandLineConverter::onRunEnded(bool aborted)
+void CommandLineConverter::onRunEnded(const RunTally &tally)
 {
-    bool failed = false;
-    for (const ConversionRun::ItemResult &r : m_parallel->results())
-        failed = failed || r.outcome == ConversionRun::Outcome::Failed;
-    if (!aborted && !failed)
-        logLine(QStringLiteral(" - Done."));
-    m_progress.runEnded(aborted);
-    if (m_loop)
-        m_loop->quit();
+    if (!tally.runAborted && tally.failed == 0)
+        logLine(RunTexts::done());
+    runFinished(tally);
 }

@@ -6,6 +6,7 @@
 #include "cli/ProgressFanOut.h"
 #include "options/OptionsRecord.h"
 #include "run/ConversionRun.h"
+#include "run/DefaultRunView.h"
 #include "run/ParallelConversionRun.h"
 #include "scenarios/ScenarioSettings.h"
 
@@ -37,7 +38,7 @@ ScenarioSettings ScenarioSettingsFromDocument(const QHash<QString, QString> &fie
 // ends with a summary. One object converts once. The inputs are loaded by
 // ConverterInputs; the progress goes to TerminalProgress and, with
 // --progress json, JsonRunEvents, both fed as ProgressEvents.
-class CommandLineConverter : public QObject, private ConversionRunView, private ParallelConversionRun::View
+class CommandLineConverter : public QObject, private DefaultRunView, private ParallelConversionRun::View
 {
     Q_OBJECT
 
@@ -69,33 +70,32 @@ private:
     void startRun(int jobs);
     bool askBeforeParallelRun();
     OverwriteAnswer parallelAnswer(int row, const QString &path) const;
-    void checkHalted();
+    void followOneJob();
+    void endHaltedRun(int row);
     bool isRunning() const;
+    ConversionRun::ItemResult finalResult(int row, ConversionRun::ItemResult r) const;
     ConversionRun::ItemResult finalResult(int row) const;
+    void runFinished(const RunTally &tally);
     void buildSummary();
     int printSummary();
     int exitStatus() const;
-    void endItemsUpTo(int row);
 
-    // ConversionRunView
-    void itemState(int row, const QString &text, bool percent) override;
-    void fpsText(const QString &text) override;
-    void waitingForItems() override;
+    // The one-job run's view: log lines, errors, questions (its progress
+    // reaches the outputs as the run's typed events, followOneJob).
     void itemError(int row, long code, const QString &text) override;
     void logLine(const QString &text) override;
-    void runEnded(bool aborted) override;
     OverwriteAnswer askOverwrite(const QString &path) override;
     bool confirmAbort() override;
     void showMessage(const QString &text) override;
 
     // ParallelConversionRun::View
     void onItemStarted(int row, const QString &outputPath) override;
-    void onItemProgress(int row, int percent, long fps) override;
+    void onItemProgress(int row, int percent, long fps, long etaSeconds) override;
     void onItemLog(int row, const QString &text) override;
     void onItemError(int row, long code, const QString &text) override;
     void onItemMessage(int row, const QString &text) override;
-    void onItemEnded(int row) override;
-    void onRunEnded(bool aborted) override;
+    void onItemEnded(int row, const ConversionRun::ItemResult &result) override;
+    void onRunEnded(const RunTally &tally) override;
 
     CliConsole &m_console;
     CliOptions m_options;
@@ -116,9 +116,4 @@ private:
     int m_signal = 0;
     long m_haltedRow = 0; // the row whose source could not be opened
     bool m_messageShown = false;
-
-    // The one-job run's label calls turned into progress events.
-    int m_startedRow = 0; // the last row whose start was reported
-    int m_endedRow = 0;   // rows up to here have had their end reported
-    long m_fps = 0;
 };

@@ -9,6 +9,7 @@
 #include "engine/MediaEngine.h"
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioStore.h"
+#include "run/DefaultRunView.h"
 #include "run/EndEvents.h"
 #include "tools/JoinRun.h"
 #include "tools/SplitRun.h"
@@ -26,7 +27,7 @@ const QString kProgram = QStringLiteral("quorvane-convert");
 // A join or split on the terminal: log lines, a progress line (or plain
 // lines every tenth when the output is not a terminal), the answers to the
 // overwrite question from the options, and Ctrl-C.
-class CliToolView : public QObject, public ToolRunView
+class CliToolView : public QObject, public DefaultRunView
 {
 public:
     CliToolView(CliConsole &console, const CliOptions &options, QString workFolder)
@@ -38,7 +39,7 @@ public:
     {
     }
 
-    ToolRun *run = nullptr;
+    EngineJobDriver *run = nullptr;
     int signal = 0;
     bool halted = false;
 
@@ -91,7 +92,7 @@ public:
                 run->AbortNow();
         });
     }
-    OverwriteAnswer askToolOverwrite(const QString &path) override
+    OverwriteAnswer askOverwrite(const QString &path) override
     {
         // The bridged pieces are this run's own temporary files.
         if (path.startsWith(m_workFolder))

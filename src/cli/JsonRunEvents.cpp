@@ -1,8 +1,8 @@
 #include "cli/JsonRunEvents.h"
 
 #include "cli/RunRows.h"
+#include "run/RunTexts.h"
 
-#include <QDateTime>
 
 JsonRunEvents::JsonRunEvents(CliConsole &console, const RunRows &rows)
     : m_json(console)
@@ -12,17 +12,14 @@ JsonRunEvents::JsonRunEvents(CliConsole &console, const RunRows &rows)
 
 void JsonRunEvents::itemStarted(int row, const QString &outputPath)
 {
-    m_itemStarted.insert(row, QDateTime::currentMSecsSinceEpoch());
     m_json.item(m_rows.index(row), m_rows.source(row), outputPath);
 }
 
-void JsonRunEvents::itemProgress(int row, int percent, long fps)
+void JsonRunEvents::itemProgress(int row, int percent, long fps, long etaSeconds)
 {
     if (percent <= 0)
         return;
-    const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - m_itemStarted.value(row);
-    const long eta = long(qRound64(double(elapsed) * (100 - qMin(percent, 100)) / percent / 1000.0));
-    m_json.progress(m_rows.index(row), percent, double(fps), eta, percent >= 100);
+    m_json.progress(m_rows.index(row), percent, double(fps), etaSeconds, percent >= 100);
 }
 
 void JsonRunEvents::itemEnded(int row, const ConversionRun::ItemResult &result)
@@ -31,7 +28,7 @@ void JsonRunEvents::itemEnded(int row, const ConversionRun::ItemResult &result)
     if (result.outcome == ConversionRun::Outcome::Done)
         m_json.done(index, result.outputPath, result.warnings);
     else if (result.outcome == ConversionRun::Outcome::Skipped)
-        m_json.skipped(index, result.outputPath, QStringLiteral("The output file exists."));
+        m_json.skipped(index, result.outputPath, RunTexts::outputExists());
     else
         m_json.failed(index, m_rows.source(row), result.reason.isEmpty() ? QStringLiteral("Failed.") : result.reason);
 }

@@ -3,7 +3,6 @@
 #include "cli/JsonProgress.h"
 #include "cli/ProgressEvents.h"
 
-#include <QHash>
 
 class CliConsole;
 class RunRows;
@@ -21,12 +20,11 @@ public:
     JsonProgress &writer() { return m_json; }
 
     void itemStarted(int row, const QString &outputPath) override;
-    void itemProgress(int row, int percent, long fps) override;
+    void itemProgress(int row, int percent, long fps, long etaSeconds) override;
     void itemEnded(int row, const ConversionRun::ItemResult &result) override;
     void runEnded(bool) override {}
 
 private:
     JsonProgress m_json;
     const RunRows &m_rows;
-    QHash<int, qint64> m_itemStarted; // per row: when it started (ms)
 };

@@ -1,34 +1,15 @@
 #include "cli/OneJobProgress.h"
 
 #include "cli/RunRows.h"
+#include "run/RunTexts.h"
 #include "scenarios/DestinationNaming.h"
 
-#include <QDateTime>
 
 #include <cmath>
 
 namespace {
 
 constexpr int kBarWidth = 20;
-constexpr int kMaxShownName = 50;
-
-QString TimeLeftText(long seconds)
-{
-    return QStringLiteral("Time Left: ") + RunTimeText(seconds);
-}
-
-// The item's time left from the time it has taken so far.
-long SecondsLeft(qint64 elapsedMs, int percent)
-{
-    if (percent <= 0)
-        return 0;
-    return std::max(0L, std::lround(std::nearbyint(double(elapsedMs) / 1000.0 * (100 - percent) / percent)));
-}
-
-QString ShownName(const QString &name)
-{
-    return name.size() > kMaxShownName ? name.left(kMaxShownName) + QStringLiteral("...") : name;
-}
 
 } // namespace
 
@@ -37,19 +18,18 @@ void OneJobProgress::itemStarted(int row, const QString &)
     m_row = row;
     m_percent = 0;
     m_lastPlainStep = -1;
-    m_itemStarted = QDateTime::currentMSecsSinceEpoch();
-    m_current = QStringLiteral("Preparing...");
+    m_current = RunTexts::preparing();
     setRunning();
     draw(true);
 }
 
-void OneJobProgress::itemProgress(int row, int percent, long fps)
+void OneJobProgress::itemProgress(int row, int percent, long fps, long etaSeconds)
 {
     if (row != m_row)
         return;
-    m_fps = QStringLiteral("FPS:%1").arg(fps);
-    m_current = QStringLiteral("Converting - ") + ShownName(FileNameOfPath(m_rows.source(row)));
-    m_timeLeft = TimeLeftText(SecondsLeft(QDateTime::currentMSecsSinceEpoch() - m_itemStarted, percent));
+    m_fps = RunTexts::fps(fps);
+    m_current = RunTexts::converting(FileNameOfPath(m_rows.source(row)));
+    m_timeLeft = RunTexts::timeLeft(etaSeconds);
     // A new share is always shown; repeats wait for the next redraw.
     const bool changed = percent != m_percent;
     m_percent = percent;
@@ -60,13 +40,13 @@ void OneJobProgress::itemProgress(int row, int percent, long fps)
 
 void OneJobProgress::itemEnded(int, const ConversionRun::ItemResult &)
 {
-    m_timeLeft = TimeLeftText(0);
+    m_timeLeft = RunTexts::timeLeft(0);
     draw(true);
 }
 
 QString OneJobProgress::totalText() const
 {
-    return QStringLiteral("Total (%1/%2)").arg(m_row).arg(m_rows.count());
+    return RunTexts::total(m_row, m_rows.count());
 }
 
 // The run's share done: the items before this one and this one's share.

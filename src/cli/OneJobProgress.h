@@ -17,7 +17,7 @@ public:
     using TerminalProgress::TerminalProgress;
 
     void itemStarted(int row, const QString &outputPath) override;
-    void itemProgress(int row, int percent, long fps) override;
+    void itemProgress(int row, int percent, long fps, long etaSeconds) override;
     void itemEnded(int row, const ConversionRun::ItemResult &result) override;
 
 protected:
@@ -31,7 +31,6 @@ private:
     int m_row = 0;
     int m_percent = 0;
     int m_lastPlainStep = -1;
-    qint64 m_itemStarted = 0; // ms
     QString m_current;
     QString m_timeLeft;
     QString m_fps;

@@ -15,10 +15,10 @@ public:
         for (ProgressEvents *output : m_outputs)
             output->itemStarted(row, outputPath);
     }
-    void itemProgress(int row, int percent, long fps) override
+    void itemProgress(int row, int percent, long fps, long etaSeconds) override
     {
         for (ProgressEvents *output : m_outputs)
-            output->itemProgress(row, percent, fps);
+            output->itemProgress(row, percent, fps, etaSeconds);
     }
     void itemEnded(int row, const ConversionRun::ItemResult &result) override
     {

@@ -10,7 +10,7 @@ void SeveralJobsProgress::itemStarted(int row, const QString &)
     draw(true);
 }
 
-void SeveralJobsProgress::itemProgress(int row, int percent, long)
+void SeveralJobsProgress::itemProgress(int row, int percent, long, long)
 {
     m_runningPercent.insert(row, percent);
     if (plainLines())

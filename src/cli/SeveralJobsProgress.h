@@ -17,7 +17,7 @@ public:
     using TerminalProgress::TerminalProgress;
 
     void itemStarted(int row, const QString &outputPath) override;
-    void itemProgress(int row, int percent, long fps) override;
+    void itemProgress(int row, int percent, long fps, long etaSeconds) override;
     void itemEnded(int row, const ConversionRun::ItemResult &result) override;
 
 protected:

@@ -1,20 +1,11 @@
 #pragma once
 
-#include "run/ConversionRun.h"
+#include "run/RunTally.h"
 
-#include <QList>
 #include <QString>
 
-// What the desktop notice says when a conversion run ends.
-struct RunTally
-{
-    int converted = 0;
-    int failed = 0;
-    bool aborted = false;
-};
-
-RunTally TallyRun(const QList<ConversionRun::ItemResult> &results, bool aborted);
-
-// "Conversion finished: 2 items converted, 1 failed." (one item: "1 item");
-// an aborted run says "Conversion aborted: ...".
+// What the desktop notice says when a conversion run ends: "Conversion
+// finished: 2 items converted, 1 failed." (one item: "1 item"); an aborted
+// run says "Conversion aborted: ...". Converted counts the items done, with
+// or without warnings; skipped and not reached items count as neither.
 QString RunEndNoticeBody(const RunTally &tally);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "run/ConversionRun.h"
+#include "run/RunItem.h"
 
 class ItemsModel;
 
-// The open list's rows as the items of a conversion run.
+// The open list's rows as the items of a run.
 class ItemsRunSource : public RunItemSource
 {
 public:

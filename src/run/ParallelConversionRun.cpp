@@ -1,24 +1,14 @@
 #include "run/ParallelConversionRun.h"
 
+#include "base/DestinationFolder.h"
 #include "engine/MediaEngine.h"
+#include "run/DefaultRunView.h"
+#include "run/RunTexts.h"
 
-#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
-
-namespace {
-
-const QString kOpenError = QStringLiteral("Error opening the source file.");
-
-bool OutputNameTaken(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
-} // namespace
 
 // One slot: its engine, the item it converts and that item's run.
 struct ParallelConversionRun::Slot
@@ -28,27 +18,24 @@ struct ParallelConversionRun::Slot
     ConversionRun *run = nullptr;
     std::unique_ptr<SlotView> view;
     int row = 0;
-    long fps = 0;
-    bool halted = false;
+    ConversionRun::ItemResult result; // from the run's itemEnded
+    bool halted = false; // the source could not be opened
+    // The run's own lines after its item (its end, an abort from here) are
+    // the owner's to say.
+    bool muted = false;
 };
 
-// Hands a slot's one-item run's reports on with the item's row.
-class ParallelConversionRun::SlotView : public ConversionRunView
+// Hands a slot's one-item run's log lines, errors, messages and questions
+// on with the item's row; every other display call is dropped.
+class ParallelConversionRun::SlotView : public DefaultRunView
 {
 public:
     SlotView(ParallelConversionRun &owner, Slot &slot) : m_owner(owner), m_slot(slot) {}
 
-    void fpsText(const QString &text) override { m_slot.fps = text.mid(text.indexOf(QLatin1Char(':')) + 1).toLong(); }
-    void itemState(int, const QString &text, bool percent) override
-    {
-        if (percent)
-            m_owner.m_view.onItemProgress(m_slot.row, text.toInt(), m_slot.fps);
-    }
     void itemError(int, long code, const QString &text) override { m_owner.m_view.onItemError(m_slot.row, code, text); }
     void logLine(const QString &text) override
     {
-        // The run's own end and abort lines are said once, by the owner.
-        if (text != QLatin1String(" - Done.") && text != QLatin1String("Aborted"))
+        if (!m_slot.muted)
             m_owner.m_view.onItemLog(m_slot.row, text);
     }
     OverwriteAnswer askOverwrite(const QString &path) override
@@ -59,21 +46,10 @@ public:
     void closeAbortQuestion() override {}
     void showMessage(const QString &text) override
     {
-        if (text != kOpenError) {
+        // A halted item's box about its source is not passed on: the halt
+        // itself ends the item as failed.
+        if (!m_slot.halted)
             m_owner.m_view.onItemMessage(m_slot.row, text);
-            return;
-        }
-        // The run halts on a source it cannot open and waits for Abort;
-        // nobody is there to press it, so the item ends here as failed.
-        m_slot.halted = true;
-        QTimer::singleShot(0, &m_owner, [run = QPointer<ConversionRun>(m_slot.run)] {
-            if (run && run->isRunning())
-                run->AbortNow();
-        });
-    }
-    void runEnded(bool) override
-    {
-        QTimer::singleShot(0, &m_owner, [owner = &m_owner, slot = &m_slot] { owner->ItemEnded(slot); });
     }
 
 private:
@@ -162,23 +138,49 @@ bool ParallelConversionRun::StartItem(Slot &slot, int row)
         if (answer != OverwriteAnswer::Overwrite) {
             m_view.onItemStarted(row, output);
             if (answer == OverwriteAnswer::Skip)
-                m_results[row - 1].outcome = ConversionRun::Outcome::Skipped;
-            m_view.onItemEnded(row);
+                m_results[row - 1] = {ConversionRun::Outcome::Skipped, output, RunTexts::outputExists(), {}};
+            m_view.onItemEnded(row, m_results[row - 1]);
             if (answer == OverwriteAnswer::Cancel)
                 AbortNow(); // nothing more is converted
             return false;
         }
     }
     slot.row = row;
-    slot.fps = 0;
-    slot.halted = false;
+    slot.result = ConversionRun::ItemResult();
+    slot.halted = slot.muted = false;
     slot.item.items = {item};
     m_view.onItemStarted(row, output);
     // The slot's run checks the run's destination folder and makes the
     // item's own folder when missing, as the one-job run does.
     slot.run = new ConversionRun(*slot.engine, slot.item, *slot.view, this);
+    WatchSlotRun(slot);
     slot.run->Start(m_settings); // its end arrives as a queued ItemEnded
     return true;
+}
+
+// The typed events of a slot's run: progress with the item's row, the
+// halt (the run waits for Abort; nobody is there to press it, so the item
+// ends here as failed and no further item starts), the result, the end.
+void ParallelConversionRun::WatchSlotRun(Slot &slot)
+{
+    ConversionRun *run = slot.run;
+    connect(run, &ConversionRun::itemProgress, this, [this, &slot](int, int percent, long fps, long eta) {
+        m_view.onItemProgress(slot.row, percent, fps, eta);
+    });
+    connect(run, &ConversionRun::itemHalted, this, [this, &slot](int, const QString &) {
+        slot.halted = true;
+        QTimer::singleShot(0, this, [&slot, run = QPointer<ConversionRun>(slot.run)] {
+            slot.muted = true;
+            if (run && run->isRunning())
+                run->AbortNow();
+        });
+    });
+    connect(run, &ConversionRun::itemEnded, this, [&slot](int, const ConversionRun::ItemResult &result) {
+        slot.result = result;
+        slot.muted = true;
+    });
+    connect(run, &ConversionRun::runEnded, this,
+            [this, &slot] { QTimer::singleShot(0, this, [this, &slot] { ItemEnded(&slot); }); });
 }
 
 // Two items of one run never write one output: an item whose name an
@@ -197,7 +199,7 @@ bool ParallelConversionRun::RefuseRepeatedOutput(int row, const QString &outputP
                       + QStringLiteral(") of this run; not converted.");
         m_view.onItemStarted(row, outputPath);
         m_view.onItemLog(row, QStringLiteral(" - ") + mine.reason);
-        m_view.onItemEnded(row);
+        m_view.onItemEnded(row, mine);
         return true;
     }
     return false;
@@ -207,7 +209,7 @@ void ParallelConversionRun::ItemEnded(Slot *slot)
 {
     if (!slot->run)
         return;
-    ConversionRun::ItemResult result = slot->run->results().value(0);
+    ConversionRun::ItemResult result = slot->result;
     if (slot->halted) {
         result.outcome = ConversionRun::Outcome::Failed;
         m_halted << slot->row;
@@ -218,7 +220,7 @@ void ParallelConversionRun::ItemEnded(Slot *slot)
     m_results[slot->row - 1] = result;
     slot->run->deleteLater();
     slot->run = nullptr;
-    m_view.onItemEnded(slot->row);
+    m_view.onItemEnded(slot->row, result);
     Fill();
 }
 
@@ -227,14 +229,17 @@ void ParallelConversionRun::AbortNow()
     if (!m_running || m_aborted)
         return;
     m_aborted = true;
-    for (const auto &slot : m_slots)
-        if (slot->run && slot->run->isRunning())
-            slot->run->AbortNow(); // each ends through its queued ItemEnded
+    for (const auto &slot : m_slots) {
+        if (!slot->run || !slot->run->isRunning())
+            continue;
+        slot->muted = true; // the run's "Aborted" is this run's to say
+        slot->run->AbortNow(); // each ends through its queued ItemEnded
+    }
     QTimer::singleShot(0, this, &ParallelConversionRun::Fill);
 }
 
 void ParallelConversionRun::EndRun()
 {
     m_running = false;
-    m_view.onRunEnded(m_aborted);
+    m_view.onRunEnded(RunTally::of(m_results, m_aborted));
 }

@@ -18,6 +18,9 @@ class MediaEngine;
 // staged output, error handling and log. Items start in list order; a slot
 // that frees takes the next one. Driven from the event loop: an item's end
 // is handled by a queued call, never by recursion into the next start.
+// It follows its one-item runs by their typed events (progress, halt, end)
+// alone; their display calls other than log lines, errors and messages
+// are not used.
 //
 // An item carries its own source and (optionally) its own destination
 // folder (RunItem::destinationFolder, made when missing before its job);
@@ -27,19 +30,24 @@ class ParallelConversionRun : public QObject
     Q_OBJECT
 
 public:
-    // What the run reports; rows count from 1 in the item source.
+    // What the run reports; rows count from 1 in the item source. The
+    // item calls of a row come in this order: onItemStarted, any
+    // onItemProgress, onItemLog, onItemError and onItemMessage, then
+    // onItemEnded once; onRunEnded last.
     class View
     {
     public:
         virtual ~View() = default;
         virtual void onItemStarted(int row, const QString &outputPath) = 0;
-        virtual void onItemProgress(int row, int percent, long fps) = 0;
+        // etaSeconds: the item's time left by its time since it started.
+        virtual void onItemProgress(int row, int percent, long fps, long etaSeconds) = 0;
         virtual void onItemLog(int row, const QString &text) = 0;
         virtual void onItemError(int row, long code, const QString &text) = 0;
+        // A message box of the item's run (the engine error's box).
         virtual void onItemMessage(int row, const QString &text) = 0;
-        // The row's result is final (results()).
-        virtual void onItemEnded(int row) = 0;
-        virtual void onRunEnded(bool aborted) = 0;
+        // The row's result is final (also in results()).
+        virtual void onItemEnded(int row, const ConversionRun::ItemResult &result) = 0;
+        virtual void onRunEnded(const RunTally &tally) = 0;
     };
     // What to do with an output name that is taken (the item's row, the path).
     using OverwriteRule = std::function<OverwriteAnswer(int row, const QString &path)>;
@@ -68,6 +76,7 @@ private:
     void Fill();
     bool StartItem(Slot &slot, int row);
     bool RefuseRepeatedOutput(int row, const QString &outputPath);
+    void WatchSlotRun(Slot &slot);
     void ItemEnded(Slot *slot);
     void EndRun();
 

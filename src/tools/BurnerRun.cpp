@@ -4,11 +4,13 @@
 #include "base/PowerManager.h"
 #include "base/Shell.h"
 #include "engine/MediaEngine.h"
+#include "run/ForwardingRunView.h"
+#include "run/RunNumbers.h"
+#include "run/RunTexts.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <cmath>
 
 namespace {
 
@@ -18,18 +20,13 @@ constexpr long kNoVideoCodec = 2;  // "Empty"
 constexpr long kStereo = 2;
 constexpr long kCdSampleRate = 44100;
 
-long NearestWhole(double value)
-{
-    return std::isfinite(value) ? long(std::nearbyint(value)) : 0;
-}
-
 } // namespace
 
 BurnerDataSize DataSizeDisplay(double totalSeconds, int itemCount)
 {
     const double minutes = totalSeconds / 60;
     BurnerDataSize d;
-    d.barValue = int(NearestWhole(minutes));
+    d.barValue = int(NearestInt32(minutes));
     d.tooBig = minutes > kDiscMinutes;
     d.text = d.tooBig ? QStringLiteral("Data is to big (more then 80 min). Please remove some tracks.")
                       : QStringLiteral("Data Size: %1 files, %2 Min / 80 Min.").arg(itemCount).arg(d.barValue);
@@ -43,7 +40,7 @@ QString SpeedEntryText(long kbPerSecond)
 
 long CapacityMinutes(qint64 capacity)
 {
-    return NearestWhole(double(capacity) / 153535 / 60);
+    return NearestInt32(double(capacity) / 153535 / 60);
 }
 
 QString TrackFileName(const QString &displayName)
@@ -88,41 +85,25 @@ void BurnerEndEvents(const EndEventChecks &checks, AudioBurner &burner, int driv
 
 // The conversion stage's view: everything goes to the burner's view, but the
 // end of the conversion leads to the burn.
-class BurnerRun::StageView : public ConversionRunView
+class BurnerRun::StageView : public ForwardingRunView
 {
 public:
-    StageView(BurnerRun &run, BurnerRunView &out) : m_run(run), m_out(out) {}
+    StageView(BurnerRun &run, JobRunView &out) : ForwardingRunView(out), m_run(run) {}
 
-    void currentLabel(const QString &t) override { m_out.currentLabel(t); }
-    void totalLabel(const QString &t) override { m_out.totalLabel(t); }
-    void itemBar(int v, const QString &t) override { m_out.itemBar(v, t); }
-    void runBar(int v, int m, const QString &t) override { m_out.runBar(v, m, t); }
-    void fpsText(const QString &t) override { m_out.fpsText(t); }
-    void timeLeftText(const QString &t) override { m_out.timeLeftText(t); }
-    void windowCaption(const QString &t) override { m_out.windowCaption(t); }
-    void mainCaption(const QString &t) override { m_out.mainCaption(t); }
-    void logLine(const QString &t) override { m_out.logLine(t); }
-    void errorLinkVisible(bool v) override { m_out.errorLinkVisible(v); }
-    void buttons(bool s, bool a, bool e) override { m_out.buttons(s, a, e); }
     void runEnded(bool aborted) override { m_run.ConversionEnded(aborted); }
-    QWidget *dialogParent() const override { return m_out.dialogParent(); }
-    bool confirmAbort() override { return m_out.confirmAbort(); }
-    void showMessage(const QString &t) override { m_out.showMessage(t); }
-    void itemState(int row, const QString &t, bool p) override { m_out.itemState(row, t, p); }
-    OverwriteAnswer askOverwrite(const QString &path) override { return m_out.askOverwrite(path); }
 
 private:
     BurnerRun &m_run;
-    BurnerRunView &m_out;
 };
 
-BurnerRun::BurnerRun(MediaEngine &engine, AudioBurner &burner, const RunItemSource &items, BurnerRunView &view,
-                     QObject *parent)
+BurnerRun::BurnerRun(MediaEngine &engine, AudioBurner &burner, const RunItemSource &items, JobRunView &view,
+                     BurnerDriveControls &drives, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
     , m_burner(burner)
     , m_items(items)
     , m_view(view)
+    , m_drives(drives)
     , m_stageView(std::make_unique<StageView>(*this, view))
     , m_conversion(new ConversionRun(engine, items, *m_stageView, this))
 {
@@ -164,7 +145,7 @@ void BurnerRun::ConversionEnded(bool aborted)
     if (aborted) {
         bAborted = true;
         m_stage = Stage::Idle;
-        m_view.currentLabel(QStringLiteral("Aborted"));
+        m_view.currentLabel(RunTexts::aborted());
         EmptyWorkFolder(m_workFolder);
         return;
     }
@@ -191,12 +172,12 @@ void BurnerRun::Burn()
     m_burner.BurnFlag = true;
     // Only Abort stays: it cancels the burn.
     m_view.buttons(false, true, false);
-    m_view.driveControls(false);
+    m_drives.driveControls(false);
     m_view.totalLabel(QStringLiteral("Burning... please wait."));
     lastTrackSeen = 0;
-    m_drive = m_view.selectedDrive();
+    m_drive = m_drives.selectedDrive();
     m_inhibitor = power().inhibitSleep(QStringLiteral("Burning an audio CD"));
-    m_burner.BurnDisc(m_drive, m_view.selectedSpeed());
+    m_burner.BurnDisc(m_drive, m_drives.selectedSpeed());
 }
 
 void BurnerRun::OnBurnProgress(short percent, short track)
@@ -242,7 +223,7 @@ void BurnerRun::OnBurnError(long code, const QString &text)
     g_bRunError = true;
     const QString shown = QStringLiteral("Error:") + text + QStringLiteral("(%1)").arg(code);
     m_view.logLine(shown);
-    m_view.currentLabel(bAborted ? QStringLiteral("Aborted") : shown);
+    m_view.currentLabel(bAborted ? RunTexts::aborted() : shown);
     BurnEnded();
 }
 
@@ -251,7 +232,7 @@ void BurnerRun::BurnEnded()
 {
     m_stage = Stage::Idle;
     m_inhibitor.reset();
-    m_view.driveControls(true);
+    m_drives.driveControls(true);
     m_view.buttons(true, false, true);
     m_view.totalLabel(QStringLiteral("Ready."));
 }
@@ -263,7 +244,7 @@ bool BurnerRun::Abort()
     if (m_stage != Stage::Burning || bAborted || !m_view.confirmAbort())
         return false;
     bAborted = true;
-    m_view.logLine(QStringLiteral("Aborted"));
+    m_view.logLine(RunTexts::aborted());
     m_view.buttons(false, false, false); // the burner's BurnError ends it
     m_burner.CancelBurn();
     return true;

@@ -3,6 +3,7 @@
 #include "burner/AudioBurner.h"
 #include "run/ConversionRun.h"
 #include "run/EndEvents.h"
+#include "run/RunView.h"
 
 #include <QObject>
 #include <QString>
@@ -40,22 +41,26 @@ void ApplyTrackSettings(MediaEngine &engine);
 // without a run error, the turn-off countdown.
 void BurnerEndEvents(const EndEventChecks &checks, AudioBurner &burner, int drive, QWidget *owner);
 
-// What the burner's run shows and reads beyond a conversion's view.
-class BurnerRunView : public ConversionRunView
+// What the burner's run sets on and reads from its window's drive
+// controls, beside its run view.
+class BurnerDriveControls
 {
 public:
+    virtual ~BurnerDriveControls() = default;
     // The drive and speed lists, "Open CD", "Close CD" and the browse link.
-    virtual void driveControls(bool /*enabled*/) {}
+    virtual void driveControls(bool enabled) = 0;
     // The selected drive (from 1; 0 when none) and the selected speed's value.
-    virtual int selectedDrive() const { return 0; }
-    virtual long selectedSpeed() const { return AudioBurner::kMaxSpeed; }
+    virtual int selectedDrive() const = 0;
+    virtual long selectedSpeed() const = 0;
 };
 
 // One run of the burner: every item of the list converted to a 44100 Hz
-// stereo WAV in the work folder (one engine job each, as a conversion run),
-// then those files burnt as audio tracks in list order. Driven by the
-// engine's and the burner's events; runEnded of the view follows the burn's
-// end (never an abort, an error or an aborted conversion).
+// stereo WAV in the work folder (one engine job each, a conversion run
+// reporting to the burner's view through a forwarding view, so it shows and
+// asks all a conversion does), then those files burnt as audio tracks in
+// list order. Driven by the engine's and the burner's events; runEnded of
+// the view follows the burn's end (never an abort, an error or an aborted
+// conversion).
 class BurnerRun : public QObject
 {
     Q_OBJECT
@@ -63,8 +68,8 @@ class BurnerRun : public QObject
 public:
     enum class Stage { Idle, Converting, Burning };
 
-    BurnerRun(MediaEngine &engine, AudioBurner &burner, const RunItemSource &items, BurnerRunView &view,
-              QObject *parent = nullptr);
+    BurnerRun(MediaEngine &engine, AudioBurner &burner, const RunItemSource &items, JobRunView &view,
+              BurnerDriveControls &drives, QObject *parent = nullptr);
     ~BurnerRun() override;
 
     // workFolder: where the tracks go (ends with "/" or gets one);
@@ -99,7 +104,8 @@ private:
     MediaEngine &m_engine;
     AudioBurner &m_burner;
     const RunItemSource &m_items;
-    BurnerRunView &m_view;
+    JobRunView &m_view;
+    BurnerDriveControls &m_drives;
     std::unique_ptr<StageView> m_stageView;
     ConversionRun *m_conversion = nullptr;
     Stage m_stage = Stage::Idle;

@@ -1,17 +1,20 @@
 #include "tools/JoinRun.h"
 
-#include "base/ProductProfile.h"
 #include "base/AppPaths.h"
-#include "run/ConversionRun.h"
+#include "base/DestinationFolder.h"
 #include "engine/MediaEngine.h"
+#include "lists/ItemFormats.h"
 #include "run/EndEvents.h"
+#include "run/RunNumbers.h"
+#include "run/RunTexts.h"
+#include "scenarios/DestinationNaming.h"
 #include "tools/cFileTools.h"
 
 #include <QFile>
 #include <QTimer>
 
-JoinRun::JoinRun(MediaEngine &engine, const RunItemSource &items, ToolRunView &view, QObject *parent)
-    : ToolRun(engine, view, parent)
+JoinRun::JoinRun(MediaEngine &engine, const RunItemSource &items, JobRunView &view, QObject *parent)
+    : EngineJobDriver(engine, view, parent)
     , m_items(items)
 {
 }
@@ -38,9 +41,8 @@ QString JoinRun::bridgedFile(int row) const
 
 bool JoinRun::Start(const Settings &settings)
 {
-    if (m_running)
+    if (isRunning())
         return false;
-    bErrorShown = false;
     m_settings = settings;
     m_settings.destinationFolder = AppPaths::withTrailingSeparator(settings.destinationFolder);
     if (N() < 2) {
@@ -57,7 +59,7 @@ bool JoinRun::Start(const Settings &settings)
 void JoinRun::setStage(Stage stage)
 {
     m_stage = stage;
-    m_view.stage(stage);
+    emit stageChanged(stage);
 }
 
 void JoinRun::startStage(Stage stage)
@@ -65,15 +67,34 @@ void JoinRun::startStage(Stage stage)
     if (m_settings.loadScenario)
         m_settings.loadScenario(stage);
     beginRun();
-    m_view.totalLabel(QStringLiteral("Total (1/%1)").arg(N()));
+    m_view.totalLabel(RunTexts::total(1, N()));
     if (m_settings.applyScenario)
         m_settings.applyScenario(stage, m_engine);
-    m_view.itemBar(0, QStringLiteral("0 %"));
-    showRunBar(0, stage == Stage::Bridging ? N() * 100 : 100, QStringLiteral("0 %"));
-    if (stage == Stage::Bridging)
-        bridgeNextItem();
-    else
-        convertJoinedFile();
+    m_view.itemBar(0, RunTexts::percent(0));
+    showRunBar(0, stage == Stage::Bridging ? N() * 100 : 100, RunTexts::percent(0));
+    requestNext();
+}
+
+// Bridging: the next item, or the raw join after the last. Converting: the
+// final job, then the end.
+void JoinRun::nextStep()
+{
+    if (m_stage == Stage::Bridging) {
+        if (lCurrentItem > N() || bAborted)
+            endBridging();
+        else
+            bridgeNextItem();
+    } else if (m_stage == Stage::Converting) {
+        if (lCurrentItem > 1 || bAborted)
+            endOfRun();
+        else
+            convertJoinedFile();
+    }
+}
+
+bool JoinRun::nextStepEndsRun() const
+{
+    return bAborted || (m_stage == Stage::Converting && lCurrentItem > 1);
 }
 
 void JoinRun::setTags(int row)
@@ -89,70 +110,94 @@ void JoinRun::setTags(int row)
 
 void JoinRun::bridgeNextItem()
 {
-    if (lCurrentItem > N() || bAborted) {
-        endBridging();
-        return;
-    }
-    m_view.totalLabel(QStringLiteral("Total (%1/%2)").arg(lCurrentItem).arg(N()));
-    m_view.currentLabel(QStringLiteral("Preparing..."));
-    m_view.itemBar(0, QStringLiteral("0 %"));
-    const RunItem item = m_items.runItem(int(lCurrentItem));
-    const QString output = bridgedFile(int(lCurrentItem));
-    if (!askOverwriteIfExists(output)) {
-        jobEnded(false);
+    const int row = int(lCurrentItem);
+    m_view.totalLabel(RunTexts::total(row, N()));
+    m_view.currentLabel(RunTexts::preparing());
+    m_view.itemBar(0, RunTexts::percent(0));
+    const RunItem item = m_items.runItem(row);
+    const QString output = bridgedFile(row);
+    beginJob(row, output);
+    if (overwriteAnswer(output) != OverwriteAnswer::Overwrite) {
+        skipJob(output);
         return;
     }
     m_engine.OutputFile = output;
-    m_view.logLine(QStringLiteral(" - Opening ") + FileNameOfPath(item.sourcePath));
-    if (!openSource(item.sourcePath))
-        return; // halted until Abort
-    m_engine.InputFile = item.sourcePath;
-    m_view.currentLabel(QStringLiteral("Bridging - ") + ShownToolSourceName(FileNameOfPath(item.sourcePath)));
-    if (item.rangeAll == QLatin1String("0")) {
-        if (!item.rangeStart.isEmpty()) {
-            m_engine.RangeStart = LenientWholeNumber(item.rangeStart);
-            m_engine.RangeDuration = LenientWholeNumber(item.rangeLength);
-        }
-        if (!item.sizeLimit.isEmpty())
-            m_engine.SizeLimit = LenientWholeNumber(item.sizeLimit);
+    m_view.logLine(RunTexts::opening(FileNameOfPath(item.sourcePath)));
+    if (!openSource(item.sourcePath)) {
+        haltOnOpenFailure(item.sourcePath); // halted until Abort
+        return;
     }
-    setTags(int(lCurrentItem));
+    m_engine.InputFile = item.sourcePath;
+    m_view.currentLabel(QStringLiteral("Bridging - ") + RunTexts::shownName(FileNameOfPath(item.sourcePath)));
+    setRange(item);
+    setTags(row);
     m_engine.FillMissingStreams = true; // every piece holds sound and picture, so the join stays in step
     m_madeFiles.insert(output);
     startJob(QStringLiteral(" - Start bridging..."));
 }
 
-void JoinRun::jobEnded(bool started)
+// An item's range and size limit, when it converts a range.
+void JoinRun::setRange(const RunItem &item)
 {
-    m_view.timeLeftText(QStringLiteral("Time Left: 0:00:00"));
-    ++lCurrentItem;
-    stopClock();
-    if (started) {
-        reportEmptyOutput();
-        if (!bAborted && !g_bRunError)
-            m_view.logLine(QStringLiteral(" - Success."));
+    if (item.rangeAll != QLatin1String("0"))
+        return;
+    if (!item.rangeStart.isEmpty()) {
+        m_engine.RangeStart = LenientWholeNumber(item.rangeStart);
+        m_engine.RangeDuration = LenientWholeNumber(item.rangeLength);
     }
-    if (m_stage == Stage::Bridging)
-        bridgeNextItem();
-    else
-        endOfRun();
+    if (!item.sizeLimit.isEmpty())
+        m_engine.SizeLimit = LenientWholeNumber(item.sizeLimit);
+}
+
+// A job whose output exists and is kept (or the run was cancelled there).
+void JoinRun::skipJob(const QString &output)
+{
+    jobDone(unstartedResult(output));
+}
+
+void JoinRun::jobFinished()
+{
+    reportEmptyOutput();
+    const bool failed = jobFailed();
+    logSuccess(failed);
+    jobDone(finishedJobResult());
+}
+
+void JoinRun::haltAborted()
+{
+    jobDone(haltedResult());
+}
+
+// The job taken last ended: its event, then the next step.
+void JoinRun::jobDone(const RunItemResult &result)
+{
+    stopClock();
+    endJob(result);
+    ++lCurrentItem;
+    requestNext();
 }
 
 void JoinRun::endBridging()
 {
     stopClock();
     if (!bAborted && !g_bRunError)
-        m_view.logLine(QStringLiteral(" - Done."));
+        m_view.logLine(RunTexts::done());
     if (bAborted) {
-        m_view.buttons(true, false, true);
-        endRun();
-        m_view.runEnded(true);
+        endAborted();
         return;
     }
     setStage(Stage::Joining);
     // The raw join starts from the event loop, not from inside the engine's
     // event that ended the last item.
     QTimer::singleShot(0, this, &JoinRun::joinFiles);
+}
+
+// A join stopped before its final file: no end labels, no end-of-job events.
+void JoinRun::endAborted()
+{
+    stopRun();
+    m_view.buttons(true, false, true);
+    announceRunEnd(true);
 }
 
 void JoinRun::joinFiles()
@@ -177,8 +222,8 @@ void JoinRun::joinFiles()
     if (status != cFileTools::Completed && !m_joinEnded) {
         // A failed join raises no Done: the run ends here, without end-of-job events.
         m_joinEnded = true;
-        endRun();
-        m_view.runEnded(true);
+        stopRun();
+        announceRunEnd(true);
     }
 }
 
@@ -186,7 +231,7 @@ void JoinRun::onJoinProgress(const QString &file, qint32 number, qint32 percent)
 {
     if (percent == 0)
         return;
-    m_view.itemBar(percent, QStringLiteral("%1 %").arg(percent));
+    m_view.itemBar(percent, RunTexts::percent(percent));
     showRunBar(number * 100 + percent - 100, N() * 100, runBarText());
     m_view.currentLabel(QStringLiteral("Joining - ") + FileNameOfPath(file));
     showCaptions();
@@ -198,7 +243,7 @@ void JoinRun::onJoinError(qint32 code, const QString &text)
     stopClock();
     g_bRunError = true;
     m_view.buttons(true, false, true);
-    const QString shown = text + QStringLiteral(" (%1)").arg(code);
+    const QString shown = text + RunTexts::errorCode(code);
     m_view.currentLabel(shown);
     m_view.logLine(shown);
     m_view.errorLinkVisible(true);
@@ -213,61 +258,53 @@ void JoinRun::onJoinDone()
         startStage(Stage::Converting);
         return;
     }
-    m_view.buttons(true, false, true);
-    endRun();
-    m_view.runEnded(true);
+    endAborted();
 }
 
 void JoinRun::convertJoinedFile()
 {
-    m_view.currentLabel(QStringLiteral("Preparing..."));
-    m_view.itemBar(0, QStringLiteral("0 %"));
+    m_view.currentLabel(RunTexts::preparing());
+    m_view.itemBar(0, RunTexts::percent(0));
     const QString output = m_settings.destinationFolder
                            + BuildJoinedFileName(m_settings.nameTemplate, m_settings.destinationFormat);
     const QString input = workFolder() + JoinedTempName();
-    if (!askOverwriteIfExists(output)) {
-        jobEnded(false);
+    beginJob(N() + 1, output);
+    if (overwriteAnswer(output) != OverwriteAnswer::Overwrite) {
+        skipJob(output);
         return;
     }
     m_engine.OutputFile = output;
-    m_view.logLine(QStringLiteral(" - Opening ") + input);
-    if (!openSource(input))
+    m_view.logLine(RunTexts::opening(input));
+    if (!openSource(input)) {
+        haltOnOpenFailure(input);
         return;
+    }
     m_engine.InputFile = input;
     m_view.currentLabel(QStringLiteral("Finishing - This may take some time, please wait... "));
     m_engine.RangeStart = m_engine.RangeDuration = m_engine.SizeLimit = -1;
     setTags(1);
     m_engine.FillMissingStreams = false;
-    startJob(QStringLiteral(" - Start convert..."));
+    startJob(RunTexts::startConvert());
 }
 
-void JoinRun::progress(long percent)
+void JoinRun::jobProgress(long percent)
 {
-    m_view.itemBar(int(percent), QStringLiteral("%1 %").arg(percent));
-    if (m_stage == Stage::Bridging) {
-        const long value = lCurrentItem * 100 + percent - 100;
-        showRunBar(value, N() * 100, QStringLiteral("%1 %").arg(Nearest(double(value) / qMax(1, N()))));
-    } else {
-        showRunBar(percent, 100, QStringLiteral("%1 %").arg(percent));
-    }
+    if (m_stage == Stage::Bridging)
+        showRunShare(lCurrentItem * 100 + percent - 100, N(), N() * 100);
+    else
+        showRunBar(percent, 100, RunTexts::percent(percent));
 }
 
 void JoinRun::endOfRun()
 {
-    stopClock();
-    if (!bAborted && !g_bRunError)
-        m_view.logLine(QStringLiteral(" - Done."));
-    m_view.buttons(true, false, true);
-    m_view.currentLabel(bAborted ? QStringLiteral("Aborted") : QStringLiteral("Ready"));
-    m_view.mainCaption(ApplicationTitle());
+    stopRunWithEndLines();
     if (!bAborted && !m_engine.OutputFile.isEmpty() && QFile::exists(m_engine.OutputFile))
         m_finalFile = m_engine.OutputFile;
     setStage(Stage::None);
-    endRun();
-    m_view.runEnded(bAborted);
+    announceRunEnd(bAborted);
 }
 
-void JoinRun::abortExtra()
+void JoinRun::abortIdle()
 {
     if (m_stage == Stage::Joining && m_fileTools)
         m_fileTools->Abort();
@@ -275,7 +312,7 @@ void JoinRun::abortExtra()
 
 void JoinRun::RemoveWorkFiles()
 {
-    if (m_running)
+    if (isRunning())
         return;
     for (const QString &file : std::as_const(m_madeFiles))
         QFile::remove(file);

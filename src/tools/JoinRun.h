@@ -1,6 +1,7 @@
 #pragma once
 
-#include "tools/ToolRun.h"
+#include "run/EngineJobDriver.h"
+#include "run/RunItem.h"
 
 #include <QPointer>
 #include <QSet>
@@ -9,19 +10,22 @@
 #include <functional>
 
 class cFileTools;
-class RunItemSource;
 
 // One join: every item of the list, in order, is bridged by the engine into
 // an MPEG file in the work folder (the destination's "tmp/"), the bridged
 // files are appended byte for byte into "TempJoinedFile.mpeg", and that
 // file is converted with the destination scenario into the final file.
-// The window and quorvane-convert both run it.
-class JoinRun : public ToolRun
+// The window and quorvane-convert both run it. The engine's events, errors,
+// the halt and Abort are the driver's (EngineJobDriver); "Abort
+// operation?" holds the next bridging job and the next stage. The typed
+// events count the bridging jobs by their item rows and the final
+// conversion as row N + 1.
+class JoinRun : public EngineJobDriver
 {
     Q_OBJECT
 
 public:
-    using Stage = ToolRunView::Stage;
+    enum class Stage { None, Bridging, Joining, Converting };
 
     struct Settings
     {
@@ -38,7 +42,7 @@ public:
 
     static constexpr qint32 kJoinBufferSize = 24576;
 
-    JoinRun(MediaEngine &engine, const RunItemSource &items, ToolRunView &view, QObject *parent = nullptr);
+    JoinRun(MediaEngine &engine, const RunItemSource &items, JobRunView &view, QObject *parent = nullptr);
     ~JoinRun() override;
 
     // Starts a join; with fewer than two items shows "Nothing to join." and
@@ -56,25 +60,35 @@ public:
     static QString JoinedTempName() { return QStringLiteral("TempJoinedFile.mpeg"); }
 
 signals:
+    // The stage changed (the window's title strip shows it); None at the end.
+    void stageChanged(JoinRun::Stage stage);
     // The raw join reported progress (the main window's caption follows).
     void joinProgress(int file, int percent);
 
 protected:
-    void jobEnded(bool started) override;
-    void progress(long percent) override;
-    void abortExtra() override;
+    void nextStep() override;
+    bool nextStepEndsRun() const override;
+    void jobFinished() override;
+    void jobProgress(long percent) override;
+    void haltAborted() override;
+    void abortIdle() override;
+    int jobCount() const override { return N() + 1; }
 
 private:
     void setStage(Stage stage);
     void startStage(Stage stage);
     void bridgeNextItem();
+    void setRange(const RunItem &item);
     void endBridging();
     void joinFiles();
     void onJoinProgress(const QString &file, qint32 number, qint32 percent);
     void onJoinError(qint32 code, const QString &text);
     void onJoinDone();
     void convertJoinedFile();
+    void skipJob(const QString &output);
+    void jobDone(const RunItemResult &result);
     void endOfRun();
+    void endAborted();
     void setTags(int row);
     QString workFolder() const { return m_settings.destinationFolder + QStringLiteral("tmp/"); }
     QString bridgedFile(int row) const;
@@ -86,6 +100,5 @@ private:
     QPointer<cFileTools> m_fileTools;
     QSet<QString> m_madeFiles;
     QString m_finalFile;
-    QString m_windowCaption;
     bool m_joinEnded = false;
 };

@@ -1,11 +1,13 @@
 #include "tools/SplitRun.h"
 
-#include "base/ProductProfile.h"
 #include "base/AppPaths.h"
+#include "base/DestinationFolder.h"
 #include "engine/MediaEngine.h"
+#include "lists/ItemFormats.h"
 #include "run/EndEvents.h"
-
-#include <QFile>
+#include "run/RunNumbers.h"
+#include "run/RunTexts.h"
+#include "scenarios/DestinationNaming.h"
 
 SplitPlan PlanSplit(long durationSec, bool byParts, long number)
 {
@@ -13,7 +15,7 @@ SplitPlan PlanSplit(long durationSec, bool byParts, long number)
     if (number <= 0)
         return plan;
     if (byParts) {
-        plan.partLength = ToolRun::Nearest(double(durationSec) / double(number));
+        plan.partLength = NearestInt32(double(durationSec) / double(number));
         if (plan.partLength < 1)
             return plan;
         plan.partsCount = number;
@@ -22,8 +24,8 @@ SplitPlan PlanSplit(long durationSec, bool byParts, long number)
         plan.partLength = number;
         if (durationSec <= number)
             return plan;
-        plan.partsCount = ToolRun::Nearest(double(durationSec) / double(number));
-        plan.barMaximum = ToolRun::Nearest(double(durationSec) / double(number) * 100);
+        plan.partsCount = NearestInt32(double(durationSec) / double(number));
+        plan.barMaximum = NearestInt32(double(durationSec) / double(number) * 100);
     }
     for (long start = 0; start < durationSec; start += plan.partLength)
         plan.starts << start;
@@ -36,59 +38,76 @@ QString SplitRun::TooSmallText()
     return QStringLiteral("Source file length is to small.") + QString(7, QLatin1Char(' '));
 }
 
-SplitRun::SplitRun(MediaEngine &engine, ToolRunView &view, QObject *parent)
-    : ToolRun(engine, view, parent)
+SplitRun::SplitRun(MediaEngine &engine, JobRunView &view, QObject *parent)
+    : EngineJobDriver(engine, view, parent)
 {
 }
 
 bool SplitRun::Start(const Settings &settings)
 {
-    if (m_running)
+    if (isRunning())
         return false;
-    bErrorShown = false;
     m_settings = settings;
     m_settings.destinationFolder = AppPaths::withTrailingSeparator(settings.destinationFolder);
     m_done.clear();
+    m_plannedParts = 0;
     beginRun();
-    if (!openSource(settings.source.sourcePath))
-        return false; // halted until Abort
+    if (!openSource(settings.source.sourcePath)) {
+        haltOnOpenFailure(settings.source.sourcePath); // halted until Abort
+        return false;
+    }
     const SplitPlan plan = PlanSplit(lDurationSec, settings.byParts, settings.number);
     if (!plan.ok) {
         m_view.showMessage(TooSmallText());
-        halt(); // as a source that cannot be opened: Abort ends the run
+        haltRun(); // as a source that cannot be opened: Abort ends the run
         return false;
     }
     partNumber = 1;
     partStart = 0;
     partLength = plan.partLength;
     partsCount = plan.partsCount;
+    m_plannedParts = plan.starts.size();
     m_view.totalLabel(QStringLiteral("Total (%1)").arg(partsCount));
     m_engine.InputFile = settings.source.sourcePath;
     if (m_settings.applyScenario)
         m_settings.applyScenario(m_engine);
-    m_view.itemBar(0, QStringLiteral("0 %"));
-    showRunBar(0, int(plan.barMaximum), QStringLiteral("0 %"));
+    m_view.itemBar(0, RunTexts::percent(0));
+    showRunBar(0, int(plan.barMaximum), RunTexts::percent(0));
     m_barMaximum = int(plan.barMaximum);
-    produceNextPart();
+    requestNext();
     return true;
+}
+
+void SplitRun::nextStep()
+{
+    if (nextStepEndsRun())
+        endOfRun();
+    else
+        produceNextPart();
+}
+
+bool SplitRun::nextStepEndsRun() const
+{
+    return partStart >= lDurationSec || bAborted;
 }
 
 void SplitRun::produceNextPart()
 {
-    m_view.totalLabel(QStringLiteral("Total (%1/%2)").arg(partNumber).arg(partsCount));
+    m_view.totalLabel(RunTexts::total(partNumber, partsCount));
     m_output = m_settings.destinationFolder + QString::number(partNumber) + QLatin1Char('.')
                + FormatExtensionToken(m_settings.destinationFormat);
-    if (!askOverwriteIfExists(m_output)) {
-        jobEnded(false);
+    beginJob(int(partNumber), m_output);
+    if (overwriteAnswer(m_output) != OverwriteAnswer::Overwrite) {
+        partDone(unstartedResult(m_output));
         return;
     }
     m_engine.RangeStart = partStart;
     m_engine.RangeDuration = partLength;
     m_engine.OutputFile = m_output;
-    m_view.itemBar(0, QStringLiteral("0 %"));
+    m_view.itemBar(0, RunTexts::percent(0));
     const QString name = FileNameOfPath(m_settings.source.sourcePath);
-    m_view.logLine(QStringLiteral(" - Opening ") + name);
-    m_view.currentLabel(QStringLiteral("Splitting - ") + ShownToolSourceName(name));
+    m_view.logLine(RunTexts::opening(name));
+    m_view.currentLabel(QStringLiteral("Splitting - ") + RunTexts::shownName(name));
     const RunItem &item = m_settings.source;
     const NamingItem naming{1, item.displayName, m_settings.destinationFormat};
     m_engine.TagsEnabled = true;
@@ -96,36 +115,44 @@ void SplitRun::produceNextPart()
     m_engine.TagAuthor = ExpandTagText(item.tagAuthor, naming);
     m_engine.TagComment = ExpandTagText(item.tagComment, naming);
     m_engine.FillMissingStreams = false;
-    startJob(QStringLiteral(" - Start convert..."));
+    startJob(RunTexts::startConvert());
 }
 
-void SplitRun::jobEnded(bool started)
+void SplitRun::jobFinished()
+{
+    // A part without output is a failure, never a success.
+    reportEmptyOutput();
+    if (!bAborted && !m_engine.OutputFile.isEmpty())
+        m_done << m_engine.OutputFile;
+    logSuccess(jobFailed());
+    partDone(finishedJobResult());
+}
+
+void SplitRun::haltAborted()
+{
+    partDone(haltedResult());
+}
+
+// The part taken last ended: its event, then the next part or the end.
+void SplitRun::partDone(const RunItemResult &result)
 {
     stopClock();
+    endJob(result);
     ++partNumber;
     partStart += partLength;
-    if (started) {
-        // A part without output is a failure, never a success.
-        reportEmptyOutput();
-        if (!bAborted && !m_engine.OutputFile.isEmpty())
-            m_done << m_engine.OutputFile;
-        if (!bAborted && !g_bRunError)
-            m_view.logLine(QStringLiteral(" - Success."));
-    }
-    if (partStart < lDurationSec && !bAborted) {
-        produceNextPart();
-        return;
-    }
-    m_view.buttons(true, false, true);
-    endRun();
-    m_view.runEnded(bAborted);
+    requestNext();
 }
 
-void SplitRun::progress(long percent)
+void SplitRun::endOfRun()
 {
-    m_view.itemBar(int(percent), QStringLiteral("%1 %").arg(percent));
-    const long value = partNumber * 100 + percent - 100;
-    showRunBar(value, m_barMaximum, QStringLiteral("%1 %").arg(Nearest(double(value) / qMax(1L, partsCount))));
+    stopRun();
+    m_view.buttons(true, false, true);
+    announceRunEnd(bAborted);
+}
+
+void SplitRun::jobProgress(long percent)
+{
+    showRunShare(partNumber * 100 + percent - 100, partsCount, m_barMaximum);
 }
 
 // The time left of the part being produced, from the position within it.
@@ -135,5 +162,5 @@ long SplitRun::timeLeft() const
     if (done <= 0)
         return 0;
     const long end = qMin(partStart + partLength, lDurationSec);
-    return qMax(0, Nearest(double(lElapsedSec) / done * (end - lPositionSec)));
+    return qMax(0, NearestInt32(double(lElapsedSec) / done * (end - lPositionSec)));
 }

@@ -1,7 +1,10 @@
 #pragma once
 
-#include "run/ConversionRun.h"
-#include "tools/ToolRun.h"
+#include "run/EngineJobDriver.h"
+#include "run/RunItem.h"
+
+#include <QList>
+#include <QStringList>
 
 #include <functional>
 
@@ -22,8 +25,11 @@ struct SplitPlan
 SplitPlan PlanSplit(long durationSec, bool byParts, long number);
 
 // One split: one engine job per part of one source, each a range of it,
-// into the destination folder as 1.EXT, 2.EXT and so on.
-class SplitRun : public ToolRun
+// into the destination folder as 1.EXT, 2.EXT and so on. The engine's
+// events, errors, the halt and Abort are the driver's (EngineJobDriver);
+// "Abort operation?" holds the next part. The typed events count the parts
+// as rows.
+class SplitRun : public EngineJobDriver
 {
     Q_OBJECT
 
@@ -38,7 +44,7 @@ public:
         std::function<void(MediaEngine &)> applyScenario;
     };
 
-    SplitRun(MediaEngine &engine, ToolRunView &view, QObject *parent = nullptr);
+    SplitRun(MediaEngine &engine, JobRunView &view, QObject *parent = nullptr);
 
     // Starts the split. False when it stopped before the first part (the
     // source could not be opened: halted until Abort; or it is too short).
@@ -54,15 +60,22 @@ public:
     static QString TooSmallText();
 
 protected:
-    void jobEnded(bool started) override;
-    void progress(long percent) override;
+    void nextStep() override;
+    bool nextStepEndsRun() const override;
+    void jobFinished() override;
+    void jobProgress(long percent) override;
+    void haltAborted() override;
     long timeLeft() const override;
+    int jobCount() const override { return int(m_plannedParts); }
 
 private:
     void produceNextPart();
+    void partDone(const RunItemResult &result);
+    void endOfRun();
 
     Settings m_settings;
     QString m_output;
     QStringList m_done;
     int m_barMaximum = 100;
+    qsizetype m_plannedParts = 0;
 };

@@ -63,10 +63,10 @@ private slots:
         progress.itemStarted(1, QStringLiteral("/out/a.mp4"));
         QVERIFY2(f.console.outText.endsWith(QStringLiteral("\rTotal (1/2) 0 % [--------------------] 0 %      Preparing...\x1b[K")),
                  qPrintable(f.console.outText));
-        progress.itemProgress(1, 25, 30);
+        progress.itemProgress(1, 25, 30, 42);
         // Cut to the terminal's width (80 columns) less one.
         const QString full = QStringLiteral(
-            "Total (1/2) 12 % [#####---------------] 25 %  Time Left: 0:00:00  FPS:30  Converting - a.avi");
+            "Total (1/2) 12 % [#####---------------] 25 %  Time Left: 0:00:42  FPS:30  Converting - a.avi");
         QVERIFY2(f.console.outText.contains(QLatin1Char('\r') + full.left(79) + QStringLiteral("\x1b[K")),
                  qPrintable(f.console.outText));
         f.console.outText.clear();
@@ -75,7 +75,7 @@ private slots:
         QVERIFY(f.console.outText.contains(QStringLiteral(": - Success.\n\rTotal (1/2) 12 %")));
         progress.itemEnded(1, result(Outcome::Done, QStringLiteral("/out/a.mp4")));
         progress.itemStarted(2, QStringLiteral("/out/b.mp4"));
-        progress.itemProgress(2, 50, 30);
+        progress.itemProgress(2, 50, 30, 0);
         QVERIFY(f.console.outText.contains(QStringLiteral("\rTotal (2/2) 75 % [##########----------] 50 %")));
         f.console.outText.clear();
         progress.runEnded(false);
@@ -91,7 +91,7 @@ private slots:
         OneJobProgress progress(f.console, f.options, f.rows);
         progress.itemStarted(2, QStringLiteral("/out/b.mp4"));
         for (const int percent : {5, 8, 10, 19, 20, 100})
-            progress.itemProgress(2, percent, 25);
+            progress.itemProgress(2, percent, 25, 0);
         const QStringList lines = f.console.outText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 4);
         QVERIFY2(lines[0].startsWith(QStringLiteral("Total (2/2) b.avi: 5 % (run 52 %) Time Left: ")), qPrintable(lines[0]));
@@ -126,7 +126,7 @@ private slots:
         SeveralJobsProgress several(f.console, f.options, f.rows);
         for (TerminalProgress *progress : {static_cast<TerminalProgress *>(&one), static_cast<TerminalProgress *>(&several)}) {
             progress->itemStarted(1, QStringLiteral("/out/a.mp4"));
-            progress->itemProgress(1, 50, 25);
+            progress->itemProgress(1, 50, 25, 0);
             progress->logLine(QStringLiteral(" - Success."));
             progress->itemEnded(1, result(Outcome::Done, QStringLiteral("/out/a.mp4")));
         }
@@ -151,8 +151,8 @@ private slots:
         Fixture plain;
         SeveralJobsProgress lines(plain.console, plain.options, plain.rows);
         lines.itemStarted(2, QStringLiteral("/out/b.mp4"));
-        lines.itemProgress(2, 40, 25);
-        lines.itemProgress(2, 45, 25);
+        lines.itemProgress(2, 40, 25, 0);
+        lines.itemProgress(2, 45, 25, 0);
         QCOMPARE(plain.console.outText, QStringLiteral("[5] b.avi: 40 % (Total 0/2 done 20 %)\n"));
     }
 
@@ -163,8 +163,8 @@ private slots:
         Fixture f;
         JsonRunEvents events(f.console, f.rows);
         events.itemStarted(1, QStringLiteral("/out/a.mp4"));
-        events.itemProgress(1, 0, 25); // nothing done yet: no event
-        events.itemProgress(1, 100, 25);
+        events.itemProgress(1, 0, 25, 0); // nothing done yet: no event
+        events.itemProgress(1, 100, 25, 0);
         ConversionRun::ItemResult done = result(Outcome::Done, QStringLiteral("/out/a.mp4"));
         done.warnings = QStringList{QStringLiteral("damaged data skipped")};
         events.itemEnded(1, done);

@@ -1,4 +1,5 @@
 #include "core/RunEndNotice.h"
+#include "run/ConversionRun.h"
 
 #include <QtTest>
 
@@ -38,7 +39,7 @@ private slots:
             result.outcome = ConversionRun::Outcome(outcome);
             results.append(result);
         }
-        QCOMPARE(RunEndNoticeBody(TallyRun(results, aborted)), body);
+        QCOMPARE(RunEndNoticeBody(RunTally::of(results, aborted)), body);
     }
 };
 

@@ -2,6 +2,8 @@
 #include "base/TextFiles.h"
 #include "run/ConversionRun.h"
 #include "support/RecordingPower.h"
+#include "support/RecordingRunView.h"
+#include "support/RunItems.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
@@ -11,71 +13,7 @@
 #include <QFile>
 #include <QtTest>
 
-#include <optional>
 #include <sys/stat.h>
-
-namespace {
-
-// Records everything a run shows, in order.
-class RecordingView : public ConversionRunView
-{
-public:
-    QStringList log;
-    QStringList states;  // "row:text" or "row:text%"
-    QStringList currents;
-    QString timeLeft, caption, mainCaptionText, total, fps;
-    int runValue = -1, runMax = -1;
-    QString runText, itemText;
-    bool errorLink = false;
-    QList<bool> buttonsState{true, false, true};
-    QList<int> ended; // 1 aborted, 0 not
-    std::optional<OverwriteAnswer> overwrite; // answered here instead of asking
-    QStringList errors; // "row:code:text"
-
-    void itemState(int row, const QString &text, bool percent) override
-    {
-        states << QStringLiteral("%1:%2%3").arg(row).arg(text, percent ? QStringLiteral("%") : QString());
-    }
-    void currentLabel(const QString &t) override { currents << t; }
-    void totalLabel(const QString &t) override { total = t; }
-    void itemBar(int, const QString &t) override { itemText = t; }
-    void runBar(int v, int m, const QString &t) override { runValue = v, runMax = m, runText = t; }
-    void fpsText(const QString &t) override { fps = t; }
-    void timeLeftText(const QString &t) override { timeLeft = t; }
-    void windowCaption(const QString &t) override { caption = t; }
-    void mainCaption(const QString &t) override { mainCaptionText = t; }
-    void logLine(const QString &t) override { log << t; }
-    void errorLinkVisible(bool v) override { errorLink = v; }
-    void buttons(bool s, bool a, bool e) override { buttonsState = {s, a, e}; }
-    void runEnded(bool aborted) override { ended << (aborted ? 1 : 0); }
-    void itemError(int row, long code, const QString &text) override
-    {
-        errors << QStringLiteral("%1:%2:%3").arg(row).arg(code).arg(text);
-    }
-    OverwriteAnswer askOverwrite(const QString &path) override
-    {
-        return overwrite ? *overwrite : ConversionRunView::askOverwrite(path);
-    }
-
-    QString lastState(int row) const
-    {
-        for (qsizetype i = states.size() - 1; i >= 0; --i)
-            if (states[i].startsWith(QString::number(row) + QLatin1Char(':')))
-                return states[i].mid(states[i].indexOf(QLatin1Char(':')) + 1);
-        return QString();
-    }
-};
-
-RunItem Item(const QString &source)
-{
-    RunItem item;
-    item.sourcePath = source;
-    item.displayName = source.mid(source.lastIndexOf(QLatin1Char('/')) + 1);
-    item.rangeAll = QStringLiteral("1");
-    return item;
-}
-
-} // namespace
 
 class TestConversionRun : public QObject
 {
@@ -85,7 +23,7 @@ class TestConversionRun : public QObject
     ScriptedDialogs *dlg = nullptr;
     RecordingPower *pow = nullptr;
     ScriptedEngine *engine = nullptr;
-    RecordingView *view = nullptr;
+    RecordingRunView *view = nullptr;
     RunItemList *items = nullptr;
     ConversionRun *run = nullptr;
 
@@ -94,7 +32,7 @@ class TestConversionRun : public QObject
     void addItems(int count)
     {
         for (int i = 1; i <= count; ++i)
-            items->items << Item(env->path(QStringLiteral("src/clip%1.avi").arg(i)));
+            items->items << WholeFileItem(env->path(QStringLiteral("src/clip%1.avi").arg(i)));
     }
     void start(const QString &nameTemplate = QStringLiteral("[file_name].[convert_extension]"))
     {
@@ -114,7 +52,7 @@ private slots:
         dlg = new ScriptedDialogs;
         pow = new RecordingPower;
         engine = new ScriptedEngine;
-        view = new RecordingView;
+        view = new RecordingRunView;
         items = new RunItemList;
         run = new ConversionRun(*engine, *items, *view);
         QDir().mkpath(dest());
@@ -160,9 +98,9 @@ private slots:
         QCOMPARE(view->log, QStringList({QStringLiteral(" - Opening clip1.avi"), QStringLiteral(" - Start convert..."),
                                          QStringLiteral(" - Success."), QStringLiteral(" - Done.")}));
         QCOMPARE(view->lastState(1), QStringLiteral("Done."));
-        QCOMPARE(view->runValue, 100);
+        QCOMPARE(view->runValue(), 100);
         QCOMPARE(view->runMax, 100);
-        QCOMPARE(view->runText, QStringLiteral("100 %"));
+        QCOMPARE(view->runText(), QStringLiteral("100 %"));
         QCOMPARE(view->caption, QStringLiteral("(100 %) ") + ApplicationTitle());
         QCOMPARE(view->mainCaptionText, ApplicationTitle());
         QCOMPARE(view->currents.last(), QStringLiteral("Ready"));
@@ -179,19 +117,19 @@ private slots:
     {
         addItems(2);
         start();
-        QCOMPARE(view->total, QStringLiteral("Total (1/2)"));
+        QCOMPARE(view->total(), QStringLiteral("Total (1/2)"));
         engine->emitProgress(0, 0, 25); // ignored
         QCOMPARE(view->lastState(1), QStringLiteral("Preparing..."));
         engine->emitProgress(50, 50, 25);
-        QCOMPARE(view->runValue, 50);
+        QCOMPARE(view->runValue(), 50);
         QCOMPARE(view->runMax, 200);
-        QCOMPARE(view->runText, QStringLiteral("25 %"));
+        QCOMPARE(view->runText(), QStringLiteral("25 %"));
         QCOMPARE(view->mainCaptionText, QStringLiteral("(25 %) ") + ApplicationTitle());
         engine->finish();
-        QCOMPARE(view->total, QStringLiteral("Total (2/2)"));
+        QCOMPARE(view->total(), QStringLiteral("Total (2/2)"));
         engine->emitProgress(50, 50, 25);
-        QCOMPARE(view->runValue, 150);
-        QCOMPARE(view->runText, QStringLiteral("75 %"));
+        QCOMPARE(view->runValue(), 150);
+        QCOMPARE(view->runText(), QStringLiteral("75 %"));
         engine->finish();
         QCOMPARE(engine->jobs.size(), 2);
         QCOMPARE(view->log.count(QStringLiteral(" - Success.")), 2);
@@ -324,7 +262,7 @@ private slots:
     {
         const QString name = QString(56, QLatin1Char('n')) + QStringLiteral(".avi");
         QCOMPARE(name.size(), 60);
-        items->items << Item(env->path(QStringLiteral("src/") + name));
+        items->items << WholeFileItem(env->path(QStringLiteral("src/") + name));
         start();
         QCOMPARE(view->currents.last(), QStringLiteral("Converting - ") + name.left(50) + QStringLiteral("..."));
     }
@@ -443,11 +381,11 @@ private slots:
     {
         QFETCH(QString, nameTemplate);
         QFETCH(bool, intoSourceFolder);
-        RunItem item = Item(dest() + QStringLiteral("clip.avi"));
+        RunItem item = WholeFileItem(dest() + QStringLiteral("clip.avi"));
         if (!intoSourceFolder)
             item.displayName = QStringLiteral(".avi"); // no base name
         touch(item.sourcePath);
-        items->items << item << Item(env->path(QStringLiteral("src/other.avi")));
+        items->items << item << WholeFileItem(env->path(QStringLiteral("src/other.avi")));
         start(nameTemplate);
         QVERIFY(dlg->asked.isEmpty());
         QVERIFY(g_bRunError);
@@ -474,7 +412,7 @@ private slots:
         QVERIFY(QDir().mkpath(folderSource));
         for (int i = 1; i <= kItems; ++i) {
             const QString name = QStringLiteral("c%1.avi").arg(i);
-            RunItem item = Item(outputsExist ? env->path(QStringLiteral("src/") + name) : folderSource);
+            RunItem item = WholeFileItem(outputsExist ? env->path(QStringLiteral("src/") + name) : folderSource);
             item.displayName = name;
             items->items << item;
             if (outputsExist)
@@ -568,7 +506,7 @@ private slots:
             QVERIFY(QFile::link(env->path(QStringLiteral("gone.avi")), source));
         else
             source = QStringLiteral("/dev/null"); // only its kind is read
-        items->items << Item(source) << Item(env->path(QStringLiteral("src/next.avi")));
+        items->items << WholeFileItem(source) << WholeFileItem(env->path(QStringLiteral("src/next.avi")));
         start();
         QVERIFY(!engine->calls.contains(QStringLiteral("OpenFile ") + source));
         QCOMPARE(run->results()[0].outcome, ConversionRun::Outcome::Failed);
@@ -711,7 +649,7 @@ private slots:
         QCOMPARE(view->currents.last(), QStringLiteral("Waiting for files..."));
         QVERIFY(engine->jobs.isEmpty());
 
-        items->items << Item(env->path(QStringLiteral("src/gone.avi")));
+        items->items << WholeFileItem(env->path(QStringLiteral("src/gone.avi")));
         engine->openResult = 1;
         engine->OpenError = QStringLiteral("gone.avi cannot be opened.");
         run->ItemsAdded();
@@ -720,14 +658,14 @@ private slots:
         QCOMPARE(run->results().value(0).reason, QStringLiteral("gone.avi cannot be opened."));
 
         engine->openResult = 0;
-        RunItem nested = Item(env->path(QStringLiteral("src/clip.avi")));
+        RunItem nested = WholeFileItem(env->path(QStringLiteral("src/clip.avi")));
         nested.destinationFolder = dest() + QStringLiteral("a/b/");
         items->items << nested;
         run->ItemsAdded();
         QCOMPARE(engine->jobs.size(), 1);
         QCOMPARE(engine->jobs[0].value(QStringLiteral("OutputFile")).toString(), dest() + QStringLiteral("a/b/clip.mp4"));
         QVERIFY(QFileInfo(dest() + QStringLiteral("a/b")).isDir()); // made for the job
-        QCOMPARE(view->total, QStringLiteral("Total (2/2)"));
+        QCOMPARE(view->total(), QStringLiteral("Total (2/2)"));
         engine->finish();
         QVERIFY(run->isRunning());
         QCOMPARE(run->results().value(1).outcome, ConversionRun::Outcome::Done);

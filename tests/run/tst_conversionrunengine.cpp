@@ -4,6 +4,8 @@
 #include "scenarios/ScenarioSettings.h"
 #include "support/MediaFixtures.h"
 #include "support/RecordingPower.h"
+#include "support/RecordingRunView.h"
+#include "support/RunItems.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 #include "run/EndEvents.h"
@@ -15,19 +17,6 @@
 
 #include <memory>
 
-namespace {
-
-class QuietView : public ConversionRunView
-{
-public:
-    QStringList log;
-    QList<int> ended;
-    void logLine(const QString &t) override { log << t; }
-    void runEnded(bool aborted) override { ended << (aborted ? 1 : 0); }
-};
-
-} // namespace
-
 // The run with the real engine on clips made for the test.
 class TestConversionRunEngine : public QObject
 {
@@ -36,14 +25,6 @@ class TestConversionRunEngine : public QObject
     std::unique_ptr<TestEnvironment> env;
     QString shortClip, longClip;
 
-    RunItem item(const QString &path)
-    {
-        RunItem i;
-        i.sourcePath = path;
-        i.displayName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-        i.rangeAll = QStringLiteral("1");
-        return i;
-    }
     static ConversionRun::Settings settings(const QString &dest)
     {
         ScenarioSettings s;
@@ -69,12 +50,12 @@ private slots:
         ScriptedDialogs dlg;
         std::unique_ptr<MediaEngine> engine(CreateMediaEngine(nullptr));
         RunItemList items;
-        items.items << item(shortClip) << item(shortClip);
+        items.items << WholeFileItem(shortClip) << WholeFileItem(shortClip);
         items.items[1].rangeAll = QStringLiteral("0");
         items.items[1].rangeStart = QStringLiteral("1");
         items.items[1].rangeLength = QStringLiteral("1");
         items.items[1].tagTitle = QStringLiteral("Part [123] of [file_name]");
-        QuietView view;
+        RecordingRunView view;
         ConversionRun run(*engine, items, view);
         const QString dest = env->path(QStringLiteral("out/"));
         QVERIFY(QDir().mkpath(dest));
@@ -100,8 +81,8 @@ private slots:
         ScriptedDialogs dlg;
         std::unique_ptr<MediaEngine> engine(CreateMediaEngine(nullptr));
         RunItemList items;
-        items.items << item(longClip) << item(shortClip);
-        QuietView view;
+        items.items << WholeFileItem(longClip) << WholeFileItem(shortClip);
+        RecordingRunView view;
         ConversionRun run(*engine, items, view);
         QSignalSpy progress(engine.get(), &MediaEngine::Progress);
         const QString dest = env->path(QStringLiteral("aborted/"));
@@ -123,8 +104,8 @@ private slots:
         ScriptedDialogs dlg;
         std::unique_ptr<MediaEngine> engine(CreateMediaEngine(nullptr));
         RunItemList items;
-        items.items << item(env->path(QStringLiteral("gone.avi")));
-        QuietView view;
+        items.items << WholeFileItem(env->path(QStringLiteral("gone.avi")));
+        RecordingRunView view;
         ConversionRun run(*engine, items, view);
         QVERIFY(QDir().mkpath(env->path(QStringLiteral("halt")))); // checked before a run starts
         run.Start(settings(env->path(QStringLiteral("halt/"))));

@@ -3,6 +3,7 @@
 #include "engine/MediaEngine.h"
 #include "support/MediaFixtures.h"
 #include "support/RecordingPower.h"
+#include "support/RecordingRunView.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedBurner.h"
 #include "support/ScriptedDialogs.h"
@@ -22,35 +23,17 @@
 
 namespace {
 
-// Records what the run shows.
-class RecordingView : public BurnerRunView
+// The recorded run view with the burner window's drive controls.
+class RecordingView : public RecordingRunView, public BurnerDriveControls
 {
 public:
-    QStringList log, current, total, states;
-    QList<int> ended;
-    QString buttonsState = QStringLiteral("start abort exit");
     bool drives = true;
     int drive = 2;
     long speed = AudioBurner::kMaxSpeed;
-    std::function<void(int, const QString &)> onItemState;
 
-    void logLine(const QString &t) override { log << t; }
-    void currentLabel(const QString &t) override { current << t; }
-    void totalLabel(const QString &t) override { total << t; }
-    void itemState(int row, const QString &t, bool) override
-    {
-        states << QStringLiteral("%1 %2").arg(row).arg(t);
-        if (onItemState)
-            onItemState(row, t);
-    }
-    void buttons(bool s, bool a, bool e) override
-    {
-        buttonsState = QStringList({s ? "start" : "-", a ? "abort" : "-", e ? "exit" : "-"}).join(QLatin1Char(' '));
-    }
     void driveControls(bool enabled) override { drives = enabled; }
     int selectedDrive() const override { return drive; }
     long selectedSpeed() const override { return speed; }
-    void runEnded(bool aborted) override { ended << (aborted ? 1 : 0); }
 };
 
 RunItem Item(const QString &name, const QString &source)
@@ -93,7 +76,7 @@ class TestBurnerRun : public QObject
         RecordingView view;
         ScriptedEngine engine;
         ScriptedBurner burner;
-        BurnerRun run{engine, burner, items, view};
+        BurnerRun run{engine, burner, items, view, view};
     };
     std::unique_ptr<Scripted> ScriptedRun(int n)
     {
@@ -224,9 +207,9 @@ private slots:
                               QStringLiteral("AddTrack ") + work + QStringLiteral("song3.mp3.wav"),
                               QStringLiteral("BurnDisc 2 7056 1")}));
         QCOMPARE(s->burner.ImagePath, env->path(QStringLiteral("dest/List")));
-        QCOMPARE(s->view.buttonsState, QStringLiteral("- abort -"));
+        QCOMPARE(s->view.buttonsState, QList<bool>({false, true, false}));
         QVERIFY(!s->view.drives);
-        QCOMPARE(s->view.total.last(), QStringLiteral("Burning... please wait."));
+        QCOMPARE(s->view.totals.last(), QStringLiteral("Burning... please wait."));
         QVERIFY(s->view.log.contains(QStringLiteral(" - Done.")));
         QCOMPARE(pow->inhibitsHeld, 1);
 
@@ -236,7 +219,7 @@ private slots:
         s->burner.progress(5, 2);
         emit s->burner.ClosingTrack(2);
         emit s->burner.ClosingSession();
-        QCOMPARE(s->view.current.mid(s->view.current.indexOf(QStringLiteral("Ready."))),
+        QCOMPARE(s->view.currents.mid(s->view.currents.indexOf(QStringLiteral("Ready."))),
                  QStringList({QStringLiteral("Ready."), QStringLiteral("Files: 1/3"), QStringLiteral("Writing track..."),
                               QStringLiteral("Files: 2/3"), QStringLiteral("Closing track..."),
                               QStringLiteral("Closing session...")}));
@@ -245,11 +228,11 @@ private slots:
         QCOMPARE(s->view.log.mid(s->view.log.size() - 4),
                  QStringList({QStringLiteral("Writing track..."), QStringLiteral("Closing track..."),
                               QStringLiteral("Closing session..."), QStringLiteral("Finished.")}));
-        QCOMPARE(s->view.current.last(), QStringLiteral("Finished."));
+        QCOMPARE(s->view.currents.last(), QStringLiteral("Finished."));
         QCOMPARE(s->burner.calls.last(), QStringLiteral("OpenTray 2"));
-        QCOMPARE(s->view.buttonsState, QStringLiteral("start - exit"));
+        QCOMPARE(s->view.buttonsState, QList<bool>({true, false, true}));
         QVERIFY(s->view.drives);
-        QCOMPARE(s->view.total.last(), QStringLiteral("Ready."));
+        QCOMPARE(s->view.totals.last(), QStringLiteral("Ready."));
         QCOMPARE(s->view.ended, QList<int>({0}));
         QCOMPARE(pow->inhibitsHeld, 0);
     }
@@ -261,11 +244,11 @@ private slots:
         for (int burn = 1; burn <= 2; ++burn) {
             s->run.Start(work, env->path(QStringLiteral("dest/List")));
             QTRY_COMPARE(s->run.stage(), BurnerRun::Stage::Burning);
-            s->view.current.clear();
+            s->view.currents.clear();
             s->burner.progress(1, 1);
             s->burner.progress(1, 2);
             s->burner.finish();
-            QCOMPARE(s->view.current.mid(0, 2), QStringList({QStringLiteral("Files: 1/2"), QStringLiteral("Files: 2/2")}));
+            QCOMPARE(s->view.currents.mid(0, 2), QStringList({QStringLiteral("Files: 1/2"), QStringLiteral("Files: 2/2")}));
             QCOMPARE(s->run.lastTrackSeen, short(2));
         }
         QCOMPARE(s->view.ended, QList<int>({0, 0}));
@@ -278,10 +261,10 @@ private slots:
         QTRY_COMPARE(s->run.stage(), BurnerRun::Stage::Burning);
         s->burner.progress(40, 1);
         s->burner.fail(-3, QStringLiteral("Drive tray was opened during the burn"));
-        QCOMPARE(s->view.current.last(), QStringLiteral("Error:Drive tray was opened during the burn(-3)"));
+        QCOMPARE(s->view.currents.last(), QStringLiteral("Error:Drive tray was opened during the burn(-3)"));
         QCOMPARE(s->view.log.last(), QStringLiteral("Error:Drive tray was opened during the burn(-3)"));
-        QCOMPARE(s->view.total.last(), QStringLiteral("Ready."));
-        QCOMPARE(s->view.buttonsState, QStringLiteral("start - exit"));
+        QCOMPARE(s->view.totals.last(), QStringLiteral("Ready."));
+        QCOMPARE(s->view.buttonsState, QList<bool>({true, false, true}));
         QVERIFY(s->view.drives);
         QVERIFY(s->view.ended.isEmpty());
         QVERIFY(!s->run.isRunning());
@@ -302,9 +285,31 @@ private slots:
         QCOMPARE(dlg->messages().last(), QStringLiteral("Abort operation?") + QString(33, QLatin1Char(' ')));
         QCOMPARE(s->burner.calls.last(), QStringLiteral("CancelBurn"));
         s->burner.fail(125, QStringLiteral("Burning was cancelled."));
-        QCOMPARE(s->view.current.last(), QStringLiteral("Aborted"));
-        QCOMPARE(s->view.buttonsState, QStringLiteral("start - exit"));
+        QCOMPARE(s->view.currents.last(), QStringLiteral("Aborted"));
+        QCOMPARE(s->view.buttonsState, QList<bool>({true, false, true}));
         QVERIFY(s->view.ended.isEmpty());
+    }
+
+    // The conversion stage reports through a view that forwards every
+    // call: an engine error reaches the burner view's item error, and a
+    // conversion that ends while "Abort operation?" is open closes it
+    // there; the burn follows.
+    void conversionStageForwardsEveryViewCall()
+    {
+        auto s = ScriptedRun(1);
+        s->engine.autoRun = ScriptedEngine::AutoRun::None;
+        s->run.Start(work, env->path(QStringLiteral("dest/List")));
+        QCOMPARE(s->engine.jobs.size(), 1);
+        const QString error = QStringLiteral("Cannot write song1.mp3.wav: disk full.\r\nFree some space.");
+        s->engine.emitError(5, error);
+        QCOMPARE(s->view.errors, QStringList({QStringLiteral("1:5:") + error}));
+        QCOMPARE(s->view.lastState(1), QStringLiteral("Conversion Error (5)"));
+        dlg->whileOpen = [&s] { s->engine.finish(true); };
+        dlg->answers << MsgAnswer::Yes; // never used: the question was closed
+        QVERIFY(!s->run.Abort());
+        QCOMPARE(s->view.questionsClosed, 1);
+        QCOMPARE(dlg->closed, QStringList({QStringLiteral("Abort operation?") + QString(33, QLatin1Char(' '))}));
+        QCOMPARE(s->run.stage(), BurnerRun::Stage::Burning);
     }
 
     // No track could be added (the scripted engine writes no files).
@@ -318,7 +323,7 @@ private slots:
         QVERIFY(s->view.log.contains(QStringLiteral("Cannot add ") + work + QStringLiteral("song2.mp3.wav")));
         QVERIFY(!s->burner.calls.join(QLatin1Char(',')).contains(QStringLiteral("BurnDisc")));
         QVERIFY(!s->run.isRunning());
-        QVERIFY(s->view.buttonsState.startsWith(QStringLiteral("start")));
+        QVERIFY(s->view.buttonsState[0]);
         QVERIFY(s->view.ended.isEmpty());
     }
 
@@ -360,7 +365,7 @@ private slots:
         MediaEngine *engine = CreateMediaEngine(this);
         cAudioBurner burner;
         view.drive = burner.DriveCount(); // the image drive comes last
-        BurnerRun run(*engine, burner, items, view);
+        BurnerRun run(*engine, burner, items, view, view);
         const QString image = env->path(QStringLiteral("dest/My List"));
         run.Start(work, image);
         QTRY_VERIFY_WITH_TIMEOUT(!run.isRunning(), 60000);
@@ -412,7 +417,7 @@ private slots:
         MediaEngine *engine = CreateMediaEngine(this);
         cAudioBurner burner;
         view.drive = burner.DriveCount();
-        BurnerRun run(*engine, burner, items, view);
+        BurnerRun run(*engine, burner, items, view, view);
         bool sawFirstWav = false;
         view.onItemState = [&](int row, const QString &text) {
             if (row == 2 && text == QLatin1String("Preparing...")) {
@@ -427,8 +432,8 @@ private slots:
         QCOMPARE(QDir(work).entryList(QDir::Files | QDir::Hidden), QStringList());
         QVERIFY(!QFileInfo::exists(env->path(QStringLiteral("dest/List.bin"))));
         QVERIFY(view.ended.isEmpty());
-        QCOMPARE(view.current.last(), QStringLiteral("Aborted"));
-        QVERIFY(view.states.contains(QStringLiteral("2 Aborted.")));
+        QCOMPARE(view.currents.last(), QStringLiteral("Aborted"));
+        QVERIFY(view.states.contains(QStringLiteral("2:Aborted.")));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioStore.h"
 #include "support/MediaFixtures.h"
+#include "support/RecordingRunView.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
@@ -19,40 +20,7 @@ extern "C" {
 
 namespace {
 
-using Stage = ToolRunView::Stage;
-
-class RecordingView : public ToolRunView
-{
-public:
-    QStringList log;
-    QList<Stage> stages;
-    QList<int> runValues;
-    QStringList runTexts;
-    QString current;
-    int ended = 0;
-    bool endedAborted = false;
-    std::function<void(const QString &)> onLabel;
-
-    void logLine(const QString &text) override { log << text; }
-    void currentLabel(const QString &text) override
-    {
-        current = text;
-        if (onLabel)
-            onLabel(text);
-    }
-    void runBar(int value, int, const QString &text) override
-    {
-        runValues << value;
-        runTexts << text;
-    }
-    void stage(Stage s) override { stages << s; }
-    void runEnded(bool aborted) override
-    {
-        ++ended;
-        endedAborted = aborted;
-    }
-    bool confirmAbort() override { return true; }
-};
+using Stage = JoinRun::Stage;
 
 RunItem Item(const QString &name, const QString &path)
 {
@@ -177,8 +145,9 @@ class TestJoinRun : public QObject
     TestEnvironment *env = nullptr;
     ScriptedDialogs *dialogs = nullptr;
     ScriptedEngine *engine = nullptr;
-    RecordingView *view = nullptr;
+    RecordingRunView *view = nullptr;
     JoinRun *run = nullptr;
+    QList<Stage> stages; // the stages the run went through, in order
     RunItemList items;
     JoinRun::Settings settings;
 
@@ -196,8 +165,10 @@ private slots:
         env = new TestEnvironment;
         dialogs = new ScriptedDialogs;
         engine = new ScriptedEngine;
-        view = new RecordingView;
+        view = new RecordingRunView;
         run = new JoinRun(*engine, items, *view);
+        stages.clear();
+        connect(run, &JoinRun::stageChanged, this, [this](Stage stage) { stages << stage; });
         items.items = {Item(QStringLiteral("One.avi"), env->path(QStringLiteral("One.avi"))),
                        Item(QStringLiteral("Two.mp4"), env->path(QStringLiteral("Two.mp4")))};
         settings = JoinRun::Settings();
@@ -231,7 +202,7 @@ private slots:
     void threeStagesInOrder()
     {
         QVERIFY(run->Start(settings));
-        QCOMPARE(view->stages, (QList<Stage>{Stage::Bridging}));
+        QCOMPARE(stages, (QList<Stage>{Stage::Bridging}));
         QCOMPARE(engine->jobs.size(), 1);
         QCOMPARE(engine->jobs[0][QStringLiteral("OutputFile")].toString(), dest() + QStringLiteral("tmp/One.avi.mpeg"));
         QVERIFY(engine->FillMissingStreams);
@@ -241,7 +212,7 @@ private slots:
         QCOMPARE(view->runTexts.last(), QStringLiteral("75 %"));
         finishBridge("second");
         QTRY_COMPARE(engine->jobs.size(), 3);
-        QCOMPARE(view->stages, (QList<Stage>{Stage::Bridging, Stage::Joining, Stage::Converting}));
+        QCOMPARE(stages, (QList<Stage>{Stage::Bridging, Stage::Joining, Stage::Converting}));
         const QVariantMap final = engine->jobs[2];
         QCOMPARE(final[QStringLiteral("InputFile")].toString(), dest() + QStringLiteral("tmp/TempJoinedFile.mpeg"));
         QCOMPARE(final[QStringLiteral("OutputFile")].toString(), dest() + QStringLiteral("joined.mp4"));
@@ -252,9 +223,9 @@ private slots:
         QCOMPARE(joined.readAll(), QByteArray("first-second"));
         WriteBytes(engine->OutputFile, "final");
         engine->finish(true);
-        QCOMPARE(view->ended, 1);
-        QVERIFY(!view->endedAborted);
-        QCOMPARE(view->stages.last(), Stage::None);
+        QCOMPARE(view->endings(), 1);
+        QVERIFY(!view->lastEndAborted());
+        QCOMPARE(stages.last(), Stage::None);
         QCOMPARE(run->finalFile(), dest() + QStringLiteral("joined.mp4"));
         QCOMPARE(view->log.mid(view->log.size() - 2), (QStringList{QStringLiteral(" - Success."), QStringLiteral(" - Done.")}));
         QVERIFY(view->log.contains(QStringLiteral(" - Start joining...")));
@@ -291,21 +262,21 @@ private slots:
             };
             finishBridge(big);
             finishBridge(big);
-            QTRY_COMPARE(view->stages.contains(Stage::Converting) || view->ended > 0, true);
+            QTRY_COMPARE(stages.contains(Stage::Converting) || view->endings() > 0, true);
             if (stage == 3) {
                 QCOMPARE(engine->jobs.size(), 3);
                 run->AbortNow();
                 engine->finish(false);
             }
         }
-        QCOMPARE(view->ended, 1);
-        QVERIFY(view->endedAborted);
+        QCOMPARE(view->endings(), 1);
+        QVERIFY(view->lastEndAborted());
         QCOMPARE(engine->jobs.size(), jobs);
         QCOMPARE(int(run->stage()), stageAfter);
         QVERIFY(run->finalFile().isEmpty());
         QVERIFY(!QFile::exists(dest() + QStringLiteral("joined.mp4")));
         if (stage == 2) {
-            QVERIFY(view->current.startsWith(QStringLiteral("Joining - ")));
+            QVERIFY(view->current().startsWith(QStringLiteral("Joining - ")));
             QVERIFY(QFileInfo(dest() + QStringLiteral("tmp/TempJoinedFile.mpeg")).size() < 400000);
         }
         run->RemoveWorkFiles();
@@ -324,14 +295,14 @@ private slots:
         QCOMPARE(engine->jobs.size(), 1); // item 1 skipped, item 2 started
         QCOMPARE(engine->jobs[0][QStringLiteral("OutputFile")].toString(), dest() + QStringLiteral("tmp/Two.mp4.mpeg"));
         finishBridge("new");
-        QTRY_COMPARE(view->ended, 1);
+        QTRY_COMPARE(view->endings(), 1);
         QCOMPARE(engine->jobs.size(), 1);
         QFile joined(dest() + QStringLiteral("tmp/TempJoinedFile.mpeg"));
         QVERIFY(joined.open(QIODevice::ReadOnly));
         QCOMPARE(joined.readAll(), QByteArray("old-new"));
         QCOMPARE(view->log.count(QStringLiteral(" - Success.")), 1);
         QCOMPARE(view->log.last(), QStringLiteral(" - Done."));
-        QVERIFY(!view->endedAborted);
+        QVERIFY(!view->lastEndAborted());
         QFile kept(dest() + QStringLiteral("joined.mp4"));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("kept"));
@@ -348,8 +319,8 @@ private slots:
         QVERIFY(run->Start(settings));
         finishBridge("one");
         engine->finish(false); // item 2 gives no file
-        QTRY_COMPARE(view->ended, 1);
-        QVERIFY(view->endedAborted);
+        QTRY_COMPARE(view->endings(), 1);
+        QVERIFY(view->lastEndAborted());
         QCOMPARE(engine->jobs.size(), 2);
         QVERIFY(view->log.contains(QStringLiteral("Cannot open source file:-1 (-5)")));
         QVERIFY(g_bRunError);
@@ -363,7 +334,7 @@ private slots:
         QCOMPARE(dialogs->messages(), QStringList{QStringLiteral("Error opening the source file.")});
         QVERIFY(run->isHalted() && engine->jobs.isEmpty());
         run->AbortNow();
-        QCOMPARE(view->ended, 1);
+        QCOMPARE(view->endings(), 1);
         QVERIFY(!run->isRunning());
     }
 
@@ -409,8 +380,8 @@ private slots:
             ApplyScenarioToEngine(stage == Stage::Bridging ? bridge : mp4, e);
         };
         QVERIFY(join.Start(settings));
-        QTRY_VERIFY_WITH_TIMEOUT(view->ended == 1, 240000);
-        QVERIFY2(!view->endedAborted && !g_bRunError, qPrintable(view->log.join(QLatin1Char('\n'))));
+        QTRY_VERIFY_WITH_TIMEOUT(view->endings() == 1, 240000);
+        QVERIFY2(!view->lastEndAborted() && !g_bRunError, qPrintable(view->log.join(QLatin1Char('\n'))));
         const QString final = join.finalFile();
         QCOMPARE(final, dest() + QStringLiteral("joined.mp4"));
 

@@ -4,51 +4,15 @@
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioStore.h"
 #include "support/MediaFixtures.h"
+#include "support/RecordingRunView.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
 #include "run/EndEvents.h"
+#include "run/RunTexts.h"
 #include "tools/SplitRun.h"
 
 #include <QtTest>
-
-namespace {
-
-// What the split showed, as the window would.
-class RecordingView : public ToolRunView
-{
-public:
-    QStringList log, totals;
-    QList<int> runValues;
-    QStringList runTexts;
-    QString current;
-    int ended = 0;
-    bool endedAborted = false;
-    QList<OverwriteAnswer> answers;
-    QStringList overwriteAsked;
-
-    void logLine(const QString &text) override { log << text; }
-    void totalLabel(const QString &text) override { totals << text; }
-    void currentLabel(const QString &text) override { current = text; }
-    void runBar(int value, int, const QString &text) override
-    {
-        runValues << value;
-        runTexts << text;
-    }
-    void runEnded(bool aborted) override
-    {
-        ++ended;
-        endedAborted = aborted;
-    }
-    bool confirmAbort() override { return true; }
-    OverwriteAnswer askToolOverwrite(const QString &path) override
-    {
-        overwriteAsked << path;
-        return answers.isEmpty() ? OverwriteAnswer::Overwrite : answers.takeFirst();
-    }
-};
-
-} // namespace
 
 // The splitter's arithmetic, its run over a scripted engine, and real parts
 // made by the engine.
@@ -108,7 +72,7 @@ private slots:
         ScriptedDialogs dialogs;
         ScriptedEngine engine;
         engine.InfoDurationSeconds = 100;
-        RecordingView view;
+        RecordingRunView view;
         SplitRun run(engine, view);
         SplitRun::Settings settings;
         settings.destinationFolder = env.path(QStringLiteral("out"));
@@ -130,7 +94,7 @@ private slots:
                 QCOMPARE(view.totals.last(), QStringLiteral("Total (4/3)"));
             engine.finish(true);
         }
-        QCOMPARE(view.ended, 1);
+        QCOMPARE(view.endings(), 1);
         QCOMPARE(engine.jobs.size(), 4);
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(engine.jobs[i][QStringLiteral("RangeStart")].toLongLong(), qint64(i * 33));
@@ -140,7 +104,7 @@ private slots:
             QCOMPARE(engine.jobs[i][QStringLiteral("TagTitle")].toString(), QStringLiteral("Clip 1"));
         }
         QCOMPARE(view.log.count(QStringLiteral(" - Success.")), 4);
-        QVERIFY(!view.endedAborted);
+        QVERIFY(!view.lastEndAborted());
     }
 
     // Part 2 of 4 at 50 percent: the total bar is 150 and reads 38 %.
@@ -150,7 +114,7 @@ private slots:
         ScriptedDialogs dialogs;
         ScriptedEngine engine;
         engine.InfoDurationSeconds = 100;
-        RecordingView view;
+        RecordingRunView view;
         SplitRun run(engine, view);
         SplitRun::Settings settings;
         settings.destinationFolder = env.root();
@@ -164,8 +128,8 @@ private slots:
         QCOMPARE(view.runValues.last(), 150);
         QCOMPARE(view.runTexts.last(), QStringLiteral("38 %"));
         run.AbortNow();
-        QTRY_COMPARE(view.ended, 1);
-        QVERIFY(view.endedAborted);
+        QTRY_COMPARE(view.endings(), 1);
+        QVERIFY(view.lastEndAborted());
     }
 
     // No for part 2 keeps its old file and logs nothing for it; Cancel ends
@@ -176,7 +140,7 @@ private slots:
         ScriptedDialogs dialogs;
         ScriptedEngine engine;
         engine.InfoDurationSeconds = 30;
-        RecordingView view;
+        RecordingRunView view;
         SplitRun run(engine, view);
         SplitRun::Settings settings;
         settings.destinationFolder = env.root() + QLatin1Char('/');
@@ -187,15 +151,15 @@ private slots:
         QFile old(settings.destinationFolder + QStringLiteral("2.MP4"));
         QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
         old.close();
-        view.answers = {OverwriteAnswer::Skip};
+        view.overwriteAnswers = {OverwriteAnswer::Skip};
         QVERIFY(run.Start(settings));
         engine.finish(true);  // part 1
         QCOMPARE(engine.jobs.size(), 2); // part 2 skipped, part 3 started
         QCOMPARE(engine.jobs[1][QStringLiteral("RangeStart")].toLongLong(), qint64(20));
         engine.finish(false); // part 3 without output
-        QCOMPARE(view.ended, 1);
+        QCOMPARE(view.endings(), 1);
         QCOMPARE(view.log.count(QStringLiteral(" - Success.")), 1);
-        QVERIFY(view.log.contains(CannotConvertText()));
+        QVERIFY(view.log.contains(RunTexts::cannotConvert()));
         QVERIFY(g_bRunError);
         QCOMPARE(view.overwriteAsked, QStringList{old.fileName()});
         QFile kept(old.fileName());
@@ -209,7 +173,7 @@ private slots:
         ScriptedDialogs dialogs;
         ScriptedEngine engine;
         engine.InfoDurationSeconds = 60;
-        RecordingView view;
+        RecordingRunView view;
         SplitRun run(engine, view);
         SplitRun::Settings settings;
         settings.destinationFolder = env.root();
@@ -223,8 +187,8 @@ private slots:
         QVERIFY(engine.jobs.isEmpty());
         run.AbortNow();
         QVERIFY(!run.isRunning());
-        QCOMPARE(view.ended, 1);
-        QVERIFY(view.endedAborted);
+        QCOMPARE(view.endings(), 1);
+        QVERIFY(view.lastEndAborted());
     }
 
     // A real engine splits a generated 7 s clip every 3 s: three parts of
@@ -240,7 +204,7 @@ private slots:
         spec.gop = 25;
         QVERIFY(MediaFixtures::makeClip(clip, spec));
         MediaEngine *engine = CreateMediaEngine();
-        RecordingView view;
+        RecordingRunView view;
         SplitRun run(*engine, view);
         SplitRun::Settings settings;
         settings.destinationFolder = env.path(QStringLiteral("parts"));
@@ -256,7 +220,7 @@ private slots:
         settings.destinationFormat = scenario.value(QStringLiteral("ConvertTo"));
         settings.applyScenario = [scenario](MediaEngine &e) { ApplyScenarioToEngine(scenario, e); };
         QVERIFY(run.Start(settings));
-        QTRY_VERIFY_WITH_TIMEOUT(view.ended == 1, 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(view.endings() == 1, 120000);
         QVERIFY2(!g_bRunError, qPrintable(view.log.join(QLatin1Char('\n'))));
         const QList<double> lengths{3, 3, 1};
         for (int part = 1; part <= 3; ++part) {

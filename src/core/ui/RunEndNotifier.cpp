@@ -39,7 +39,7 @@ private:
         const QString folder = m_converter->txtToPath->currentText();
         DesktopNotice notice;
         notice.title = ApplicationTitle();
-        notice.body = RunEndNoticeBody(TallyRun(m_converter->run().results(), m_converter->run().bAborted));
+        notice.body = RunEndNoticeBody(RunTally::of(m_converter->run().results(), m_converter->run().bAborted));
         notice.actionText = QStringLiteral("Open destination folder");
         notice.action = [folder] { shell().openPath(folder); };
         notifications().notify(notice);

@@ -6,6 +6,7 @@
 #include "base/AppPaths.h"
 #include "base/Shell.h"
 #include "base/ui/Colors.h"
+#include "run/RunTexts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -90,10 +91,10 @@ QWidget *RunWindow::buildProgressArea(const QString &startText)
     auto *area = new QWidget(this);
     lblProgressCurrent = named(new QLabel(QStringLiteral("Ready")), "lblProgressCurrent", area);
     XP_ProgressBarCurrent = NewBar(area, "XP_ProgressBarCurrent");
-    lblTimeLeft = named(new QLabel(QStringLiteral("Time Left: 00:00:00")), "lblTimeLeft", area);
+    lblTimeLeft = named(new QLabel(RunTexts::timeLeftBeforeRun()), "lblTimeLeft", area);
     lblProgressTotal = named(new QLabel(QStringLiteral("Total (0/0)")), "lblProgressTotal", area);
     XP_ProgressBar1 = NewBar(area, "XP_ProgressBar1");
-    lblFPS = named(new QLabel(QStringLiteral("FPS:0")), "lblFPS", area);
+    lblFPS = named(new QLabel(RunTexts::fps(0)), "lblFPS", area);
     lblFPS->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblError = NewRunLink(area, "lblError", QStringLiteral("An error appears, click here for more details."));
     lblError->hide();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/RunView.h"
+#include "run/DefaultRunView.h"
 #include "run/EndEvents.h"
 
 #include <QDialog>
@@ -18,10 +18,10 @@ class QTabWidget;
 // the log, the progress area (current and total labels and bars, time
 // left, frames per second), the error link, the "Events when done:" group
 // and the Start/Abort/Exit buttons; and the handlers they have in common.
-// It shows what the run reports through RunView. A window derives from it,
+// It shows what the run reports through its run view (DefaultRunView). A window derives from it,
 // builds its properties page, calls buildRunLayout and adds only what
 // differs: its own controls, its run and the start of the run.
-class RunWindow : public QDialog, public virtual RunView
+class RunWindow : public QDialog, public DefaultRunView
 {
     Q_OBJECT
 

@@ -23,7 +23,7 @@ class MediaEngine;
 // calls cmdAbort_Click(). While a run goes, convertEnabledChanged(false)
 // asks it to disable its "Convert" button; the main window's caption is set
 // through mainWindow->setWindowTitle.
-class g_frmVideoConverter : public RunWindow, private ConversionRunView
+class g_frmVideoConverter : public RunWindow
 {
     Q_OBJECT
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "run/ui/RunWindow.h"
-#include "tools/ToolRun.h"
 
 class QComboBox;
 class QGridLayout;
@@ -12,7 +11,7 @@ class QPushButton;
 // part alike: the destination row (folder box, "...", "Open destination
 // folder") and the destination scenario row ("Set as default", "Scenario
 // Properties", "Edit"), with their handlers, as the converter has them.
-class ToolRunWindow : public RunWindow, public ToolRunView
+class ToolRunWindow : public RunWindow
 {
     Q_OBJECT
 

@@ -56,7 +56,7 @@ g_frmVideoCDBurner::g_frmVideoCDBurner(ItemsGrid &grid, QWidget *mainWindow)
     setObjectName(QStringLiteral("g_frmVideoCDBurner"));
     m_engine = CreateMediaEngine(this);
     m_burner = CreateAudioBurner(this);
-    m_run = new BurnerRun(*m_engine, *m_burner, m_items, *this, this);
+    m_run = new BurnerRun(*m_engine, *m_burner, m_items, *this, *this, this);
     chkOpenDestinationFolder->setText(QStringLiteral("Open the CD door"));
     chkOpenDestinationFolder->hide();
     buildRunLayout(buildPropertiesPage());

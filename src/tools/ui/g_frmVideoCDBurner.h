@@ -17,7 +17,7 @@ class MediaEngine;
 // burns them as audio tracks, in list order, on the chosen drive (or writes
 // them as a disc image with the image drive). The layout and handlers every
 // run window shares come from RunWindow; the run is a BurnerRun.
-class g_frmVideoCDBurner : public RunWindow, private BurnerRunView
+class g_frmVideoCDBurner : public RunWindow, private BurnerDriveControls
 {
     Q_OBJECT
 

@@ -25,6 +25,7 @@ g_frmVideoJoiner::g_frmVideoJoiner(ItemsGrid &grid, const QString &listName, QWi
     setObjectName(QStringLiteral("g_frmVideoJoiner"));
     cVideo1 = CreateMediaEngine(this);
     m_run = new JoinRun(*cVideo1, m_items, *this, this);
+    connect(m_run, &JoinRun::stageChanged, this, &g_frmVideoJoiner::ShowStage);
     buildStageLabels();
     buildRunLayout(buildPropertiesPage());
     connectDestinationControls();
@@ -142,7 +143,7 @@ void g_frmVideoJoiner::cmdEditBridge_Click()
     FillScenarioList(cboScens);
 }
 
-void g_frmVideoJoiner::stage(Stage stage)
+void g_frmVideoJoiner::ShowStage(Stage stage)
 {
     SetLabelBold(lblBridge, stage == Stage::Bridging);
     SetLabelBold(lblJoining, stage == Stage::Joining);

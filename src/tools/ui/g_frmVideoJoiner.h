@@ -19,6 +19,8 @@ class g_frmVideoJoiner : public ToolRunWindow
     Q_OBJECT
 
 public:
+    using Stage = JoinRun::Stage;
+
     // grid: the open list; listName: the current items list's name;
     // mainWindow: the window whose caption mirrors the progress (may be null).
     g_frmVideoJoiner(ItemsGrid &grid, const QString &listName, QWidget *mainWindow = nullptr);
@@ -46,7 +48,8 @@ private:
     void buildStageLabels();
     void Form_Load();
     void SelectBridge();
-    void stage(Stage stage) override;
+    // The title strip's stage labels: the stage in bold.
+    void ShowStage(Stage stage);
 
     ItemsRunSource m_items;
     QString m_listName;

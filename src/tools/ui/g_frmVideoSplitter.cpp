@@ -5,6 +5,7 @@
 #include "options/ui/WindowLook.h"
 #include "lists/ItemsGrid.h"
 #include "run/ItemsRunSource.h"
+#include "run/RunNumbers.h"
 #include "engine/MediaEngine.h"
 #include "scenarios/ui/ScenarioBoxes.h"
 #include "scenarios/ui/frmConvertProperites.h"

@@ -23,6 +23,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 QStringList LogTexts(const QPlainTextEdit *log)
@@ -72,6 +74,38 @@ class TestToolWindows : public QObject
         file.write(bytes);
         file.close();
         engine->finish(true);
+    }
+    // The "tool" column of the tests that run on both windows.
+    static void toolRows()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("joiner") << "joiner";
+        QTest::newRow("splitter") << "splitter";
+    }
+    // A joiner over two items, or a splitter cutting one 100 s item into
+    // two parts, started: its first job runs on `engine`.
+    std::unique_ptr<ToolRunWindow> startTool(const QString &tool, ScriptedEngine *&engine)
+    {
+        std::unique_ptr<ToolRunWindow> w;
+        if (tool == QLatin1String("joiner")) {
+            addItems(2);
+            auto joiner = std::make_unique<g_frmVideoJoiner>(*grid, QStringLiteral("Main"), mainWindow);
+            engine = engineOf(joiner->engine());
+            w = std::move(joiner);
+        } else {
+            addItems(1);
+            auto splitter = std::make_unique<g_frmVideoSplitter>(*grid, mainWindow);
+            splitter->ptnSplitBySecs->setChecked(true);
+            splitter->txtSplitSecs->setText(QStringLiteral("50"));
+            engine = engineOf(splitter->engine());
+            engine->InfoDurationSeconds = 100;
+            w = std::move(splitter);
+        }
+        const QString dest = env->path(QStringLiteral("out"));
+        QDir().mkpath(dest);
+        w->txtToPath->setEditText(dest);
+        QTest::mouseClick(w->cmdStart, Qt::LeftButton);
+        return w;
     }
 
 private slots:
@@ -253,6 +287,91 @@ private slots:
         dlg->answers = {MsgAnswer::Yes};
         QTest::mouseClick(w.cmdAbort, Qt::LeftButton);
         QVERIFY(w.cmdExit->isEnabled());
+    }
+
+    // While "Abort operation?" is open, a job that ends does not start the
+    // next one (the joiner's next bridging, the splitter's next part); the
+    // answer decides: No goes on with it, Yes ends the run there.
+    void abortQuestionHoldsTheNextJob_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("joiner, no: the run goes on") << "joiner" << int(MsgAnswer::No);
+        QTest::newRow("joiner, yes: the run ends") << "joiner" << int(MsgAnswer::Yes);
+        QTest::newRow("splitter, no: the run goes on") << "splitter" << int(MsgAnswer::No);
+        QTest::newRow("splitter, yes: the run ends") << "splitter" << int(MsgAnswer::Yes);
+    }
+    void abortQuestionHoldsTheNextJob()
+    {
+        QFETCH(QString, tool);
+        QFETCH(int, answer);
+        ScriptedEngine *engine = nullptr;
+        const std::unique_ptr<ToolRunWindow> w = startTool(tool, engine);
+        QCOMPARE(engine->jobs.size(), 1);
+        qsizetype jobsWhileOpen = -1;
+        dlg->whileOpen = [&] {
+            finishWithFile(engine, "first");
+            jobsWhileOpen = engine->jobs.size();
+        };
+        dlg->answers = {MsgAnswer(answer)};
+        QTest::mouseClick(w->cmdAbort, Qt::LeftButton);
+        QCOMPARE(dlg->messages().last(), QStringLiteral("Abort operation?") + QString(33, QLatin1Char(' ')));
+        QCOMPARE(jobsWhileOpen, 1);
+        if (answer == int(MsgAnswer::Yes)) {
+            QCOMPARE(engine->jobs.size(), 1);
+            QVERIFY(w->cmdStart->isEnabled() && !w->cmdAbort->isEnabled() && w->cmdExit->isEnabled());
+            QVERIFY(LogTexts(w->txtLog).contains(QStringLiteral("Aborted")));
+            return;
+        }
+        QCOMPARE(engine->jobs.size(), 2); // the held job starts after No
+        QVERIFY(w->cmdAbort->isEnabled());
+        QVERIFY(!LogTexts(w->txtLog).contains(QStringLiteral("Aborted")));
+    }
+
+    // A run whose last job ends while "Abort operation?" is open ends as
+    // done and closes the question.
+    void runThatEndsClosesTheAbortQuestion_data() { toolRows(); }
+    void runThatEndsClosesTheAbortQuestion()
+    {
+        QFETCH(QString, tool);
+        ScriptedEngine *engine = nullptr;
+        const std::unique_ptr<ToolRunWindow> w = startTool(tool, engine);
+        const bool joiner = tool == QLatin1String("joiner");
+        finishWithFile(engine, "one");
+        if (joiner)
+            finishWithFile(engine, "two"); // the raw join and the final job follow
+        const qsizetype lastJob = joiner ? 3 : 2;
+        QTRY_COMPARE(engine->jobs.size(), lastJob);
+        dlg->whileOpen = [&] { finishWithFile(engine, "last"); };
+        dlg->answers = {MsgAnswer::Yes}; // never used: the question was closed
+        QTest::mouseClick(w->cmdAbort, Qt::LeftButton);
+        QCOMPARE(dlg->closed, QStringList({QStringLiteral("Abort operation?") + QString(33, QLatin1Char(' '))}));
+        QVERIFY(w->cmdStart->isEnabled() && !w->cmdAbort->isEnabled() && w->cmdExit->isEnabled());
+        QCOMPARE(engine->jobs.size(), lastJob);
+        const QStringList log = LogTexts(w->txtLog);
+        QVERIFY2(!log.contains(QStringLiteral("Aborted")), qPrintable(log.join(QLatin1Char('\n'))));
+        QVERIFY(log.contains(QStringLiteral(" - Success.")));
+    }
+
+    // An engine error's first line is the label's reason and the log's
+    // line, as in the converter: the hint after it stays out.
+    void engineErrorShowsItsFirstLine_data() { toolRows(); }
+    void engineErrorShowsItsFirstLine()
+    {
+        QFETCH(QString, tool);
+        ScriptedEngine *engine = nullptr;
+        const std::unique_ptr<ToolRunWindow> w = startTool(tool, engine);
+        engine->emitError(5, QStringLiteral("Error: no encoder for this size\r\nChoose another scenario."));
+        QCOMPARE(w->lblProgressCurrent->text(), QStringLiteral("Error: no encoder for this size (5)"));
+        QVERIFY(w->txtLog->toPlainText().contains(QStringLiteral(": no encoder for this size")));
+        QVERIFY(!w->txtLog->toPlainText().contains(QStringLiteral("Choose another scenario.")));
+        QCOMPARE(dlg->messages().last(),
+                 QStringLiteral("Erorr:: no encoder for this size\r (5)\n\nFormat is not supported!\n\n"
+                                "Try to set a different Codec, FPS, Rate or the format himself.")
+                     + QString(17, QLatin1Char(' ')));
+        engine->emitError(7, QStringLiteral("one line only"));
+        QCOMPARE(LogTexts(w->txtLog).last(), QStringLiteral("one line only (7)"));
+        QCOMPARE(w->lblProgressCurrent->text(), QStringLiteral("one line only (7)"));
     }
 };
 

@@ -1,0 +1,373 @@
+#include "run/EngineJobDriver.h"
+
+#include "base/AppPaths.h"
+#include "base/DestinationFolder.h"
+#include "base/PowerManager.h"
+#include "base/ProductProfile.h"
+#include "base/TextFiles.h"
+#include "engine/MediaEngine.h"
+#include "run/EndEvents.h"
+#include "run/RunNumbers.h"
+#include "run/RunTexts.h"
+
+namespace {
+
+// An engine error's first line, the reason: up to and including the CR of
+// the first CR LF. A text of one line (or with bare LF line ends) gives its
+// first line, never an empty text.
+QString FirstLine(const QString &text)
+{
+    qsizetype end = text.indexOf(QStringLiteral("\r\n"));
+    if (end >= 0)
+        ++end; // keep the CR
+    else
+        end = text.indexOf(QLatin1Char('\n'));
+    return end < 0 ? text : text.left(end);
+}
+
+// The part of an engine error shown in the log and the message box: the
+// first line without the word "Error".
+QString ErrorFirstLine(const QString &text)
+{
+    QString first = FirstLine(text);
+    first.remove(QStringLiteral("Error"), Qt::CaseSensitive);
+    return first;
+}
+
+// The reason as the progress label shows it: the first line, no line end.
+QString ReasonLine(const QString &text)
+{
+    return FirstLine(text).trimmed();
+}
+
+// An engine error that does not fail the job.
+bool IgnoredError(long code, const QString &text)
+{
+    return code == 6 || text.contains(QStringLiteral("Audio encoding failed"));
+}
+
+} // namespace
+
+EngineJobDriver::EngineJobDriver(MediaEngine &engine, JobRunView &view, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_view(view)
+{
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &EngineJobDriver::TimerTick);
+    connect(&m_engine, &MediaEngine::Progress, this, &EngineJobDriver::OnProgress);
+    connect(&m_engine, &MediaEngine::Finished, this, &EngineJobDriver::OnFinished);
+    connect(&m_engine, &MediaEngine::ErrorReported, this, &EngineJobDriver::OnErrorReported);
+}
+
+EngineJobDriver::~EngineJobDriver() = default;
+
+void EngineJobDriver::beginRun()
+{
+    if (!m_running) {
+        bErrorShown = false;
+        m_tally = RunTally();
+        m_inhibitor = power().inhibitSleep(RunTexts::sleepReason());
+    }
+    g_bRunError = false;
+    lCurrentItem = 1;
+    bAborted = false;
+    m_halted = false;
+    m_nextWanted = false;
+    m_view.buttons(false, true, false);
+    m_view.errorLinkVisible(false);
+    m_running = true;
+}
+
+void EngineJobDriver::requestNext()
+{
+    m_nextWanted = true;
+    if (m_driving)
+        return; // the loop below is already running and takes it
+    m_driving = true;
+    while (m_nextWanted && m_running) {
+        if (m_askingAbort && !nextStepEndsRun())
+            break; // held until "Abort operation?" is answered
+        m_nextWanted = false;
+        nextStep();
+    }
+    m_driving = false;
+}
+
+void EngineJobDriver::stopRun()
+{
+    m_timer.stop();
+    m_running = false;
+    m_halted = false;
+    if (m_askingAbort)
+        m_view.closeAbortQuestion(); // nothing left to abort
+    m_inhibitor.reset();
+    m_view.timeLeftText(RunTexts::timeLeft(0));
+}
+
+void EngineJobDriver::stopRunWithEndLines()
+{
+    stopRun();
+    if (!bAborted && !g_bRunError)
+        m_view.logLine(RunTexts::done());
+    m_view.buttons(true, false, true);
+    m_view.currentLabel(bAborted ? RunTexts::aborted() : RunTexts::ready());
+    m_view.mainCaption(ApplicationTitle());
+}
+
+void EngineJobDriver::announceRunEnd(bool aborted)
+{
+    RunTally tally = m_tally;
+    tally.runAborted = bAborted;
+    const int counted = tally.done + tally.warned + tally.skipped + tally.failed + tally.aborted + tally.notStarted;
+    tally.notStarted += qMax(0, jobCount() - counted);
+    emit runEnded(tally);
+    m_view.runEnded(aborted);
+}
+
+void EngineJobDriver::beginJob(int row, const QString &outputPath)
+{
+    m_job = Job();
+    m_job.row = row;
+    m_job.outputPath = outputPath;
+    m_jobClock.start();
+    emit itemStarted(row, outputPath);
+}
+
+OverwriteAnswer EngineJobDriver::overwriteAnswer(const QString &path)
+{
+    if (!OutputNameTaken(path))
+        return OverwriteAnswer::Overwrite;
+    const OverwriteAnswer answer = m_view.askOverwrite(path);
+    if (answer == OverwriteAnswer::Cancel)
+        bAborted = true;
+    return answer;
+}
+
+RunItemResult EngineJobDriver::unstartedResult(const QString &outputPath) const
+{
+    if (bAborted)
+        return {RunOutcome::Aborted, outputPath, {}, {}};
+    return {RunOutcome::Skipped, outputPath, RunTexts::outputExists(), {}};
+}
+
+bool EngineJobDriver::openSource(const QString &path)
+{
+    if (m_engine.OpenFile(path) != 0)
+        return false;
+    lDurationSec = NearestInt32(double(m_engine.InfoDurationSeconds));
+    lPositionSec = 0;
+    return true;
+}
+
+QString EngineJobDriver::openFailureReason(const QString &path) const
+{
+    const QString why = m_engine.OpenError;
+    return why.isEmpty() ? RunTexts::openError() + QLatin1Char(' ') + path : why;
+}
+
+void EngineJobDriver::haltOnOpenFailure(const QString &path)
+{
+    const QString why = m_engine.OpenError;
+    m_job.failed = true;
+    m_job.reason = openFailureReason(path);
+    if (m_job.row > 0)
+        emit itemHalted(m_job.row, m_job.reason);
+    haltRun();
+    m_view.showMessage(RunTexts::openError());
+    m_view.logLine(RunTexts::openError());
+    if (!why.isEmpty())
+        m_view.logLine(QStringLiteral(" - ") + why);
+}
+
+void EngineJobDriver::haltRun()
+{
+    m_halted = true;
+    m_view.runHalted();
+}
+
+void EngineJobDriver::startJob(const QString &logText)
+{
+    m_engine.JobWarnings.clear();
+    m_engine.PrepareConversion();
+    m_view.logLine(logText);
+    m_timer.start();
+    lElapsedSec = 1;
+    m_jobRunning = true;
+    m_engine.StartConversion(); // last: the engine may report at once
+}
+
+void EngineJobDriver::reportEmptyOutput()
+{
+    if (bAborted || !m_engine.OutputFile.isEmpty())
+        return;
+    m_view.errorLinkVisible(true);
+    g_bRunError = true;
+    if (!m_job.reason.isEmpty())
+        return; // the reported error stays the reason, on the label too
+    m_job.reason = RunTexts::cannotConvert();
+    m_view.currentLabel(m_job.reason);
+    m_view.logLine(m_job.reason);
+}
+
+bool EngineJobDriver::jobFailed() const
+{
+    return m_job.failed || m_engine.OutputFile.isEmpty();
+}
+
+RunItemResult EngineJobDriver::finishedJobResult() const
+{
+    if (bAborted)
+        return {RunOutcome::Aborted, m_engine.OutputFile, {}, {}};
+    if (jobFailed())
+        return {RunOutcome::Failed, m_engine.OutputFile, m_job.reason, m_engine.JobWarnings};
+    return {RunOutcome::Done, m_engine.OutputFile, {}, m_engine.JobWarnings};
+}
+
+void EngineJobDriver::logSuccess(bool failed)
+{
+    // The job's own failure too: runs going on side by side share the
+    // run-error flag, and another one's start clears it.
+    if (!bAborted && !failed && !g_bRunError)
+        m_view.logLine(RunTexts::success());
+}
+
+RunItemResult EngineJobDriver::haltedResult() const
+{
+    return {RunOutcome::Failed, m_job.outputPath, m_job.reason, {}};
+}
+
+void EngineJobDriver::endJob(const RunItemResult &result)
+{
+    if (m_job.row <= 0)
+        return;
+    const int row = m_job.row;
+    m_job.row = 0;
+    m_tally.add(result);
+    emit itemEnded(row, result);
+}
+
+void EngineJobDriver::stopClock()
+{
+    m_timer.stop();
+    m_view.timeLeftText(RunTexts::timeLeft(0));
+}
+
+void EngineJobDriver::showRunBar(long value, int maximum, const QString &text)
+{
+    m_runBarText = text;
+    m_view.runBar(int(value), maximum, text);
+}
+
+void EngineJobDriver::showRunShare(long value, long count, int maximum)
+{
+    showRunBar(value, maximum, RunTexts::percent(NearestInt32(double(value) / qMax(1L, count))));
+}
+
+void EngineJobDriver::showCaptions()
+{
+    const QString caption = RunTexts::caption(m_runBarText);
+    m_view.windowCaption(caption);
+    m_view.mainCaption(caption);
+}
+
+long EngineJobDriver::etaSeconds(long percent) const
+{
+    if (percent <= 0 || !m_jobClock.isValid())
+        return 0;
+    const double elapsedMs = double(m_jobClock.elapsed());
+    return long(qRound64(elapsedMs * double(100 - qMin(percent, 100L)) / double(percent) / 1000.0));
+}
+
+void EngineJobDriver::OnProgress(long percent, long position, long fps)
+{
+    if (!m_jobRunning || percent == 0)
+        return;
+    lPositionSec = position;
+    m_view.fpsText(RunTexts::fps(fps));
+    m_view.itemBar(int(percent), RunTexts::percent(percent));
+    jobProgress(percent);
+    showCaptions();
+    emit itemProgress(m_job.row, int(percent), fps, etaSeconds(percent));
+}
+
+void EngineJobDriver::OnFinished()
+{
+    if (!m_jobRunning)
+        return;
+    m_jobRunning = false;
+    jobFinished();
+}
+
+void EngineJobDriver::OnErrorReported(long code, const QString &text)
+{
+    if (!m_running || IgnoredError(code, text))
+        return;
+    m_timer.stop();
+    g_bRunError = true;
+    m_job.failed = true;
+    m_job.errorState = RunTexts::conversionError(code);
+    m_job.reason = text;
+    m_view.itemState(m_job.row, m_job.errorState, false);
+    m_view.currentLabel(ReasonLine(text) + RunTexts::errorCode(code));
+    m_view.itemError(m_job.row, code, text);
+    const QString first = ErrorFirstLine(text);
+    m_view.logLine(first + RunTexts::errorCode(code));
+    TextFiles::writeAtomic(AppPaths::inApplicationFolder(QStringLiteral("last_error.txt")), text.toUtf8());
+    if (bErrorShown)
+        return;
+    bErrorShown = true;
+    m_view.showMessage(RunTexts::errorBox(first, code));
+}
+
+long EngineJobDriver::timeLeft() const
+{
+    if (lPositionSec <= 0)
+        return 0;
+    return qMax(0, NearestInt32(double(lElapsedSec) / lPositionSec * (lDurationSec - lPositionSec)));
+}
+
+void EngineJobDriver::TimerTick()
+{
+    ++lElapsedSec;
+    m_view.timeLeftText(RunTexts::timeLeft(timeLeft()));
+}
+
+bool EngineJobDriver::Abort()
+{
+    if (!m_running || m_askingAbort)
+        return false;
+    m_askingAbort = true;
+    const bool yes = m_view.confirmAbort();
+    m_askingAbort = false;
+    if (!m_running)
+        return false; // the run ended while the question was open
+    if (yes) {
+        AbortNow();
+        return true;
+    }
+    if (m_nextWanted)
+        requestNext(); // go on with the step that was held
+    return false;
+}
+
+void EngineJobDriver::AbortNow()
+{
+    if (!m_running || bAborted)
+        return;
+    bAborted = true;
+    m_view.logLine(RunTexts::aborted());
+    m_view.buttons(false, true, true);
+    m_timer.stop();
+    m_view.mainCaption(ApplicationTitle());
+    if (m_jobRunning) {
+        m_engine.AbortConversion(); // its Finished ends the job
+    } else if (m_nextWanted) {
+        requestNext(); // a job ended while held: the run ends now
+    } else if (m_halted) {
+        m_halted = false;
+        haltAborted(); // no job will finish
+    } else {
+        abortIdle();
+    }
+}

@@ -25,7 +25,8 @@
 
 namespace {
 
-struct Case {
+struct Case
+{
     const char *name;
     long format, videoCodec, audioCodec;
     const char *extension;
@@ -71,11 +72,10 @@ double runEngine(const Case &c, const QString &input, const QString &output, boo
     return timer.elapsed() / 1000.0;
 }
 
-double runCommand(const QString &ffmpeg, const Case &c, const QString &input, const QString &output,
-                  bool *ok)
+double runCommand(const QString &ffmpeg, const Case &c, const QString &input, const QString &output, bool *ok)
 {
     QStringList args{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                     QStringLiteral("-y"), QStringLiteral("-i"), input};
+                     QStringLiteral("-y"),       QStringLiteral("-i"), input};
     args << c.ffmpegArgs << output;
     QElapsedTimer timer;
     timer.start();
@@ -101,8 +101,7 @@ void benchProbing(const QString &dir)
     int opened = 0;
     for (const QString &file : files)
         opened += engine.OpenFile(file) == 0 ? 1 : 0;
-    std::printf("\nprobing %d files: %.2f s (%d opened)\n", int(files.size()),
-                timer.elapsed() / 1000.0, opened);
+    std::printf("\nprobing %d files: %.2f s (%d opened)\n", int(files.size()), timer.elapsed() / 1000.0, opened);
 }
 
 } // namespace
@@ -130,18 +129,15 @@ int main(int argc, char **argv)
     // The engine's default video rate for 1280x720 at 25 fps: 0.15 bit/pixel.
     const QString rate = QStringLiteral("3456k");
     const QList<Case> cases = {
-        {"AVI  MPEG-4 + MP3", 1, 1, 1, "avi",
-         {"-c:v", "mpeg4", "-vtag", "DIVX", "-b:v", rate, "-c:a", "libmp3lame", "-b:a", "128k"}},
+        {"AVI  MPEG-4 + MP3", 1, 1, 1, "avi", {"-c:v", "mpeg4", "-vtag", "DIVX", "-b:v", rate, "-c:a", "libmp3lame", "-b:a", "128k"}},
         {"MP4  H.264 + AAC", 7, 1, 1, "mp4", {"-c:v", "libx264", "-c:a", "aac", "-b:a", "128k"}},
-        {"MPEG MPEG-2 + MP2", 2, 1, 1, "mpg",
-         {"-f", "mpeg", "-c:v", "mpeg2video", "-b:v", rate, "-c:a", "mp2", "-b:a", "192k"}},
-        {"WMV  WMV2 + WMA2", 3, 1, 1, "wmv",
-         {"-f", "asf", "-c:v", "wmv2", "-b:v", rate, "-c:a", "wmav2", "-b:a", "128k"}},
+        {"MPEG MPEG-2 + MP2", 2, 1, 1, "mpg", {"-f", "mpeg", "-c:v", "mpeg2video", "-b:v", rate, "-c:a", "mp2", "-b:a", "192k"}},
+        {"WMV  WMV2 + WMA2", 3, 1, 1, "wmv", {"-f", "asf", "-c:v", "wmv2", "-b:v", rate, "-c:a", "wmav2", "-b:a", "128k"}},
         {"MP3  sound only", 12, 1, 1, "mp3", {"-vn", "-c:a", "libmp3lame", "-b:a", "128k"}},
         {"AVI  same codecs (copy)", 1, 3, 3, "avi", {"-c", "copy"}},
     };
-    std::printf("\n%-26s %9s %9s %6s %12s %12s %10s\n", "case", "engine s", "ffmpeg s", "ratio",
-                "engine bytes", "ffmpeg bytes", "peak MB");
+    std::printf("\n%-26s %9s %9s %6s %12s %12s %10s\n", "case", "engine s", "ffmpeg s", "ratio", "engine bytes",
+                "ffmpeg bytes", "peak MB");
     for (const Case &c : cases) {
         const QString engineOut = dir.filePath(QStringLiteral("engine.") + QLatin1String(c.extension));
         const QString commandOut = dir.filePath(QStringLiteral("command.") + QLatin1String(c.extension));
@@ -150,10 +146,9 @@ int main(int argc, char **argv)
         const double engineTime = runEngine(c, input, engineOut, &engineOk);
         const long peak = peakKb();
         const double commandTime = runCommand(ffmpeg, c, input, commandOut, &commandOk);
-        std::printf("%-26s %9.2f %9.2f %6.2f %12lld %12lld %10.1f%s\n", c.name, engineTime,
-                    commandTime, commandTime > 0 ? engineTime / commandTime : 0.0,
-                    QFileInfo(engineOut).size(), QFileInfo(commandOut).size(), peak / 1024.0,
-                    engineOk && commandOk ? "" : "  (a conversion failed)");
+        std::printf("%-26s %9.2f %9.2f %6.2f %12lld %12lld %10.1f%s\n", c.name, engineTime, commandTime,
+                    commandTime > 0 ? engineTime / commandTime : 0.0, QFileInfo(engineOut).size(),
+                    QFileInfo(commandOut).size(), peak / 1024.0, engineOk && commandOk ? "" : "  (a conversion failed)");
         QFile::remove(engineOut);
         QFile::remove(commandOut);
     }

@@ -31,10 +31,9 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -101,10 +100,10 @@ double referenceCpu(const QString &clip)
 {
     const double before = cpuSeconds(RUSAGE_CHILDREN);
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
-                                            QStringLiteral("error"), QStringLiteral("-re"), QStringLiteral("-i"), clip,
-                                            QStringLiteral("-t"), QStringLiteral("10"), QStringLiteral("-f"),
-                                            QStringLiteral("null"), QStringLiteral("-")});
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                  QStringLiteral("-re"), QStringLiteral("-i"), clip, QStringLiteral("-t"), QStringLiteral("10"),
+                  QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
     if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
         return -1;
     return cpuSeconds(RUSAGE_CHILDREN) - before;
@@ -131,8 +130,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "could not make the clip\n");
         return 1;
     }
-    std::printf("sound device: %s\n",
-                sound.running() ? "private PulseAudio null sink" : qPrintable(QStringLiteral("none (") + sound.reason() + QLatin1Char(')')));
+    std::printf("sound device: %s\n", sound.running()
+                                          ? "private PulseAudio null sink"
+                                          : qPrintable(QStringLiteral("none (") + sound.reason() + QLatin1Char(')')));
 
     QWidget area;
     area.setObjectName(QStringLiteral("picScreen"));

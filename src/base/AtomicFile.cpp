@@ -30,8 +30,7 @@ QString SaveResult::reasonOf(int error)
 
 QString SaveFailureMessage(const QString &what, const SaveResult &result)
 {
-    QString text = QStringLiteral("Could not save ") + what + QStringLiteral(": ") + result.reason
-                   + QLatin1Char('.');
+    QString text = QStringLiteral("Could not save ") + what + QStringLiteral(": ") + result.reason + QLatin1Char('.');
     if (!result.path.isEmpty())
         text += QStringLiteral("\r\n\r\n") + result.path;
     return text;
@@ -214,7 +213,7 @@ SaveResult write(const QString &path, const QByteArray &bytes)
     const QString target = resolvedTarget(path);
     const QByteArray targetName = QFile::encodeName(target);
     mode_t mode = 0666; // narrowed by the umask
-    struct stat old {};
+    struct stat old{};
     if (::stat(targetName.constData(), &old) == 0) {
         if (!S_ISREG(old.st_mode))
             return SaveResult::failure(target, QStringLiteral("it is not a regular file"), EINVAL);

@@ -55,7 +55,7 @@ bool CheckDestinationFolder(QString &folder, QWidget *parent)
     if (FolderExists(folder))
         return true;
     const QString question = QStringLiteral("The folder ") + folder + QStringLiteral(" not exist.\n")
-        + QStringLiteral("Would you like to create it?");
+                             + QStringLiteral("Would you like to create it?");
     if (dialogs().messageBox(parent, question, MsgButtons::YesNo, MsgIcon::Information) != MsgAnswer::Yes)
         return false;
     if (MakeFolderPath(folder) != 0) {
@@ -71,7 +71,7 @@ FolderOpenResult OpenDestinationFolder(QString &folder, QWidget *parent)
     FolderOpenResult result = FolderOpenResult::Opened;
     if (!FolderExists(folder)) {
         const QString question = QStringLiteral("The folder ") + folder + QStringLiteral(" does not exist.")
-            + QString(44, QLatin1Char(' ')) + QStringLiteral("\r\n\r\nWould you like to create it?");
+                                 + QString(44, QLatin1Char(' ')) + QStringLiteral("\r\n\r\nWould you like to create it?");
         if (dialogs().messageBox(parent, question, MsgButtons::YesNo, MsgIcon::Information) != MsgAnswer::Yes)
             return FolderOpenResult::Declined;
         if (MakeFolderPath(folder) != 0) {
@@ -100,8 +100,11 @@ QString OverwriteQuestionText(const QString &path)
 OverwriteAnswer AskOverwrite(const QString &path, QWidget *parent)
 {
     switch (dialogs().messageBox(parent, OverwriteQuestionText(path), MsgButtons::YesNoCancel, MsgIcon::Information)) {
-    case MsgAnswer::Yes: return OverwriteAnswer::Overwrite;
-    case MsgAnswer::No: return OverwriteAnswer::Skip;
-    default: return OverwriteAnswer::Cancel;
+    case MsgAnswer::Yes:
+        return OverwriteAnswer::Overwrite;
+    case MsgAnswer::No:
+        return OverwriteAnswer::Skip;
+    default:
+        return OverwriteAnswer::Cancel;
     }
 }

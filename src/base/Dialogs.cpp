@@ -10,20 +10,23 @@ Dialogs *g_desktop = nullptr;
 MsgAnswer refusingAnswer(MsgButtons buttons)
 {
     switch (buttons) {
-    case MsgButtons::OK: return MsgAnswer::OK;
-    case MsgButtons::YesNo: return MsgAnswer::No;
-    case MsgButtons::AbortRetryIgnore: return MsgAnswer::Abort;
+    case MsgButtons::OK:
+        return MsgAnswer::OK;
+    case MsgButtons::YesNo:
+        return MsgAnswer::No;
+    case MsgButtons::AbortRetryIgnore:
+        return MsgAnswer::Abort;
     case MsgButtons::OKCancel:
     case MsgButtons::YesNoCancel:
-    case MsgButtons::RetryCancel: return MsgAnswer::Cancel;
+    case MsgButtons::RetryCancel:
+        return MsgAnswer::Cancel;
     }
     return MsgAnswer::Cancel;
 }
 
 } // namespace
 
-MsgAnswer HeadlessDialogs::messageBox(QWidget *, const QString &text, MsgButtons buttons, MsgIcon,
-                                      const QString &title)
+MsgAnswer HeadlessDialogs::messageBox(QWidget *, const QString &text, MsgButtons buttons, MsgIcon, const QString &title)
 {
     const QString heading = title.isEmpty() ? QString() : title + QStringLiteral(": ");
     std::fprintf(stderr, "%s\n", qPrintable(heading + text.simplified()));

@@ -28,8 +28,7 @@ public:
     virtual QStringList openFiles(QWidget *parent, const QString &title, const QString &directory,
                                   const QString &filter, bool multiple) = 0;
     // Returns the chosen path; empty when cancelled.
-    virtual QString saveFile(QWidget *parent, const QString &title, const QString &initialPath,
-                             const QString &filter) = 0;
+    virtual QString saveFile(QWidget *parent, const QString &title, const QString &initialPath, const QString &filter) = 0;
     // Returns the chosen folder; empty when cancelled.
     virtual QString browseFolder(QWidget *parent, const QString &title, const QString &startFolder) = 0;
 
@@ -61,10 +60,9 @@ class HeadlessDialogs : public Dialogs
 public:
     MsgAnswer messageBox(QWidget *parent, const QString &text, MsgButtons buttons, MsgIcon icon,
                          const QString &title) override;
-    QStringList openFiles(QWidget *parent, const QString &title, const QString &directory,
-                          const QString &filter, bool multiple) override;
-    QString saveFile(QWidget *parent, const QString &title, const QString &initialPath,
-                     const QString &filter) override;
+    QStringList openFiles(QWidget *parent, const QString &title, const QString &directory, const QString &filter,
+                          bool multiple) override;
+    QString saveFile(QWidget *parent, const QString &title, const QString &initialPath, const QString &filter) override;
     QString browseFolder(QWidget *parent, const QString &title, const QString &startFolder) override;
     qint64 chooseColor(QWidget *parent) override;
 };

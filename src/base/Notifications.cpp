@@ -63,8 +63,8 @@ void FreedesktopNotifications::notify(const DesktopNotice &notice)
     const bool withAction = !notice.actionText.isEmpty() && notice.action && listen();
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     const QStringList actions = withAction ? QStringList{actionKey(), notice.actionText} : QStringList();
-    call << QCoreApplication::applicationName() << uint(0) << QStringLiteral("quorvane") << notice.title
-         << notice.body << actions << QVariantMap() << int(-1);
+    call << QCoreApplication::applicationName() << uint(0) << QStringLiteral("quorvane") << notice.title << notice.body
+         << actions << QVariantMap() << int(-1);
     // Asynchronous: a missing service answers with an error, which is
     // dropped, and the window never waits for the desktop.
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);

@@ -22,7 +22,10 @@ constexpr int kCallTimeoutMs = 5000;
 class Login1Inhibitor : public SleepInhibitor
 {
 public:
-    explicit Login1Inhibitor(const QDBusUnixFileDescriptor &fd) : m_fd(fd) {}
+    explicit Login1Inhibitor(const QDBusUnixFileDescriptor &fd)
+        : m_fd(fd)
+    {
+    }
 
 private:
     QDBusUnixFileDescriptor m_fd;
@@ -89,8 +92,8 @@ std::unique_ptr<SleepInhibitor> Login1Power::inhibitSleep(const QString &why)
     if (!ManagerReachable(manager))
         return nullptr;
     manager.setTimeout(kCallTimeoutMs);
-    const QDBusReply<QDBusUnixFileDescriptor> reply = manager.call(
-        QStringLiteral("Inhibit"), QStringLiteral("sleep"), ApplicationTitle(), why, QStringLiteral("block"));
+    const QDBusReply<QDBusUnixFileDescriptor> reply = manager.call(QStringLiteral("Inhibit"), QStringLiteral("sleep"),
+                                                                   ApplicationTitle(), why, QStringLiteral("block"));
     if (!reply.isValid() || !reply.value().isValid()) {
         powerLog(QStringLiteral("Sleep inhibitor not taken: ") + reply.error().message());
         return nullptr;

@@ -1,6 +1,5 @@
 #include "base/ProductProfile.h"
 
-
 #include <QCoreApplication>
 #include <QtGlobal>
 

@@ -1,14 +1,14 @@
 #include "base/RegFile.h"
+
 #include "base/TextFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 
-#include <cerrno>
-
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <ctime>
 
 namespace {
@@ -258,7 +258,7 @@ bool continuesHex(QStringView line)
 
 // Calls take(line) for every logical line: physical lines without their
 // line end, a hex value continued with trailing backslashes joined into one.
-template<typename Take>
+template <typename Take>
 void forEachLogicalLine(const QString &text, Take take)
 {
     QString pending;
@@ -300,7 +300,7 @@ constexpr qint64 kRacyNs = 200 * 1000 * 1000;
 
 qint64 nowNs()
 {
-    struct timespec now {};
+    struct timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }

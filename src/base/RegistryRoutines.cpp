@@ -1,8 +1,8 @@
 #include "base/RegistryRoutines.h"
 
-#include "base/ProductProfile.h"
 #include "base/AppPaths.h"
 #include "base/Dialogs.h"
+#include "base/ProductProfile.h"
 #include "base/RegFile.h"
 
 #include <QStringList>
@@ -102,9 +102,8 @@ std::optional<RegValue> encodeValue(const QString &name, const QVariant &value, 
         return v;
     }
     case RegistryRoutines::REG_MULTI_SZ: {
-        const QStringList list = value.metaType().id() == QMetaType::QStringList
-                                     ? value.toStringList()
-                                     : QStringList{value.toString()};
+        const QStringList list = value.metaType().id() == QMetaType::QStringList ? value.toStringList()
+                                                                                 : QStringList{value.toString()};
         v.data = regMultiStringBytes(list);
         return v;
     }

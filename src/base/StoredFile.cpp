@@ -60,7 +60,7 @@ private:
 
 std::optional<FileIdentity> FileIdentity::of(const QString &path)
 {
-    struct stat info {};
+    struct stat info{};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
     return identityOf(info);
@@ -79,7 +79,7 @@ StoredRead readStoredFile(const QString &path, qint64 maxSize)
             return result;
         return refused(path, SaveResult::reasonOf(errno));
     }
-    struct stat info {};
+    struct stat info{};
     if (::fstat(file.fd(), &info) != 0)
         return refused(path, SaveResult::reasonOf(errno));
     if (!S_ISREG(info.st_mode))
@@ -110,8 +110,8 @@ StoredRead readStoredFile(const QString &path, qint64 maxSize)
 
 QString ReadFailureMessage(const QString &what, const StoredRead &result)
 {
-    return QStringLiteral("Could not read ") + what + QStringLiteral(": ") + result.reason
-           + QStringLiteral(".\r\n\r\n") + result.path;
+    return QStringLiteral("Could not read ") + what + QStringLiteral(": ") + result.reason + QStringLiteral(".\r\n\r\n")
+           + result.path;
 }
 
 StoredFileLock::StoredFileLock(const QString &file, int timeoutMs, int staleMs)
@@ -139,15 +139,17 @@ SaveResult StoredFileLock::failure() const
     const QString lockFile = m_file + QStringLiteral(".lock");
     switch (m_lock.error()) {
     case QLockFile::LockFailedError:
-        return SaveResult::failure(m_file, QStringLiteral("another program kept the file locked for too long (")
-                                               + lockFile + QLatin1Char(')'),
+        return SaveResult::failure(m_file,
+                                   QStringLiteral("another program kept the file locked for too long (") + lockFile
+                                       + QLatin1Char(')'),
                                    EBUSY);
     case QLockFile::PermissionError:
-        return SaveResult::failure(m_file, QStringLiteral("its lock file cannot be made (") + lockFile
-                                               + QStringLiteral("): permission denied"),
+        return SaveResult::failure(m_file,
+                                   QStringLiteral("its lock file cannot be made (") + lockFile
+                                       + QStringLiteral("): permission denied"),
                                    EACCES);
     default:
-        return SaveResult::failure(m_file, QStringLiteral("its lock file cannot be made (") + lockFile + QLatin1Char(')'),
-                                   EIO);
+        return SaveResult::failure(m_file,
+                                   QStringLiteral("its lock file cannot be made (") + lockFile + QLatin1Char(')'), EIO);
     }
 }

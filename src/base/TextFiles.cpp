@@ -1,11 +1,12 @@
 #include "base/TextFiles.h"
 
 #include <QCryptographicHash>
-#include <algorithm>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
 #include <QStringDecoder>
+
+#include <algorithm>
 
 namespace TextFiles {
 
@@ -72,7 +73,8 @@ Decoded decode(const QByteArray &raw)
     Decoded out;
     const QByteArrayView body = raw.startsWith("\xEF\xBB\xBF") ? QByteArrayView(raw).sliced(3) : QByteArrayView(raw);
     const bool hasNul = body.contains('\0');
-    auto utf8 = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    auto utf8 = QStringDecoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8(body);
     if (!utf8.hasError()) {
         out.text = std::move(text);

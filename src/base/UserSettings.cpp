@@ -1,9 +1,9 @@
 #include "base/UserSettings.h"
 
-#include "base/ProductProfile.h"
 #include "base/AppPaths.h"
 #include "base/AtomicFile.h"
 #include "base/Dialogs.h"
+#include "base/ProductProfile.h"
 #include "base/StoredFile.h"
 
 #include <QDir>

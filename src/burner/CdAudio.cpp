@@ -73,7 +73,8 @@ std::optional<WavTrack> ReadWavTrack(const QString &path, QString *why)
                 return Refuse(why, path + QStringLiteral(": the sound data comes before its format."));
             if (format.format != kFormatPcm || format.channels != 2 || format.rate != 44100 || format.bits != 16)
                 return Refuse(why, path
-                                       + QStringLiteral(" is not 44100 Hz 16-bit stereo PCM (format %1, %2 channels, %3 Hz, %4 bits).")
+                                       + QStringLiteral(
+                                             " is not 44100 Hz 16-bit stereo PCM (format %1, %2 channels, %3 Hz, %4 bits).")
                                              .arg(format.format)
                                              .arg(format.channels)
                                              .arg(format.rate)

@@ -5,9 +5,9 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <functional>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -32,7 +32,8 @@ struct Failure
 class TempOutput
 {
 public:
-    explicit TempOutput(const QString &finalPath) : m_final(finalPath)
+    explicit TempOutput(const QString &finalPath)
+        : m_final(finalPath)
     {
         const QFileInfo info(finalPath);
         m_temp = info.absolutePath() + QStringLiteral("/.") + info.fileName()
@@ -49,7 +50,8 @@ public:
     bool open(Failure &f)
     {
         m_fd = ::open(QFile::encodeName(m_temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        return m_fd >= 0 || fail(f, QStringLiteral("Cannot create the disc image in ") + QFileInfo(m_final).absolutePath());
+        return m_fd >= 0
+               || fail(f, QStringLiteral("Cannot create the disc image in ") + QFileInfo(m_final).absolutePath());
     }
     bool write(const char *data, qint64 size, Failure &f)
     {
@@ -134,7 +136,10 @@ bool CopyTrack(TempOutput &bin, const CdAudio::WavTrack &wav, const std::atomic<
 
 } // namespace
 
-DiscImageWriter::DiscImageWriter(QObject *parent) : QObject(parent) {}
+DiscImageWriter::DiscImageWriter(QObject *parent)
+    : QObject(parent)
+{
+}
 
 DiscImageWriter::~DiscImageWriter()
 {
@@ -169,20 +174,16 @@ void DiscImageWriter::Run(QList<CdAudio::WavTrack> tracks, QString basePath)
     Failure failure;
     // The temporary files are gone before the end is reported.
     const bool written = WriteImage(tracks, basePath, failure.code, failure.text);
-    QMetaObject::invokeMethod(
-        this,
-        [this, written, failure] {
-            m_writing = false;
-            if (written)
-                emit finished();
-            else
-                emit failed(failure.code, failure.text);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, written, failure] {
+        m_writing = false;
+        if (written)
+            emit finished();
+        else
+            emit failed(failure.code, failure.text);
+    }, Qt::QueuedConnection);
 }
 
-bool DiscImageWriter::WriteImage(const QList<CdAudio::WavTrack> &tracks, const QString &basePath, long &code,
-                                 QString &text)
+bool DiscImageWriter::WriteImage(const QList<CdAudio::WavTrack> &tracks, const QString &basePath, long &code, QString &text)
 {
     auto post = [this](auto fn) { QMetaObject::invokeMethod(this, fn, Qt::QueuedConnection); };
     Failure failure;

@@ -42,8 +42,7 @@ void Hold()
     if (!s.initialized)
         return;
     // Messages are collected for the error texts, never printed.
-    burn_msgs_set_severities(const_cast<char *>("SORRY"), const_cast<char *>("NEVER"),
-                             const_cast<char *>("quorvane: "));
+    burn_msgs_set_severities(const_cast<char *>("SORRY"), const_cast<char *>("NEVER"), const_cast<char *>("quorvane: "));
     int result = 0;
     while ((result = burn_drive_scan(&s.infos, &s.count)) == 0)
         QThread::msleep(10);
@@ -152,7 +151,8 @@ QString UnescapeMountField(const QByteArray &field)
 
 } // namespace
 
-LibburnDrives::LibburnDrives(QObject *parent) : QObject(parent)
+LibburnDrives::LibburnDrives(QObject *parent)
+    : QObject(parent)
 {
     m_watch.setInterval(kWatchMs);
     connect(&m_watch, &QTimer::timeout, this, &LibburnDrives::Watch);
@@ -289,8 +289,7 @@ QString LibburnDrives::MountPoint(int drive)
     return QString();
 }
 
-bool LibburnDrives::Burn(int drive, const QList<CdAudio::WavTrack> &tracks, int speedKBs, bool simulate,
-                         QString *why)
+bool LibburnDrives::Burn(int drive, const QList<CdAudio::WavTrack> &tracks, int speedKBs, bool simulate, QString *why)
 {
     auto refuse = [&](const QString &text) {
         if (why)

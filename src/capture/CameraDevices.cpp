@@ -17,7 +17,10 @@ namespace {
 class DeviceFile
 {
 public:
-    explicit DeviceFile(const QString &path) : m_fd(::open(path.toLocal8Bit().constData(), O_RDWR | O_NONBLOCK)) {}
+    explicit DeviceFile(const QString &path)
+        : m_fd(::open(path.toLocal8Bit().constData(), O_RDWR | O_NONBLOCK))
+    {
+    }
     ~DeviceFile()
     {
         if (m_fd >= 0)

@@ -62,7 +62,8 @@ bool OpenInput(const char *formatName, const QString &url, AVDictionary **option
 
 } // namespace
 
-CameraSession::CameraSession(QObject *parent) : QObject(parent)
+CameraSession::CameraSession(QObject *parent)
+    : QObject(parent)
 {
     RegisterDevices();
 }
@@ -96,7 +97,8 @@ bool CameraSession::open(const CaptureDriver &driver, const CaptureMode &mode, Q
             const QString why = code == AVERROR(EBUSY) ? QStringLiteral("the device is busy (used by another program)")
                                                        : AvText(code);
             *error = QStringLiteral("Could not connect %1%2: %3")
-                         .arg(driver.name, driver.device.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(driver.device), why);
+                         .arg(driver.name,
+                              driver.device.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(driver.device), why);
         }
         return false;
     }

@@ -160,8 +160,8 @@ bool CaptureWriter::writeVideo(const AVFrame *frame, qint64 pts, QString *error)
         return fail(error, QStringLiteral("Could not convert the camera's pictures"), 0);
     if (m_video->color_range == AVCOL_RANGE_JPEG) {
         int *inverse, *table, srcRange, dstRange, brightness, contrast, saturation;
-        if (sws_getColorspaceDetails(m_sws, &inverse, &srcRange, &table, &dstRange, &brightness, &contrast,
-                                     &saturation) >= 0)
+        if (sws_getColorspaceDetails(m_sws, &inverse, &srcRange, &table, &dstRange, &brightness, &contrast, &saturation)
+            >= 0)
             sws_setColorspaceDetails(m_sws, inverse, srcRange, table, 1, brightness, contrast, saturation);
     }
     sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, m_videoFrame->data, m_videoFrame->linesize);

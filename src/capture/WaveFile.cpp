@@ -26,8 +26,14 @@ void putLe32(QByteArray &out, quint32 value)
     out.append(bytes, 4);
 }
 
-quint16 le16(const char *p) { return qFromLittleEndian<quint16>(p); }
-quint32 le32(const char *p) { return qFromLittleEndian<quint32>(p); }
+quint16 le16(const char *p)
+{
+    return qFromLittleEndian<quint16>(p);
+}
+quint32 le32(const char *p)
+{
+    return qFromLittleEndian<quint32>(p);
+}
 
 bool setError(QString *error, const QString &text)
 {

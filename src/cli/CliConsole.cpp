@@ -81,7 +81,7 @@ void InstallInterruptHandlers()
 {
     if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         g_pipe[0] = g_pipe[1] = -1;
-    struct sigaction action {};
+    struct sigaction action{};
     action.sa_handler = OnInterruptSignal;
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a question waiting for input returns at once. A second

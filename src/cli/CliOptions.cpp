@@ -48,8 +48,7 @@ bool ReadOption(const QStringList &args, int &i, CliOptions &o, QString &error)
         if (o.existing != CliOptions::Existing::Ask && o.existing != wanted)
             error = QStringLiteral("--overwrite and --skip-existing exclude each other");
         o.existing = wanted;
-    }
-    else if (arg == QLatin1String("--quiet") || arg == QLatin1String("-q"))
+    } else if (arg == QLatin1String("--quiet") || arg == QLatin1String("-q"))
         o.quiet = true;
     else if (IsOption(arg, QStringLiteral("--scenario")))
         return TakeValue(args, i, QStringLiteral("--scenario"), o.scenario, error);
@@ -57,8 +56,7 @@ bool ReadOption(const QStringList &args, int &i, CliOptions &o, QString &error)
         return TakeValue(args, i, QStringLiteral("--dest"), o.destination, error);
     else if (IsOption(arg, QStringLiteral("--list")))
         return TakeValue(args, i, QStringLiteral("--list"), o.list, error);
-    else if (ReadToolOption(args, i, o, error) || ReadScaleOption(args, i, o, error)
-             || ReadFolderOption(args, i, o, error))
+    else if (ReadToolOption(args, i, o, error) || ReadScaleOption(args, i, o, error) || ReadFolderOption(args, i, o, error))
         return error.isEmpty();
     else
         error = QStringLiteral("unknown option ") + arg;
@@ -72,72 +70,70 @@ int CliExit::BySignal(int signalNumber)
     return 128 + signalNumber;
 }
 
-
 QString ConverterUsage()
 {
-    return QStringLiteral(
-        "Usage: quorvane-convert [--scenario NAME] [--dest DIR] [--list NAME | FILE...]\n"
-        "                        [--overwrite | --skip-existing] [--quiet] [--recursive]\n"
-        "                        [--jobs N] [--shard K/N] [--progress json]\n"
-        "       quorvane-convert --join [--scenario NAME] [--dest DIR] [--name TEMPLATE]\n"
-        "                        [--list NAME | FILE...] [--overwrite | --skip-existing] [--quiet]\n"
-        "       quorvane-convert --split-parts N | --split-seconds S [--scenario NAME]\n"
-        "                        [--dest DIR] [--overwrite | --skip-existing] [--quiet] FILE\n"
-        "       quorvane-convert --watch DIR [--recursive] [--settle SECONDS] [--scenario NAME]\n"
-        "                        [--dest DIR] [--overwrite] [--quiet] [--progress json]\n"
-        "       quorvane-convert --list-scenarios\n"
-        "       quorvane-convert --install\n"
-        "       quorvane-convert --help\n"
-        "\n"
-        "Converts the items of a list, or the given files, with one converting scenario\n"
-        "into one destination folder.\n"
-        "\n"
-        "  --scenario NAME   converting scenario (default: the stored default scenario)\n"
-        "  --dest DIR        destination folder (default: the most recent destination)\n"
-        "  --list NAME       an items list of the items lists folder, or a list file\n"
-        "  FILE...           media files; every file the engine can open is converted\n"
-        "  --recursive       FILE may be a folder: every file below it (hidden ones and\n"
-        "                    links to folders left out) is converted into the same\n"
-        "                    sub-folders of the destination, in sorted order\n"
-        "  --watch DIR       keep running and convert each new file of DIR (its tree\n"
-        "                    with --recursive) once it stops changing; existing outputs\n"
-        "                    are skipped unless --overwrite; files that are not media are\n"
-        "                    logged and left alone; SIGTERM or Ctrl-C ends the run;\n"
-        "                    one file at a time (no --jobs other than 1, no --shard)\n"
-        "  --settle SECONDS  how long a watched file must stay unchanged (default 5)\n"
-        "  --overwrite       replace existing output files\n"
-        "  --skip-existing   keep existing output files and skip their items\n"
-        "                    (without either: asked on a terminal, else skipped)\n"
-        "  --quiet           no progress and no log lines; only the summary's counts\n"
-        "  --jobs N          convert up to N items at once (default 1; 0: one per\n"
-        "                    processor core); the summary keeps the list's order;\n"
-        "                    with --recursive each job makes its sub-folder as needed\n"
-        "  --shard K/N       convert only the items K, K+N, K+2N, ... of the list or the\n"
-        "                    files given (1 <= K <= N), so N tasks share one list;\n"
-        "                    without it QUORVANE_SHARD=K/N is used when set; with\n"
-        "                    --recursive the shard picks among the walked files\n"
-        "  --progress json   one JSON object a line on standard output (start, item,\n"
-        "                    progress, done/failed/skipped, summary); the log and the\n"
-        "                    summary text then go to standard error; with --watch the\n"
-        "                    start event says 0 items and each file gets its events\n"
-        "  --list-scenarios  print the installed scenarios, one a line\n"
-        "  --install         create the settings file and the application folder with\n"
-        "                    the stock scenarios where missing (alone; prints what it made)\n"
-        "  --join            join the files (or the list's items) in order into one file:\n"
-        "                    each is bridged through the scenario whose name holds\n"
-        "                    \"Joining Bridge\" into DIR/tmp/, the pieces are appended, and\n"
-        "                    the result is converted with --scenario; DIR/tmp/ is cleaned\n"
-        "                    at the end. Fewer than two items: \"Nothing to join.\", status 2\n"
-        "  --name TEMPLATE   the joined file's name (default\n"
-        "                    Joined_File-[date]-[time].[dest_extension])\n"
-        "  --split-parts N   split FILE into N parts of equal length\n"
-        "  --split-seconds S split FILE into parts of S seconds; the parts are\n"
-        "                    DIR/1.EXT, DIR/2.EXT, ... (EXT from the scenario's format)\n"
-        "\n"
-        "Exit status: 0 every item converted (or skipped), 1 an item failed or was not\n"
-        "converted, 2 usage error, 130 interrupted by Ctrl-C (143 by SIGTERM, 129 by\n"
-        "SIGHUP, 131 by SIGQUIT, 141 when the output pipe was closed). A join or\n"
-        "split: 0 its file(s) written, 1 a file could not be opened or a job failed.\n");
+    return QStringLiteral("Usage: quorvane-convert [--scenario NAME] [--dest DIR] [--list NAME | FILE...]\n"
+                          "                        [--overwrite | --skip-existing] [--quiet] [--recursive]\n"
+                          "                        [--jobs N] [--shard K/N] [--progress json]\n"
+                          "       quorvane-convert --join [--scenario NAME] [--dest DIR] [--name TEMPLATE]\n"
+                          "                        [--list NAME | FILE...] [--overwrite | --skip-existing] [--quiet]\n"
+                          "       quorvane-convert --split-parts N | --split-seconds S [--scenario NAME]\n"
+                          "                        [--dest DIR] [--overwrite | --skip-existing] [--quiet] FILE\n"
+                          "       quorvane-convert --watch DIR [--recursive] [--settle SECONDS] [--scenario NAME]\n"
+                          "                        [--dest DIR] [--overwrite] [--quiet] [--progress json]\n"
+                          "       quorvane-convert --list-scenarios\n"
+                          "       quorvane-convert --install\n"
+                          "       quorvane-convert --help\n"
+                          "\n"
+                          "Converts the items of a list, or the given files, with one converting scenario\n"
+                          "into one destination folder.\n"
+                          "\n"
+                          "  --scenario NAME   converting scenario (default: the stored default scenario)\n"
+                          "  --dest DIR        destination folder (default: the most recent destination)\n"
+                          "  --list NAME       an items list of the items lists folder, or a list file\n"
+                          "  FILE...           media files; every file the engine can open is converted\n"
+                          "  --recursive       FILE may be a folder: every file below it (hidden ones and\n"
+                          "                    links to folders left out) is converted into the same\n"
+                          "                    sub-folders of the destination, in sorted order\n"
+                          "  --watch DIR       keep running and convert each new file of DIR (its tree\n"
+                          "                    with --recursive) once it stops changing; existing outputs\n"
+                          "                    are skipped unless --overwrite; files that are not media are\n"
+                          "                    logged and left alone; SIGTERM or Ctrl-C ends the run;\n"
+                          "                    one file at a time (no --jobs other than 1, no --shard)\n"
+                          "  --settle SECONDS  how long a watched file must stay unchanged (default 5)\n"
+                          "  --overwrite       replace existing output files\n"
+                          "  --skip-existing   keep existing output files and skip their items\n"
+                          "                    (without either: asked on a terminal, else skipped)\n"
+                          "  --quiet           no progress and no log lines; only the summary's counts\n"
+                          "  --jobs N          convert up to N items at once (default 1; 0: one per\n"
+                          "                    processor core); the summary keeps the list's order;\n"
+                          "                    with --recursive each job makes its sub-folder as needed\n"
+                          "  --shard K/N       convert only the items K, K+N, K+2N, ... of the list or the\n"
+                          "                    files given (1 <= K <= N), so N tasks share one list;\n"
+                          "                    without it QUORVANE_SHARD=K/N is used when set; with\n"
+                          "                    --recursive the shard picks among the walked files\n"
+                          "  --progress json   one JSON object a line on standard output (start, item,\n"
+                          "                    progress, done/failed/skipped, summary); the log and the\n"
+                          "                    summary text then go to standard error; with --watch the\n"
+                          "                    start event says 0 items and each file gets its events\n"
+                          "  --list-scenarios  print the installed scenarios, one a line\n"
+                          "  --install         create the settings file and the application folder with\n"
+                          "                    the stock scenarios where missing (alone; prints what it made)\n"
+                          "  --join            join the files (or the list's items) in order into one file:\n"
+                          "                    each is bridged through the scenario whose name holds\n"
+                          "                    \"Joining Bridge\" into DIR/tmp/, the pieces are appended, and\n"
+                          "                    the result is converted with --scenario; DIR/tmp/ is cleaned\n"
+                          "                    at the end. Fewer than two items: \"Nothing to join.\", status 2\n"
+                          "  --name TEMPLATE   the joined file's name (default\n"
+                          "                    Joined_File-[date]-[time].[dest_extension])\n"
+                          "  --split-parts N   split FILE into N parts of equal length\n"
+                          "  --split-seconds S split FILE into parts of S seconds; the parts are\n"
+                          "                    DIR/1.EXT, DIR/2.EXT, ... (EXT from the scenario's format)\n"
+                          "\n"
+                          "Exit status: 0 every item converted (or skipped), 1 an item failed or was not\n"
+                          "converted, 2 usage error, 130 interrupted by Ctrl-C (143 by SIGTERM, 129 by\n"
+                          "SIGHUP, 131 by SIGQUIT, 141 when the output pipe was closed). A join or\n"
+                          "split: 0 its file(s) written, 1 a file could not be opened or a job failed.\n");
 }
 
 namespace {
@@ -202,8 +198,7 @@ bool ReadScaleOption(const QStringList &args, int &i, CliOptions &o, QString &er
         return true;
     }
     if (IsOption(arg, QStringLiteral("--shard"))) {
-        if (TakeValue(args, i, QStringLiteral("--shard"), value, error)
-            && !ParseShard(value, o.shardIndex, o.shardCount))
+        if (TakeValue(args, i, QStringLiteral("--shard"), value, error) && !ParseShard(value, o.shardIndex, o.shardCount))
             error = QStringLiteral("--shard needs K/N with 1 <= K <= N (got '") + value + QStringLiteral("')");
         return true;
     }

@@ -1,5 +1,11 @@
 #include "cli/CommandLineConverter.h"
 
+#include "base/AppPaths.h"
+#include "base/DestinationFolder.h"
+#include "base/PathHistory.h"
+#include "base/ProductProfile.h"
+#include "base/RegFile.h"
+#include "base/RegistryRoutines.h"
 #include "cli/CommandLineTools.h"
 #include "cli/ConverterInputs.h"
 #include "cli/InterruptibleLoop.h"
@@ -8,13 +14,6 @@
 #include "cli/OverwritePrompt.h"
 #include "cli/RunRows.h"
 #include "cli/SeveralJobsProgress.h"
-
-#include "base/AppPaths.h"
-#include "base/DestinationFolder.h"
-#include "base/PathHistory.h"
-#include "base/ProductProfile.h"
-#include "base/RegFile.h"
-#include "base/RegistryRoutines.h"
 #include "engine/MediaEngine.h"
 #include "options/OptionsStore.h"
 #include "run/RunTexts.h"
@@ -175,7 +174,8 @@ std::optional<QString> CommandLineConverter::chooseScenario(const CliOptions &op
     const QStringList names = ScenarioStore::names();
     if (!names.isEmpty())
         return names.first();
-    m_console.err(kProgram + QStringLiteral(": no scenario is installed in ") + ScenarioStore::folder() + QLatin1Char('\n'));
+    m_console.err(kProgram + QStringLiteral(": no scenario is installed in ") + ScenarioStore::folder()
+                  + QLatin1Char('\n'));
     status = CliExit::Failed;
     return std::nullopt;
 }
@@ -186,8 +186,9 @@ bool CommandLineConverter::chooseDestination(const CliOptions &options, QString 
     if (folder.isEmpty()) {
         folder = PathHistory::read().value(0);
         if (!folder.isEmpty() && !UsableHistoryFolder(folder)) {
-            m_console.err(kProgram + QStringLiteral(": the most recent destination in the path history is not an "
-                                                    "absolute folder path; give the destination with --dest DIR\n"));
+            m_console.err(kProgram
+                          + QStringLiteral(": the most recent destination in the path history is not an "
+                                           "absolute folder path; give the destination with --dest DIR\n"));
             status = CliExit::Usage;
             return false;
         }
@@ -203,7 +204,8 @@ bool CommandLineConverter::chooseDestination(const CliOptions &options, QString 
         return false;
     }
     if (m_console.canAsk() && m_options.existing == CliOptions::Existing::Ask) {
-        m_console.err(QStringLiteral("The folder ") + folder + QStringLiteral(" not exist.\nWould you like to create it? [y/n] "));
+        m_console.err(QStringLiteral("The folder ") + folder
+                      + QStringLiteral(" not exist.\nWould you like to create it? [y/n] "));
         const QString answer = m_console.readLine().value_or(QString()).trimmed().toLower();
         if (answer != QLatin1String("y") && answer != QLatin1String("yes"))
             return false;
@@ -403,8 +405,9 @@ void CommandLineConverter::endHaltedRun(int row)
 // says why; reasons as plain lines.
 ConversionRun::ItemResult CommandLineConverter::finalResult(int row) const
 {
-    const QList<ConversionRun::ItemResult> results
-        = m_parallel ? m_parallel->results() : m_run ? m_run->results() : QList<ConversionRun::ItemResult>();
+    const QList<ConversionRun::ItemResult> results = m_parallel ? m_parallel->results()
+                                                     : m_run    ? m_run->results()
+                                                                : QList<ConversionRun::ItemResult>();
     return finalResult(row, results.value(row - 1));
 }
 

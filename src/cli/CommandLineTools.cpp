@@ -1,16 +1,15 @@
 #include "cli/CommandLineTools.h"
 
+#include "base/ProductProfile.h"
 #include "cli/CommandLineConverter.h"
 #include "cli/InterruptibleLoop.h"
 #include "cli/OverwritePrompt.h"
 #include "cli/ProgressLine.h"
-
-#include "base/ProductProfile.h"
 #include "engine/MediaEngine.h"
-#include "scenarios/ScenarioEngine.h"
-#include "scenarios/ScenarioStore.h"
 #include "run/DefaultRunView.h"
 #include "run/EndEvents.h"
+#include "scenarios/ScenarioEngine.h"
+#include "scenarios/ScenarioStore.h"
 #include "tools/JoinRun.h"
 #include "tools/SplitRun.h"
 
@@ -163,9 +162,8 @@ int Join(CliConsole &console, const CliOptions &options, const ToolJobInput &inp
     JoinRun::Settings settings;
     settings.destinationFolder = input.folder;
     settings.listName = options.list;
-    settings.nameTemplate = options.nameTemplate.isEmpty()
-                                ? QStringLiteral("Joined_File-[date]-[time].[dest_extension]")
-                                : options.nameTemplate;
+    settings.nameTemplate = options.nameTemplate.isEmpty() ? QStringLiteral("Joined_File-[date]-[time].[dest_extension]")
+                                                           : options.nameTemplate;
     settings.destinationFormat = input.settings.value(QStringLiteral("ConvertTo"));
     const ScenarioSettings destination = input.settings;
     settings.applyScenario = [bridgeSettings, destination](JoinRun::Stage stage, MediaEngine &e) {

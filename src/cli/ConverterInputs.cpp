@@ -22,8 +22,7 @@ const QString kProgram = QStringLiteral("quorvane-convert");
 
 } // namespace
 
-ConverterInputs::ConverterInputs(CliConsole &console, const CliOptions &options, const OptionsRecord &stored,
-                                 QObject *parent)
+ConverterInputs::ConverterInputs(CliConsole &console, const CliOptions &options, const OptionsRecord &stored, QObject *parent)
     : QObject(parent)
     , m_console(console)
     , m_options(options)
@@ -250,7 +249,7 @@ void ConverterInputs::watchFolder()
     m_drop = new DropFolder(m_options.watch, m_destination, m_options.recursive, settle, this);
     MediaEngine *probe = CreateMediaEngine(this);
     auto items = std::make_unique<DropFolderItems>(*m_drop, *probe, taggedItemPrototype(), m_destination,
-                                                     [this](const QString &why) {
+                                                   [this](const QString &why) {
         m_console.err(QStringLiteral("Left alone: ") + why + QLatin1Char('\n'));
     });
     m_dropItems = items.get();

@@ -28,8 +28,7 @@ class ConverterInputs : public QObject
 {
 public:
     // `stored` gives the items lists folder and the tags of new items.
-    ConverterInputs(CliConsole &console, const CliOptions &options, const OptionsRecord &stored,
-                    QObject *parent = nullptr);
+    ConverterInputs(CliConsole &console, const CliOptions &options, const OptionsRecord &stored, QObject *parent = nullptr);
     ~ConverterInputs() override;
 
     // The folders to walk must not be the destination itself; false (with

@@ -1,9 +1,9 @@
 #include "cli/DropFolder.h"
 
-#include "lists/AddingFiles.h"
 #include "base/AppPaths.h"
 #include "engine/MediaEngine.h"
 #include "engine/SourceKind.h"
+#include "lists/AddingFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -45,8 +45,7 @@ FolderWalk WalkFolder(const QString &root, const QString &excluded, bool recursi
         const QDir dir(top + QLatin1Char('/') + relative);
         // System: pipes, devices and dangling links are listed too, so the
         // run can name them instead of passing over them in silence.
-        const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
-                                                        QDir::Name);
+        const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo &entry : entries) {
             if (entry.fileName().startsWith(QLatin1Char('.')))
                 continue;

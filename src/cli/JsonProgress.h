@@ -29,7 +29,10 @@ class CliConsole;
 class JsonProgress
 {
 public:
-    explicit JsonProgress(CliConsole &console) : m_console(console) {}
+    explicit JsonProgress(CliConsole &console)
+        : m_console(console)
+    {
+    }
 
     void start(int items);
     void item(long index, const QString &source, const QString &output);

@@ -3,7 +3,6 @@
 #include "cli/RunRows.h"
 #include "run/RunTexts.h"
 
-
 JsonRunEvents::JsonRunEvents(CliConsole &console, const RunRows &rows)
     : m_json(console)
     , m_rows(rows)

@@ -3,7 +3,6 @@
 #include "cli/JsonProgress.h"
 #include "cli/ProgressEvents.h"
 
-
 class CliConsole;
 class RunRows;
 

@@ -4,7 +4,6 @@
 #include "run/RunTexts.h"
 #include "scenarios/DestinationNaming.h"
 
-
 #include <cmath>
 
 namespace {

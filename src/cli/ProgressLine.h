@@ -10,7 +10,10 @@ class CliConsole;
 class ProgressLine
 {
 public:
-    explicit ProgressLine(CliConsole &console) : m_console(console) {}
+    explicit ProgressLine(CliConsole &console)
+        : m_console(console)
+    {
+    }
 
     void show(QString text);
     // Erases the line when it is shown.

@@ -11,7 +11,11 @@
 class RunRows
 {
 public:
-    RunRows(const RunItemSource &items, const QList<long> &indexes) : m_items(items), m_indexes(indexes) {}
+    RunRows(const RunItemSource &items, const QList<long> &indexes)
+        : m_items(items)
+        , m_indexes(indexes)
+    {
+    }
 
     int count() const { return m_items.itemCount(); }
     QString source(int row) const { return m_items.runItem(row).sourcePath; }

@@ -1,8 +1,8 @@
 // quorvane-convert: the converter without a window, for scripts and
 // machines without a display.
-#include "core/Installer.h"
 #include "base/ProductProfile.h"
 #include "cli/CommandLineConverter.h"
+#include "core/Installer.h"
 
 #include <QCoreApplication>
 

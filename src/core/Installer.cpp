@@ -1,7 +1,7 @@
 #include "core/Installer.h"
 
-#include "base/ProductProfile.h"
 #include "base/AppPaths.h"
+#include "base/ProductProfile.h"
 #include "base/RegFile.h"
 #include "scenarios/ScenarioStore.h"
 

@@ -40,8 +40,8 @@ void placeBottomPanel(const MainLayoutInput &in, int treeWidth, MainLayout &out)
     const int scenRight = out.cboScens.left() + out.cboScens.width();
     out.destinationLink = box(destRight - in.linkWidth, kDestinationLinkTop, in.linkWidth, kLinkHeight);
     out.scenarioLink = box(scenRight - in.linkWidth, kScenarioLinkTop, in.linkWidth, kLinkHeight);
-    out.destinationIcon = box(out.destinationLink.left() - 60 - in.linkIconWidth, kDestinationLinkTop,
-                              in.linkIconWidth, kLinkHeight);
+    out.destinationIcon = box(out.destinationLink.left() - 60 - in.linkIconWidth, kDestinationLinkTop, in.linkIconWidth,
+                              kLinkHeight);
     out.scenarioIcon = box(out.scenarioLink.left() - 60 - in.linkIconWidth, kScenarioLinkTop, in.linkIconWidth,
                            kLinkHeight);
 }

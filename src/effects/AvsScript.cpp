@@ -1,9 +1,9 @@
 #include "effects/AvsScript.h"
 
-#include "effects/EffectLines.h"
 #include "base/AppPaths.h"
 #include "base/StoredFile.h"
 #include "base/TextFiles.h"
+#include "effects/EffectLines.h"
 
 namespace AvsScript {
 

@@ -143,8 +143,7 @@ void setFade(const QString &sValue, EffectFields &fields)
 const QList<EffectPage> &EffectPages()
 {
     static const QList<EffectPage> pages = {
-        {"Rotates", "froRotates", "Rotates",
-         "Rotates the clip 90 degrees counter-clockwise / 90 degrees clockwise.", 21},
+        {"Rotates", "froRotates", "Rotates", "Rotates the clip 90 degrees counter-clockwise / 90 degrees clockwise.", 21},
         {"SubTitle", "froSubTitle", "SubTitle", "Adds a single line of anti-aliased text to a range of frames. ", 22},
         {"Reverse", "froReverse", "Reverse", "This filter makes a clip play in reverse. ", 23},
         {"Flip", "froFlip", "Flip", "Flips the video from left to right/upside-down. ", 24},
@@ -320,8 +319,8 @@ void SetLetterbox(const QString &sValue, EffectFields &fields)
         else if (startsWithKeyword(piece, QLatin1StringView("x2=")))
             fields.fields[QStringLiteral("txtLetterboxX2")] = keywordValue(piece, QLatin1StringView("x2="));
         else if (startsWithKeyword(piece, QLatin1StringView("color=")))
-            fields.fields[QStringLiteral("txtLetterboxColor")] =
-                TrimBlanks(keywordValue(piece, QLatin1StringView("color=")));
+            fields.fields[QStringLiteral("txtLetterboxColor")] = TrimBlanks(
+                keywordValue(piece, QLatin1StringView("color=")));
     }
 }
 
@@ -431,9 +430,8 @@ int GetIconEffectIdByName(const QString &sName)
     {
         const char *text;
         int icon;
-    } tests[] = {{"Turn", 21},      {"Subtitle", 22}, {"Reverse", 23},   {"Flip", 24},
-                 {"Borders", 25},   {"Crop", 26},     {"Letterbox", 27}, {"Blur", 28},
-                 {"Sharpen", 29},   {"Fade", 30},     {"WavSource", 17}};
+    } tests[] = {{"Turn", 21},      {"Subtitle", 22}, {"Reverse", 23}, {"Flip", 24}, {"Borders", 25},  {"Crop", 26},
+                 {"Letterbox", 27}, {"Blur", 28},     {"Sharpen", 29}, {"Fade", 30}, {"WavSource", 17}};
     int icon = 0;
     for (const auto &test : tests)
         if (sName.contains(QLatin1String(test.text)))

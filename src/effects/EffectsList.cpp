@@ -113,8 +113,7 @@ void EffectsList::SelectRow(int row)
         m_selection.clear();
         return;
     }
-    m_selection.setCurrentIndex(index(row - 1, 0),
-                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_selection.setCurrentIndex(index(row - 1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void EffectsList::RemoveSelected()

@@ -38,13 +38,19 @@ struct EngineSettings
 
     // Calls visit(name, field) for every field in the order above, the name
     // being the property's name; for records and comparisons by name.
-    template<typename Visit>
-    void visitFields(Visit &&visit) { visitFieldsOf(*this, visit); }
-    template<typename Visit>
-    void visitFields(Visit &&visit) const { visitFieldsOf(*this, visit); }
+    template <typename Visit>
+    void visitFields(Visit &&visit)
+    {
+        visitFieldsOf(*this, visit);
+    }
+    template <typename Visit>
+    void visitFields(Visit &&visit) const
+    {
+        visitFieldsOf(*this, visit);
+    }
 
 private:
-    template<typename Self, typename Visit>
+    template <typename Self, typename Visit>
     static void visitFieldsOf(Self &s, Visit &visit)
     {
         visit("OutputFormat", s.OutputFormat);

@@ -16,10 +16,10 @@ QString Refused(const QString &path, const QString &what)
 QString NotAMediaFileReason(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat link {};
+    struct stat link{};
     if (::lstat(native.constData(), &link) != 0)
         return QString(); // nothing there
-    struct stat target {};
+    struct stat target{};
     if (::stat(native.constData(), &target) != 0) {
         if (S_ISLNK(link.st_mode))
             return Refused(path, QStringLiteral("a symbolic link to ") + QFile::symLinkTarget(path)

@@ -1,9 +1,9 @@
 #include "lists/AddingFiles.h"
 
+#include "engine/MediaEngine.h"
 #include "lists/ItemFormats.h"
 #include "lists/ItemsGrid.h"
 #include "options/OptionsRecord.h"
-#include "engine/MediaEngine.h"
 
 #include <QFileInfo>
 
@@ -73,4 +73,3 @@ QStringList ExistingNonEmptyFiles(const QStringList &paths)
     }
     return kept;
 }
-

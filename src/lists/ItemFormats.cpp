@@ -47,10 +47,7 @@ QString SecondsAsTimeString(qint64 Seconds)
     const qint64 hours = Seconds / 3600;
     const int minutes = int((Seconds / 60) % 60);
     const int seconds = int(Seconds % 60);
-    return QStringLiteral("%1:%2:%3")
-        .arg(hours)
-        .arg(minutes, 2, 10, QLatin1Char('0'))
-        .arg(seconds, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, QLatin1Char('0')).arg(seconds, 2, 10, QLatin1Char('0'));
 }
 
 qint64 TimeTextToSeconds(const QString &text)

@@ -1,7 +1,7 @@
 #include "lists/ItemsGrid.h"
 
-#include "lists/ItemFormats.h"
 #include "base/Dialogs.h"
+#include "lists/ItemFormats.h"
 
 #include <QDir>
 

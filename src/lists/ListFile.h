@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lists/ItemsModel.h"
 #include "base/AtomicFile.h"
+#include "lists/ItemsModel.h"
 
 #include <QPair>
 #include <QString>
@@ -65,8 +65,7 @@ QVector<ItemRow> ParseListText(const QString &text, const Progress &progress = {
 // appends its items to the model with one notification. Returns the number
 // of rows added. The file is only read, never rewritten. A refused file
 // adds nothing and `problem` receives the message.
-int LoadListFile(ItemsModel &model, const QString &path, const Progress &progress = {},
-                 QString *problem = nullptr);
+int LoadListFile(ItemsModel &model, const QString &path, const Progress &progress = {}, QString *problem = nullptr);
 
 // The records of the list file at `path` that loading leaves out because
 // their source is not an existing file: the record's number (from 1) and

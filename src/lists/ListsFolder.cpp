@@ -1,7 +1,7 @@
 #include "lists/ListsFolder.h"
 
-#include "lists/ListFile.h"
 #include "base/AppPaths.h"
+#include "lists/ListFile.h"
 
 #include <QDir>
 #include <QFile>

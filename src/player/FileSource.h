@@ -22,7 +22,8 @@ public:
     void interrupt() override { m_abort = true; }
 
 private:
-    struct Stream {
+    struct Stream
+    {
         int index = -1;
         ffmpeg::CodecPtr codec;
         double timeBase = 0;

@@ -33,16 +33,19 @@ constexpr double kLateSound = 0.2;
 // Clock corrections smaller than this are eased in.
 constexpr double kClockJump = 0.05;
 
-struct PcmChunk {
+struct PcmChunk
+{
     std::vector<char> data;
     double seconds = 0;
     size_t offset = 0;
 };
 
-struct SwsCloser {
+struct SwsCloser
+{
     void operator()(SwsContext *context) const { sws_freeContext(context); }
 };
-struct SwrCloser {
+struct SwrCloser
+{
     void operator()(SwrContext *context) const { swr_free(&context); }
 };
 
@@ -66,7 +69,8 @@ void FitInto(int sourceWidth, int sourceHeight, int areaWidth, int areaHeight, i
 }
 
 // What the window's thread and the decode thread share.
-struct MediaPlayback::Shared {
+struct MediaPlayback::Shared
+{
     std::unique_ptr<PlayerSource> source;
     SourceFacts facts;
     int outRate = 0, outChannels = 0;
@@ -201,9 +205,8 @@ VideoImagePtr MediaPlayback::Shared::convertPicture(AVFrame *frame, double secon
     }
     auto image = std::make_shared<VideoImage>();
     FitInto(displayWidth, frame->height, areaW, areaH, &image->width, &image->height);
-    sws.reset(sws_getCachedContext(sws.release(), frame->width, frame->height, AVPixelFormat(frame->format),
-                                   image->width, image->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr,
-                                   nullptr));
+    sws.reset(sws_getCachedContext(sws.release(), frame->width, frame->height, AVPixelFormat(frame->format), image->width,
+                                   image->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!sws)
         return nullptr;
     image->stride = FFALIGN(image->width * 4, 64);

@@ -25,7 +25,8 @@ namespace player {
 
 // One converted picture: 32-bit pixels 0xffRRGGBB in native byte order,
 // already scaled to fit the video area with the source's aspect kept.
-struct VideoImage {
+struct VideoImage
+{
     std::vector<uint8_t> pixels;
     int width = 0, height = 0, stride = 0;
     double seconds = 0;
@@ -80,7 +81,8 @@ public:
 
 private:
     struct Shared;
-    struct Clock {
+    struct Clock
+    {
         double base = 0;
         std::chrono::steady_clock::time_point since;
         bool running = false;

@@ -19,7 +19,8 @@ std::string lowerCase(std::string text)
 }
 
 // Effect scripts play through the engine's own script reader from the start.
-struct Registry {
+struct Registry
+{
     std::mutex mutex;
     std::map<std::string, PlayerSourceFactory> factories{{".avs", avs::openScriptPlayerSource}};
 };
@@ -36,7 +37,8 @@ PlayerSourceFactory factoryFor(const std::string &path)
     const std::lock_guard lock(r.mutex);
     const std::string name = lowerCase(path);
     for (const auto &[extension, factory] : r.factories)
-        if (name.size() >= extension.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+        if (name.size() >= extension.size()
+            && name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
             return factory;
     return {};
 }

@@ -18,7 +18,8 @@ extern "C" {
 namespace player {
 
 // What a source holds, known once it is open.
-struct SourceFacts {
+struct SourceFacts
+{
     double durationSeconds = 0; // 0 when unknown
     bool hasVideo = false;
     int width = 0, height = 0;

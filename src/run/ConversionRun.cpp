@@ -202,8 +202,7 @@ bool ConversionRun::RepeatsEarlierOutput(const QString &outputPath)
         return false;
     for (int row = 1; row < lCurrentItem && row <= m_results.size(); ++row) {
         const ItemResult &earlier = m_results[row - 1];
-        if (earlier.outputPath != outputPath
-            || (earlier.outcome != Outcome::Done && earlier.outcome != Outcome::Skipped))
+        if (earlier.outputPath != outputPath || (earlier.outcome != Outcome::Done && earlier.outcome != Outcome::Skipped))
             continue;
         FailUnstartedItem(QStringLiteral(" - ") + m_items.runItem(int(lCurrentItem)).sourcePath
                           + QStringLiteral(" would be written to ") + outputPath

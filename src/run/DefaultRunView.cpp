@@ -6,7 +6,7 @@
 bool DefaultRunView::confirmAbort()
 {
     return dialogs().messageBox(dialogParent(), RunTexts::abortQuestion(), MsgButtons::YesNo, MsgIcon::Information)
-        == MsgAnswer::Yes;
+           == MsgAnswer::Yes;
 }
 
 void DefaultRunView::closeAbortQuestion()

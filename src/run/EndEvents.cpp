@@ -1,8 +1,8 @@
 #include "run/EndEvents.h"
 
-#include "options/OptionsRecord.h"
 #include "base/AppPaths.h"
 #include "base/Shell.h"
+#include "options/OptionsRecord.h"
 #include "run/mdlShutDown.h"
 
 bool g_bRunError = false;

@@ -12,7 +12,10 @@
 class ForwardingRunView : public JobRunView
 {
 public:
-    explicit ForwardingRunView(JobRunView &target) : m_target(target) {}
+    explicit ForwardingRunView(JobRunView &target)
+        : m_target(target)
+    {
+    }
 
     void currentLabel(const QString &text) override { m_target.currentLabel(text); }
     void totalLabel(const QString &text) override { m_target.totalLabel(text); }

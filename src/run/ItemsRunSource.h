@@ -8,7 +8,10 @@ class ItemsModel;
 class ItemsRunSource : public RunItemSource
 {
 public:
-    explicit ItemsRunSource(const ItemsModel &model) : m_model(model) {}
+    explicit ItemsRunSource(const ItemsModel &model)
+        : m_model(model)
+    {
+    }
     int itemCount() const override;
     RunItem runItem(int row) const override;
 

@@ -30,7 +30,11 @@ struct ParallelConversionRun::Slot
 class ParallelConversionRun::SlotView : public DefaultRunView
 {
 public:
-    SlotView(ParallelConversionRun &owner, Slot &slot) : m_owner(owner), m_slot(slot) {}
+    SlotView(ParallelConversionRun &owner, Slot &slot)
+        : m_owner(owner)
+        , m_slot(slot)
+    {
+    }
 
     void itemError(int, long code, const QString &text) override { m_owner.m_view.onItemError(m_slot.row, code, text); }
     void logLine(const QString &text) override
@@ -164,9 +168,8 @@ bool ParallelConversionRun::StartItem(Slot &slot, int row)
 void ParallelConversionRun::WatchSlotRun(Slot &slot)
 {
     ConversionRun *run = slot.run;
-    connect(run, &ConversionRun::itemProgress, this, [this, &slot](int, int percent, long fps, long eta) {
-        m_view.onItemProgress(slot.row, percent, fps, eta);
-    });
+    connect(run, &ConversionRun::itemProgress, this,
+            [this, &slot](int, int percent, long fps, long eta) { m_view.onItemProgress(slot.row, percent, fps, eta); });
     connect(run, &ConversionRun::itemHalted, this, [this, &slot](int, const QString &) {
         slot.halted = true;
         QTimer::singleShot(0, this, [&slot, run = QPointer<ConversionRun>(slot.run)] {

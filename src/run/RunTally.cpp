@@ -6,10 +6,18 @@ void RunTally::add(const RunItemResult &result)
     case RunOutcome::Done:
         ++(result.warnings.isEmpty() ? done : warned);
         break;
-    case RunOutcome::Skipped: ++skipped; break;
-    case RunOutcome::Failed: ++failed; break;
-    case RunOutcome::Aborted: ++aborted; break;
-    case RunOutcome::Pending: ++notStarted; break;
+    case RunOutcome::Skipped:
+        ++skipped;
+        break;
+    case RunOutcome::Failed:
+        ++failed;
+        break;
+    case RunOutcome::Aborted:
+        ++aborted;
+        break;
+    case RunOutcome::Pending:
+        ++notStarted;
+        break;
     }
 }
 

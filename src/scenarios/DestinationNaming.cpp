@@ -61,7 +61,9 @@ QString BuildJoinedFileName(const QString &nameTemplate, const QString &convertT
     QString out = nameTemplate;
     out.replace(QStringLiteral("[source_extension]"), FileExtension(nameTemplate).toLower());
     out.replace(QStringLiteral("[dest_extension]"), FormatExtensionToken(convertTo).toLower());
-    out.replace(QStringLiteral("[time]"), now.time().toString(QStringLiteral("HH:mm:ss")).replace(QLatin1Char(':'), QLatin1Char('-')));
-    out.replace(QStringLiteral("[date]"), locale.toString(now.date(), QLocale::ShortFormat).replace(kSep, QLatin1Char('-')));
+    out.replace(QStringLiteral("[time]"),
+                now.time().toString(QStringLiteral("HH:mm:ss")).replace(QLatin1Char(':'), QLatin1Char('-')));
+    out.replace(QStringLiteral("[date]"),
+                locale.toString(now.date(), QLocale::ShortFormat).replace(kSep, QLatin1Char('-')));
     return HarmlessFileName(out.toLower());
 }

@@ -67,7 +67,7 @@ void sendPosition(const ScenarioSettings &s, const char *tag, long &property)
         property = pos;
 }
 
-template<typename Setter>
+template <typename Setter>
 void sendPresetPosition(const ScenarioSettings &s, const char *tag, Setter setter)
 {
     if (const int pos = positionOf(s, tag); pos > 0)

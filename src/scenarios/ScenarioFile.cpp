@@ -105,8 +105,8 @@ QString ScenarioDocument::errorMessage() const
 QByteArray FormatScenarioFile(const ScenarioSettings &settings)
 {
     QStringList lines;
-    lines << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>") << QStringLiteral("<") + kRoot + QLatin1Char('>')
-          << QStringLiteral("\t<") + kInner + QLatin1Char('>');
+    lines << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>")
+          << QStringLiteral("<") + kRoot + QLatin1Char('>') << QStringLiteral("\t<") + kInner + QLatin1Char('>');
     const auto &fields = ScenarioFields();
     for (int i = 0; i < fields.size(); ++i)
         lines << elementLine(fields[i].tag, settings.value(i));

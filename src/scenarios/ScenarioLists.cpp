@@ -94,23 +94,17 @@ QStringList VideoRate()
 
 QStringList VideoAspect()
 {
-    return {QStringLiteral("As Default"), QStringLiteral("1:1"),  QStringLiteral("3:2"),
-            QStringLiteral("4:3"),        QStringLiteral("5:4"),  QStringLiteral("11:9"),
-            QStringLiteral("12:5"),       QStringLiteral("16:9")};
+    return {QStringLiteral("As Default"), QStringLiteral("1:1"),  QStringLiteral("3:2"),  QStringLiteral("4:3"),
+            QStringLiteral("5:4"),        QStringLiteral("11:9"), QStringLiteral("12:5"), QStringLiteral("16:9")};
 }
 
 QStringList VideoFPS()
 {
-    return {QStringLiteral("As Default"),
-            QStringLiteral("Manual"),
-            QStringLiteral("15 fps Mobile"),
-            QStringLiteral("15 fps Mobile (MP4)"),
-            QStringLiteral("24 fps NTSC TV"),
-            QStringLiteral("24 fps NTSC TV (MP4)"),
-            QStringLiteral("25 fps PAL"),
-            QStringLiteral("25 fps PAL (MP4)"),
-            QStringLiteral("29.97 fps (NTSC TV)"),
-            QStringLiteral("High Quality MP4")};
+    return {QStringLiteral("As Default"),          QStringLiteral("Manual"),
+            QStringLiteral("15 fps Mobile"),       QStringLiteral("15 fps Mobile (MP4)"),
+            QStringLiteral("24 fps NTSC TV"),      QStringLiteral("24 fps NTSC TV (MP4)"),
+            QStringLiteral("25 fps PAL"),          QStringLiteral("25 fps PAL (MP4)"),
+            QStringLiteral("29.97 fps (NTSC TV)"), QStringLiteral("High Quality MP4")};
 }
 
 QStringList AudioCodec()
@@ -147,12 +141,9 @@ QStringList AudioRate()
 
 QStringList AudioSample()
 {
-    return {QStringLiteral("As Default"),
-            QStringLiteral("8.000 KHz"),
-            QStringLiteral("11.025 KHz"),
-            QStringLiteral("22.05 KHz (Radio/Voice)"),
-            QStringLiteral("24 KHz (PSP)"),
-            QStringLiteral("44.1 KHz (CD)"),
+    return {QStringLiteral("As Default"),   QStringLiteral("8.000 KHz"),
+            QStringLiteral("11.025 KHz"),   QStringLiteral("22.05 KHz (Radio/Voice)"),
+            QStringLiteral("24 KHz (PSP)"), QStringLiteral("44.1 KHz (CD)"),
             QStringLiteral("48 KHz (DVD)")};
 }
 
@@ -174,10 +165,18 @@ QStringList ForTag(const QString &tag)
         QStringList (*list)();
     };
     static const Entry entries[] = {
-        {"Prefix", &Prefix},           {"ConvertTo", &ConvertTo},     {"VideoCodec", &VideoCodec},
-        {"VideoResolution", &VideoResolution}, {"VideoRate", &VideoRate}, {"VideoAspect", &VideoAspect},
-        {"VideoFPS", &VideoFPS},       {"AudioCodec", &AudioCodec},   {"AudioRate", &AudioRate},
-        {"AudioSample", &AudioSample}, {"AudioChannels", &AudioChannels}, {"AudioProfile", &AudioProfile},
+        {"Prefix", &Prefix},
+        {"ConvertTo", &ConvertTo},
+        {"VideoCodec", &VideoCodec},
+        {"VideoResolution", &VideoResolution},
+        {"VideoRate", &VideoRate},
+        {"VideoAspect", &VideoAspect},
+        {"VideoFPS", &VideoFPS},
+        {"AudioCodec", &AudioCodec},
+        {"AudioRate", &AudioRate},
+        {"AudioSample", &AudioSample},
+        {"AudioChannels", &AudioChannels},
+        {"AudioProfile", &AudioProfile},
     };
     for (const Entry &e : entries)
         if (tag == QLatin1String(e.tag))

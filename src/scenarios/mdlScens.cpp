@@ -1,7 +1,7 @@
 #include "scenarios/mdlScens.h"
 
-#include "engine/FormatsTable.h"
 #include "base/RegistryRoutines.h"
+#include "engine/FormatsTable.h"
 #include "scenarios/ScenarioStore.h"
 
 QString DefaultScenarioName()
@@ -47,4 +47,3 @@ bool IsProtectedScenario(const QString &name)
         return true;
     return !formats.entries.isEmpty() && name == formats.entries.first().description;
 }
-

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 
-
 namespace {
 
 constexpr double kDiscMinutes = 80;
@@ -88,7 +87,11 @@ void BurnerEndEvents(const EndEventChecks &checks, AudioBurner &burner, int driv
 class BurnerRun::StageView : public ForwardingRunView
 {
 public:
-    StageView(BurnerRun &run, JobRunView &out) : ForwardingRunView(out), m_run(run) {}
+    StageView(BurnerRun &run, JobRunView &out)
+        : ForwardingRunView(out)
+        , m_run(run)
+    {
+    }
 
     void runEnded(bool aborted) override { m_run.ConversionEnded(aborted); }
 

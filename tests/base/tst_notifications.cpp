@@ -59,7 +59,8 @@ private slots:
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty())
             QSKIP("needs dbus-daemon (package dbus) to run a private session bus");
-        m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        m_daemon.start(daemon,
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         QVERIFY(m_daemon.waitForStarted());
         QTRY_VERIFY(m_daemon.canReadLine());
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
@@ -84,12 +85,14 @@ private slots:
 
         FreedesktopNotifications notifications(bus(QStringLiteral("client")));
         int opened = 0;
-        notifications.notify({QStringLiteral("Quorvane 1.0"), QStringLiteral("Conversion finished: 2 items converted, 1 failed."),
+        notifications.notify({QStringLiteral("Quorvane 1.0"),
+                              QStringLiteral("Conversion finished: 2 items converted, 1 failed."),
                               QStringLiteral("Open destination folder"), [&opened] { ++opened; }});
         QTRY_COMPARE(fake.calls.size(), 1);
         QCOMPARE(fake.calls[0].summary, QStringLiteral("Quorvane 1.0"));
         QCOMPARE(fake.calls[0].body, QStringLiteral("Conversion finished: 2 items converted, 1 failed."));
-        QCOMPARE(fake.calls[0].actions, (QStringList{FreedesktopNotifications::actionKey(), QStringLiteral("Open destination folder")}));
+        QCOMPARE(fake.calls[0].actions,
+                 (QStringList{FreedesktopNotifications::actionKey(), QStringLiteral("Open destination folder")}));
         QTest::qWait(100); // the reply with the id reaches the client
 
         emitSignal(service, QStringLiteral("ActionInvoked"), {uint(99), FreedesktopNotifications::actionKey()});

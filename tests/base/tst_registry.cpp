@@ -1,5 +1,5 @@
-#include "base/RegistryRoutines.h"
 #include "base/RegFile.h"
+#include "base/RegistryRoutines.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -180,8 +180,8 @@ private slots:
     {
         RegDocument doc = RegDocument::parse("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\A]\r\n");
         QVERIFY(!doc.damaged());
-        doc.findKey(QStringLiteral("hkey_local_machine\\a"))->set(RegValue{QStringLiteral("N"), RegType::Dword,
-                                                                           QByteArray("\x1f\0\0\0", 4)});
+        doc.findKey(QStringLiteral("hkey_local_machine\\a"))
+            ->set(RegValue{QStringLiteral("N"), RegType::Dword, QByteArray("\x1f\0\0\0", 4)});
         QCOMPARE(doc.serialize(), QByteArray("Windows Registry Editor Version 5.00\r\n\r\n"
                                              "[HKEY_LOCAL_MACHINE\\A]\r\n\"N\"=dword:0000001f\r\n\r\n"));
     }
@@ -222,7 +222,9 @@ private slots:
         TestEnvironment env;
         QFile f(env.settingsFile());
         QVERIFY(f.open(QIODevice::Append));
-        f.write(keyLine(QStringLiteral("IDv Tags")).toLatin1() + "\"txtIDvTitle\"=\"Caf\xe9 \xfc" "ber 5\x80\"\r\n");
+        f.write(keyLine(QStringLiteral("IDv Tags")).toLatin1()
+                + "\"txtIDvTitle\"=\"Caf\xe9 \xfc"
+                  "ber 5\x80\"\r\n");
         f.close();
         const QString expected = QStringLiteral("Caf\u00e9 \u00fcber 5\u20ac");
         RegistryRoutines reg;

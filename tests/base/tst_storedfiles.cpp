@@ -1,12 +1,12 @@
+#include "base/AppPaths.h"
+#include "base/AtomicFile.h"
 #include "base/PathHistory.h"
 #include "base/RegistryRoutines.h"
-#include "lists/ItemsGrid.h"
-#include "lists/ListFile.h"
-#include "base/AtomicFile.h"
 #include "base/StoredFile.h"
-#include "base/AppPaths.h"
 #include "base/TextFiles.h"
 #include "base/UserSettings.h"
+#include "lists/ItemsGrid.h"
+#include "lists/ListFile.h"
 #include "scenarios/ScenarioStore.h"
 #include "support/FailingFileLayer.h"
 #include "support/ScriptedDialogs.h"
@@ -49,7 +49,9 @@ QString listRecord(const QString &source)
     QString r = QStringLiteral("<ITEM>");
     for (const ListFile::Field &f : ListFile::Fields()) {
         const QString tag = QLatin1String(f.tag);
-        const QString value = tag == QLatin1String("Source") ? source : tag == QLatin1String("Inc") ? QStringLiteral("0") : QStringLiteral("v");
+        const QString value = tag == QLatin1String("Source") ? source
+                              : tag == QLatin1String("Inc")  ? QStringLiteral("0")
+                                                             : QStringLiteral("v");
         r += QLatin1Char('<') + tag + QLatin1Char('>') + value + QStringLiteral("</") + tag + QLatin1Char('>');
     }
     return r + QStringLiteral("</ITEM>");
@@ -67,20 +69,20 @@ StoredFileCase storedFile(const QString &kind, TestEnvironment &env, ScriptedDia
 {
     if (kind == QLatin1String("settings"))
         return {env.settingsFile(), [&dialogs] {
-                    dialogs.asked.clear();
-                    RegistryRoutines reg;
-                    reg.Subkey = QStringLiteral("General");
-                    const bool saved = reg.SetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("new"), 1);
-                    return saved ? dialogs.messages().value(0, QString()) : dialogs.messages().value(0, QStringLiteral("?"));
-                }};
+            dialogs.asked.clear();
+            RegistryRoutines reg;
+            reg.Subkey = QStringLiteral("General");
+            const bool saved = reg.SetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("new"), 1);
+            return saved ? dialogs.messages().value(0, QString()) : dialogs.messages().value(0, QStringLiteral("?"));
+        }};
     if (kind == QLatin1String("options"))
         return {env.settingsFile(), [] {
-                    RegistryRoutines reg;
-                    const SaveResult r = reg.SetRegistryValues(
-                        {{QStringLiteral("General"), QStringLiteral("picColor"), QStringLiteral("255")},
-                         {QStringLiteral("Events"), QStringLiteral("chkPlaySound"), QStringLiteral("1")}});
-                    return r ? QString() : SaveFailureMessage(QStringLiteral("the options"), r);
-                }};
+            RegistryRoutines reg;
+            const SaveResult r = reg.SetRegistryValues(
+                {{QStringLiteral("General"), QStringLiteral("picColor"), QStringLiteral("255")},
+                 {QStringLiteral("Events"), QStringLiteral("chkPlaySound"), QStringLiteral("1")}});
+            return r ? QString() : SaveFailureMessage(QStringLiteral("the options"), r);
+        }};
     if (kind == QLatin1String("items list")) {
         const QString source = env.path(QStringLiteral("clip.mp4"));
         writeBytes(source, "x");
@@ -89,34 +91,34 @@ StoredFileCase storedFile(const QString &kind, TestEnvironment &env, ScriptedDia
         writeBytes(list, (listRecord(source) + QStringLiteral("\r\n")).toUtf8());
         grid.LoadListFile(list);
         return {list, [&dialogs, &grid] {
-                    dialogs.asked.clear();
-                    grid.MarkAllItems(true);
-                    return dialogs.messages().value(0);
-                }};
+            dialogs.asked.clear();
+            grid.MarkAllItems(true);
+            return dialogs.messages().value(0);
+        }};
     }
     if (kind == QLatin1String("path history")) {
         PathHistory::record(QStringLiteral("/old/"));
         return {PathHistory::filePath(), [] {
-                    const SaveResult r = PathHistory::record(QStringLiteral("/new/"));
-                    return r ? QString() : SaveFailureMessage(QStringLiteral("the path history"), r);
-                }};
+            const SaveResult r = PathHistory::record(QStringLiteral("/new/"));
+            return r ? QString() : SaveFailureMessage(QStringLiteral("the path history"), r);
+        }};
     }
     if (kind == QLatin1String("per-user settings")) {
         UserSettings::SetLastAddPath(QStringLiteral("/old/"));
         return {AppPaths::userSettingsFile(), [&dialogs] {
-                    dialogs.asked.clear();
-                    UserSettings::SetLastAddPath(QStringLiteral("/new/"));
-                    return dialogs.messages().value(0);
-                }};
+            dialogs.asked.clear();
+            UserSettings::SetLastAddPath(QStringLiteral("/new/"));
+            return dialogs.messages().value(0);
+        }};
     }
     ScenarioStore::ensureFolder();
     ScenarioStore::write(QStringLiteral("Mine"), ScenarioSettings());
     return {ScenarioStore::fileOf(QStringLiteral("Mine")), [] {
-                ScenarioSettings changed;
-                changed.setValue(0, QStringLiteral("changed"));
-                const SaveResult r = ScenarioStore::write(QStringLiteral("Mine"), changed);
-                return r ? QString() : SaveFailureMessage(QStringLiteral("the scenario"), r);
-            }};
+        ScenarioSettings changed;
+        changed.setValue(0, QStringLiteral("changed"));
+        const SaveResult r = ScenarioStore::write(QStringLiteral("Mine"), changed);
+        return r ? QString() : SaveFailureMessage(QStringLiteral("the scenario"), r);
+    }};
 }
 
 } // namespace
@@ -132,8 +134,8 @@ private slots:
         QTest::addColumn<Step>("step");
         for (const char *kind : {"settings", "options", "items list", "path history", "scenario", "per-user settings"})
             for (Step step : {Step::Create, Step::Write, Step::Flush, Step::Sync, Step::Close, Step::Rename})
-                QTest::addRow("%s, %s", kind, qPrintable(FailingFileLayer::name(step))) << QString::fromLatin1(kind)
-                                                                                      << step;
+                QTest::addRow("%s, %s", kind, qPrintable(FailingFileLayer::name(step)))
+                    << QString::fromLatin1(kind) << step;
     }
 
     // A full disk at any step of a save: the old file is intact, no
@@ -272,11 +274,13 @@ private slots:
         QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF") + chars.toUtf8() << chars << false;
         QTest::newRow("mark character after the mark")
             << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF/a/") << QStringLiteral("\uFEFF/a/") << false;
-        QTest::newRow("Windows-1252") << QByteArray("caf\xe9 \xfc" "ber 5\x80") << chars << false;
-        QTest::newRow("undefined code page byte") << QByteArray("a\x81" "b\xe9") << QStringLiteral("a\u0081b\u00e9")
-                                                  << true;
-        QTest::newRow("NUL byte") << QByteArray("a\0b", 3) << QStringLiteral("a") + QChar(0) + QStringLiteral("b")
-                                  << true;
+        QTest::newRow("Windows-1252") << QByteArray("caf\xe9 \xfc"
+                                                    "ber 5\x80")
+                                      << chars << false;
+        QTest::newRow("undefined code page byte") << QByteArray("a\x81"
+                                                                "b\xe9")
+                                                  << QStringLiteral("a\u0081b\u00e9") << true;
+        QTest::newRow("NUL byte") << QByteArray("a\0b", 3) << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << true;
     }
 
     void codePageTextIsDecoded()

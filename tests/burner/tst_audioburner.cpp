@@ -49,8 +49,7 @@ class TestAudioBurner : public QObject
 
     QStringList FilesInFolder() const
     {
-        return QDir(dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot,
-                                           QDir::Name);
+        return QDir(dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     }
 
 private slots:
@@ -81,8 +80,8 @@ private slots:
             << with([](WavSpec &s) { s.truncateBytes = 1001; }) << true << qint64(44) << qint64(175396) << QString();
         QTest::newRow("mono") << with([](WavSpec &s) { s.channels = 1; }) << false << qint64(0) << qint64(0)
                               << QStringLiteral("1 channels");
-        QTest::newRow("48000 Hz") << with([](WavSpec &s) { s.sampleRate = 48000; }) << false << qint64(0)
-                                  << qint64(0) << QStringLiteral("48000 Hz");
+        QTest::newRow("48000 Hz") << with([](WavSpec &s) { s.sampleRate = 48000; }) << false << qint64(0) << qint64(0)
+                                  << QStringLiteral("48000 Hz");
         QTest::newRow("8-bit") << with([](WavSpec &s) { s.bits = 8; }) << false << qint64(0) << qint64(0)
                                << QStringLiteral("8 bits");
         QTest::newRow("float samples") << with([](WavSpec &s) { s.format = 3; }) << false << qint64(0) << qint64(0)
@@ -171,7 +170,8 @@ private slots:
         burner.ImagePath = path(QStringLiteral("Road Trip"));
         QStringList events;
         connect(&burner, &AudioBurner::WritingTrack, this, [&] { events << QStringLiteral("writing"); });
-        connect(&burner, &AudioBurner::ClosingTrack, this, [&](short t) { events << QStringLiteral("closing %1").arg(t); });
+        connect(&burner, &AudioBurner::ClosingTrack, this,
+                [&](short t) { events << QStringLiteral("closing %1").arg(t); });
         connect(&burner, &AudioBurner::ClosingSession, this, [&] { events << QStringLiteral("session"); });
         QList<short> progressTracks;
         bool onThisThread = true;
@@ -228,8 +228,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("folder missing") << QStringLiteral("folder") << long(ENOENT) << QStringLiteral("does not exist");
         QTest::newRow("track gone") << QStringLiteral("track") << long(EIO) << QStringLiteral("Cannot read the track");
-        QTest::newRow("final name taken by a folder") << QStringLiteral("name") << long(EISDIR)
-                                                      << QStringLiteral("Cannot name the disc image");
+        QTest::newRow("final name taken by a folder")
+            << QStringLiteral("name") << long(EISDIR) << QStringLiteral("Cannot name the disc image");
         QTest::newRow("cancelled") << QStringLiteral("cancel") << long(ECANCELED) << QStringLiteral("cancelled");
     }
     void failedImageLeavesNoImage()

@@ -1,11 +1,9 @@
-#include "cli/CommandLineConverter.h"
-
 #include "base/PathHistory.h"
+#include "cli/CommandLineConverter.h"
 #include "lists/ItemsModel.h"
 #include "lists/ListFile.h"
 #include "scenarios/ScenarioStore.h"
 #include "scenarios/mdlScens.h"
-
 #include "support/BufferConsole.h"
 #include "support/MediaFixtures.h"
 #include "support/ScriptedEngine.h"
@@ -16,8 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-
-#include <sys/stat.h>
 #include <QTimer>
 #include <QtTest>
 
@@ -38,7 +34,8 @@ struct ProcessResult
 
 QString ConverterProgram()
 {
-    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absoluteFilePath(QStringLiteral("quorvane-convert"));
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
+        .absoluteFilePath(QStringLiteral("quorvane-convert"));
 }
 
 ProcessResult RunConverter(const QStringList &arguments, int timeoutMs = 240000)
@@ -120,7 +117,8 @@ private slots:
                               << "list=My List existing=skip";
         QTest::newRow("help alone") << QStringList{"--help"} << true << "help";
         QTest::newRow("list scenarios alone") << QStringList{"--list-scenarios"} << true << "scenarios";
-        QTest::newRow("file after --") << QStringList{"--", "--odd-name.avi"} << true << "files=--odd-name.avi existing=ask";
+        QTest::newRow("file after --") << QStringList{"--", "--odd-name.avi"} << true
+                                       << "files=--odd-name.avi existing=ask";
         QTest::newRow("nothing") << QStringList{} << false << "nothing to convert";
         QTest::newRow("options only") << QStringList{"--dest", "/tmp"} << false << "nothing to convert";
         QTest::newRow("unknown option") << QStringList{"--fast", "a.avi"} << false << "unknown option --fast";
@@ -172,9 +170,10 @@ private slots:
         QTest::addColumn<QString>("text"); // expected in stdout + stderr
         QTest::newRow("no arguments") << QStringList{} << 2 << "Usage: quorvane-convert";
         QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "unknown option --bogus";
-        QTest::newRow("unknown scenario") << QStringList{"--scenario", "No Such", "x.avi"} << 2 << "no scenario named 'No Such'";
-        QTest::newRow("scenario leaving its folder") << QStringList{"--scenario", "../Scens/A General", "x.avi"} << 2
-                                                     << "no scenario named";
+        QTest::newRow("unknown scenario")
+            << QStringList{"--scenario", "No Such", "x.avi"} << 2 << "no scenario named 'No Such'";
+        QTest::newRow("scenario leaving its folder")
+            << QStringList{"--scenario", "../Scens/A General", "x.avi"} << 2 << "no scenario named";
         QTest::newRow("unknown list") << QStringList{"--list", "Nowhere"} << 2 << "no items list 'Nowhere'";
         QTest::newRow("help") << QStringList{"--help"} << 0 << "Exit status:";
     }
@@ -251,10 +250,11 @@ private slots:
         // The destination does not exist yet: without a terminal it is made.
         const QString out = m_env->path(QStringLiteral("out-") + extension + QStringLiteral("/new"));
         QDir(m_env->path(QStringLiteral("out-") + extension)).removeRecursively();
-        const ProcessResult r = RunConverter({QStringLiteral("--scenario"), scenario, QStringLiteral("--dest"), out,
-                                              m_clipAvi, m_clipMp4});
+        const ProcessResult r = RunConverter(
+            {QStringLiteral("--scenario"), scenario, QStringLiteral("--dest"), out, m_clipAvi, m_clipMp4});
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-        const QStringList outputs{out + QStringLiteral("/clip one.") + extension, out + QStringLiteral("/clip2.") + extension};
+        const QStringList outputs{out + QStringLiteral("/clip one.") + extension,
+                                  out + QStringLiteral("/clip2.") + extension};
         for (const QString &output : outputs) {
             const MediaFixtures::FileFacts facts = MediaFixtures::probeFile(output);
             QVERIFY2(facts.opened, qPrintable(output));
@@ -266,10 +266,10 @@ private slots:
         // The window's log lines, in order, and the summary.
         const QStringList lines = r.out.split(QLatin1Char('\n'));
         qsizetype at = 0;
-        for (const QString &expected : {QStringLiteral(":2 items to convert."), QStringLiteral(": - Opening Clip One.avi"),
-                                        QStringLiteral(": - Start convert..."), QStringLiteral(": - Success."),
-                                        QStringLiteral(": - Opening clip2.mp4"), QStringLiteral(": - Success."),
-                                        QStringLiteral(": - Done.")}) {
+        for (const QString &expected :
+             {QStringLiteral(":2 items to convert."), QStringLiteral(": - Opening Clip One.avi"),
+              QStringLiteral(": - Start convert..."), QStringLiteral(": - Success."),
+              QStringLiteral(": - Opening clip2.mp4"), QStringLiteral(": - Success."), QStringLiteral(": - Done.")}) {
             while (at < lines.size() && !lines[at].endsWith(expected))
                 ++at;
             QVERIFY2(at < lines.size(), qPrintable(expected + QStringLiteral(" missing in\n") + r.out));
@@ -308,8 +308,8 @@ private slots:
         const QString listsFolder = m_env->home() + QStringLiteral("/Main");
         QDir().mkpath(listsFolder);
         QVERIFY(ListFile::SaveGridToFile(model, listsFolder + QStringLiteral("/Holiday.flst")));
-        const ProcessResult r = RunConverter({QStringLiteral("--list"), QStringLiteral("Holiday"), QStringLiteral("--scenario"),
-                                              kMp4, QStringLiteral("--dest"), out});
+        const ProcessResult r = RunConverter({QStringLiteral("--list"), QStringLiteral("Holiday"),
+                                              QStringLiteral("--scenario"), kMp4, QStringLiteral("--dest"), out});
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
         const MediaFixtures::FileFacts facts = MediaFixtures::probeFile(out + QStringLiteral("/clip one.mp4"));
         QVERIFY(facts.opened);
@@ -385,7 +385,8 @@ private slots:
         finisher.start(20);
         QCOMPARE(converter.run(options), status);
         QVERIFY2(console.outText.contains(summary), qPrintable(console.outText));
-        QVERIFY(console.errText.contains(QStringLiteral("The file: \n") + out + QStringLiteral("/clip one.avi\nis already exists, overwrite it?")));
+        QVERIFY(console.errText.contains(QStringLiteral("The file: \n") + out
+                                         + QStringLiteral("/clip one.avi\nis already exists, overwrite it?")));
     }
 
     // On a terminal one progress line is redrawn in place; log lines go above it.
@@ -439,7 +440,8 @@ private slots:
         QVERIFY(list.open(QIODevice::WriteOnly));
         list.write("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nhttp://192.0.2.1/a.ts\n#EXT-X-ENDLIST\n");
         list.close();
-        const QString damagedPrefix = QStringLiteral("Cannot add: ") + m_damaged + QStringLiteral(": The source ") + m_damaged;
+        const QString damagedPrefix = QStringLiteral("Cannot add: ") + m_damaged + QStringLiteral(": The source ")
+                                      + m_damaged;
         const ProcessResult r = RunConverter({QStringLiteral("--scenario"), kMp4, QStringLiteral("--dest"), out, m_damaged,
                                               m_clipMp4, m_env->path(QStringLiteral("missing.avi")), playlist});
         QCOMPARE(r.exitCode, 1);
@@ -463,11 +465,12 @@ private slots:
         model.AddRow(listRow(m_clipMp4));
         const QString list = m_env->path(QStringLiteral("halt.flst"));
         QVERIFY(ListFile::SaveGridToFile(model, list));
-        const ProcessResult r = RunConverter({QStringLiteral("--list"), list, QStringLiteral("--scenario"), kMp4,
-                                              QStringLiteral("--dest"), out});
+        const ProcessResult r = RunConverter(
+            {QStringLiteral("--list"), list, QStringLiteral("--scenario"), kMp4, QStringLiteral("--dest"), out});
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.err.contains(QStringLiteral("Error opening the source file.")));
-        QVERIFY2(r.out.contains(QStringLiteral("Summary: 0 done, 0 skipped, 1 failed, 1 not converted\n")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("Summary: 0 done, 0 skipped, 1 failed, 1 not converted\n")),
+                 qPrintable(r.out));
         QVERIFY(QDir(out).isEmpty());
     }
 
@@ -519,7 +522,8 @@ private slots:
         QVERIFY(MediaFixtures::makeClip(longClip, spec));
         const QString out = freshFolder(QStringLiteral("abort-out"));
         QProcess process;
-        process.start(ConverterProgram(), {QStringLiteral("--scenario"), kMp4, QStringLiteral("--dest"), out, longClip, m_clipMp4});
+        process.start(ConverterProgram(),
+                      {QStringLiteral("--scenario"), kMp4, QStringLiteral("--dest"), out, longClip, m_clipMp4});
         QVERIFY(process.waitForStarted());
         QByteArray output;
         QElapsedTimer timer;
@@ -788,7 +792,8 @@ private slots:
         QDir::setCurrent(before);
         writeFile(PathHistory::filePath(), saved);
         QVERIFY(status != CliExit::Ok);
-        QVERIFY2(console.errText.contains(QStringLiteral("--dest")) || console.errText.contains(QStringLiteral("is not a folder")),
+        QVERIFY2(console.errText.contains(QStringLiteral("--dest"))
+                     || console.errText.contains(QStringLiteral("is not a folder")),
                  qPrintable(console.errText));
         QVERIFY(ScriptedEngine::lastCreated()->jobs.isEmpty());
         QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), entry.startsWith('/') ? 1 : 0);
@@ -819,10 +824,11 @@ private slots:
         finisher.start(20);
         QCOMPARE(converter.run(options), int(CliExit::Ok));
         QVERIFY(console.outText.contains(QStringLiteral(": - Warning: ") + warning + QLatin1Char('\n')));
-        QVERIFY2(console.outText.contains(QStringLiteral("Summary: 1 done, 1 converted with a warning, 0 skipped, 0 failed\n")),
+        QVERIFY2(console.outText.contains(
+                     QStringLiteral("Summary: 1 done, 1 converted with a warning, 0 skipped, 0 failed\n")),
                  qPrintable(console.outText));
-        QVERIFY(console.outText.contains(QStringLiteral("Converted with a warning:\n  ") + out + QStringLiteral("/clip2.mp4\n    ")
-                                         + warning + QLatin1Char('\n')));
+        QVERIFY(console.outText.contains(QStringLiteral("Converted with a warning:\n  ") + out
+                                         + QStringLiteral("/clip2.mp4\n    ") + warning + QLatin1Char('\n')));
         QCOMPARE(converter.summary().warned, QStringList{out + QStringLiteral("/clip2.mp4")});
     }
 

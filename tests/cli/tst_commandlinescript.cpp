@@ -1,7 +1,6 @@
 // quorvane-convert given a hand-written effect script: converted like any
 // source; a broken script fails with its line-numbered reason on stderr.
 #include "scenarios/ScenarioStore.h"
-
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -17,7 +16,8 @@ namespace {
 
 const QString kAvi = QStringLiteral("Video AVI - Audio Video Interleave (DIVX)");
 
-struct ProcessResult {
+struct ProcessResult
+{
     int exitCode = -1;
     QString out, err;
 };
@@ -85,8 +85,8 @@ private slots:
                             "Subtitle(\"Hi\", x=10, y=30)\n");
         const QString out = m_env->path(QStringLiteral("out"));
         QDir().mkpath(out);
-        const ProcessResult r = RunConverter({QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), out,
-                                              QStringLiteral("--overwrite"), script});
+        const ProcessResult r = RunConverter(
+            {QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), out, QStringLiteral("--overwrite"), script});
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
         const MediaFixtures::FileFacts facts = MediaFixtures::decodeFacts(out + QStringLiteral("/hand.avi"));
         QVERIFY(facts.opened);

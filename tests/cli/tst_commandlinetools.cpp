@@ -1,6 +1,5 @@
 #include "cli/CommandLineConverter.h"
 #include "cli/CommandLineTools.h"
-
 #include "scenarios/ScenarioStore.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
@@ -78,15 +77,17 @@ private slots:
         QTest::addColumn<long>("number");
         QTest::newRow("join files") << QStringList{"--join", "--name", "x.[dest_extension]", "a", "b"} << QString()
                                     << int(CliOptions::Job::Join) << 0L;
-        QTest::newRow("join a list") << QStringList{"--join", "--list", "Main"} << QString() << int(CliOptions::Job::Join) << 0L;
+        QTest::newRow("join a list") << QStringList{"--join", "--list", "Main"} << QString()
+                                     << int(CliOptions::Job::Join) << 0L;
         QTest::newRow("split in parts") << QStringList{"--split-parts", "3", "a"} << QString()
                                         << int(CliOptions::Job::SplitParts) << 3L;
-        QTest::newRow("split every seconds") << QStringList{"--split-seconds=60", "a"} << QString()
-                                             << int(CliOptions::Job::SplitSeconds) << 60L;
+        QTest::newRow("split every seconds")
+            << QStringList{"--split-seconds=60", "a"} << QString() << int(CliOptions::Job::SplitSeconds) << 60L;
         QTest::newRow("zero parts") << QStringList{"--split-parts", "0", "a"} << "above 0" << 0 << 0L;
         QTest::newRow("negative seconds") << QStringList{"--split-seconds", "-5", "a"} << "above 0" << 0 << 0L;
         QTest::newRow("split of two files") << QStringList{"--split-parts", "2", "a", "b"} << "exactly one FILE" << 0 << 0L;
-        QTest::newRow("split of a list") << QStringList{"--split-parts", "2", "--list", "Main"} << "exactly one FILE" << 0 << 0L;
+        QTest::newRow("split of a list") << QStringList{"--split-parts", "2", "--list", "Main"} << "exactly one FILE"
+                                         << 0 << 0L;
         QTest::newRow("two jobs") << QStringList{"--join", "--split-parts", "2", "a"} << "only one of" << 0 << 0L;
         QTest::newRow("name without join") << QStringList{"--name", "x", "a"} << "--name belongs to --join" << 0 << 0L;
     }
@@ -162,8 +163,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(QStringList, parts);
         const QString dest = freshFolder(QStringLiteral("parts"));
-        const ProcessResult r = RunConverter(job + QStringList{"--scenario", "Video AVI - Audio Video Interleave (DIVX)",
-                                                               "--dest", dest, m_withSound});
+        const ProcessResult r = RunConverter(
+            job + QStringList{"--scenario", "Video AVI - Audio Video Interleave (DIVX)", "--dest", dest, m_withSound});
         QVERIFY2(r.exitCode == status, qPrintable(r.out + r.err));
         QCOMPARE(QDir(dest).entryList(QDir::Files, QDir::Name), parts);
         for (const QString &part : parts)

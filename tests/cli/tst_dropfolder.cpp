@@ -108,9 +108,10 @@ private slots:
         QVERIFY(QFile::copy(m_clip, in + QStringLiteral("/present.avi")));
         QVERIFY(QFile::copy(m_clip, in + QStringLiteral("/kept.avi")));
         writeFile(out + QStringLiteral("/kept.avi"), "old output");
-        QStringList args{QStringLiteral("--watch"), in, QStringLiteral("--settle"), QStringLiteral("2.5"),
+        QStringList args{QStringLiteral("--watch"),    in,
+                         QStringLiteral("--settle"),   QStringLiteral("2.5"),
                          QStringLiteral("--scenario"), QStringLiteral("Video AVI - Audio Video Interleave (DIVX)"),
-                         QStringLiteral("--dest"), out};
+                         QStringLiteral("--dest"),     out};
         if (recursive)
             args << QStringLiteral("--recursive");
         QProcess process;
@@ -180,8 +181,8 @@ private slots:
         QCOMPARE(err.count(QStringLiteral("Left alone: ")), 1);
         QCOMPARE(readFile(in + QStringLiteral("/readme.txt")), QByteArray("not media"));
         QVERIFY(!text.contains(QStringLiteral("hidden.avi")) && !text.contains(QStringLiteral("copying.avi")));
-        QVERIFY2(text.contains(QStringLiteral("Summary: %1 done, 1 skipped, 0 failed, 1 not converted")
-                                   .arg(expected.size() - 1)),
+        QVERIFY2(text.contains(
+                     QStringLiteral("Summary: %1 done, 1 skipped, 0 failed, 1 not converted").arg(expected.size() - 1)),
                  qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Not converted:\n  ") + in + QStringLiteral("/long.avi")));
     }

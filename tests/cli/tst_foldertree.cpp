@@ -1,7 +1,6 @@
 #include "cli/CommandLineConverter.h"
 #include "cli/DropFolder.h"
 #include "cli/FolderTree.h"
-
 #include "scenarios/ScenarioStore.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
@@ -76,8 +75,8 @@ private slots:
         QTest::addColumn<QString>("excluded"); // below the tree, or empty
         QTest::addColumn<bool>("recursive");
         QTest::addColumn<QStringList>("expected");
-        const QStringList all{"a/b/c/z.mp4", "a/b/link.mp4", "a/b/y.mp4", "a/pipe", "a/x.mp4", "b.mp4",
-                              "notes.txt", "out/old.avi"};
+        const QStringList all{"a/b/c/z.mp4", "a/b/link.mp4", "a/b/y.mp4", "a/pipe",
+                              "a/x.mp4",     "b.mp4",        "notes.txt", "out/old.avi"};
         QTest::newRow("whole tree") << QString() << true << all;
         QStringList withoutOut = all;
         withoutOut.removeAll(QStringLiteral("out/old.avi"));
@@ -92,8 +91,8 @@ private slots:
         QFETCH(bool, recursive);
         QFETCH(QStringList, expected);
         const QString root = makeTree(QStringLiteral("walk"));
-        const FolderWalk walk
-            = WalkFolder(root, excluded.isEmpty() ? QString() : root + QLatin1Char('/') + excluded, recursive);
+        const FolderWalk walk = WalkFolder(root, excluded.isEmpty() ? QString() : root + QLatin1Char('/') + excluded,
+                                           recursive);
         QStringList found;
         for (const TreeFile &file : walk.files) {
             QCOMPARE(file.path, root + QLatin1Char('/') + file.subfolder + QFileInfo(file.path).fileName());
@@ -131,7 +130,7 @@ private slots:
         QTest::newRow("recursive") << QStringList{"--recursive", "dir"} << "recursive files=dir ask";
         QTest::newRow("watch keeps outputs") << QStringList{"--watch", "in"} << "watch=in skip";
         QTest::newRow("watch, overwrite, settle") << QStringList{"--watch=in", "-r", "--overwrite", "--settle", "0.5"}
-                                                 << "recursive watch=in settle=500 overwrite";
+                                                  << "recursive watch=in settle=500 overwrite";
         QTest::newRow("watch and files") << QStringList{"--watch", "in", "a.avi"} << "give no --list or FILE";
         QTest::newRow("watch and list") << QStringList{"--watch", "in", "--list", "L"} << "give no --list or FILE";
         QTest::newRow("recursive list") << QStringList{"--recursive", "--list", "L"} << "a list holds files only";
@@ -177,9 +176,8 @@ private slots:
         QTest::addColumn<QStringList>("outputs"); // below the destination
         QTest::newRow("destination inside the tree")
             << true << "out" << 1 << QStringList{"a/b/c/z.avi", "a/b/y.avi", "a/x.avi", "b.avi"};
-        QTest::newRow("destination outside") << true << "../tree-dest" << 1
-                                             << QStringList{"a/b/c/z.avi", "a/b/y.avi", "a/x.avi", "b.avi",
-                                                            "out/old.avi"};
+        QTest::newRow("destination outside")
+            << true << "../tree-dest" << 1 << QStringList{"a/b/c/z.avi", "a/b/y.avi", "a/x.avi", "b.avi", "out/old.avi"};
         QTest::newRow("without --recursive a folder fails") << false << "../tree-flat" << 1 << QStringList{};
         QTest::newRow("destination is the tree") << true << "." << 2 << QStringList{};
     }
@@ -202,8 +200,9 @@ private slots:
         writeFile(root + QStringLiteral("/a/notes.txt"), "not media");
         QVERIFY(QFile::link(root, root + QStringLiteral("/a/loop")));
         const QString destination = QDir::cleanPath(root + QLatin1Char('/') + dest);
-        QStringList args{QStringLiteral("--scenario"), QStringLiteral("Video AVI - Audio Video Interleave (DIVX)"),
-                         QStringLiteral("--dest"), destination, QStringLiteral("--skip-existing"), root};
+        QStringList args{QStringLiteral("--scenario"),      QStringLiteral("Video AVI - Audio Video Interleave (DIVX)"),
+                         QStringLiteral("--dest"),          destination,
+                         QStringLiteral("--skip-existing"), root};
         if (recursive)
             args.prepend(QStringLiteral("--recursive"));
         QProcess process;
@@ -250,9 +249,9 @@ private slots:
         QVERIFY(QFile::copy(m_clip, one + QStringLiteral("/s/c.avi")));
         QVERIFY(QFile::copy(m_clip, two + QStringLiteral("/s/c.avi")));
         QProcess process;
-        process.start(program(), {QStringLiteral("-r"), QStringLiteral("--scenario"),
-                                  QStringLiteral("Audio WAV - CD Quality"), QStringLiteral("--dest"), dest,
-                                  QStringLiteral("--overwrite"), one, two});
+        process.start(program(),
+                      {QStringLiteral("-r"), QStringLiteral("--scenario"), QStringLiteral("Audio WAV - CD Quality"),
+                       QStringLiteral("--dest"), dest, QStringLiteral("--overwrite"), one, two});
         QVERIFY(process.waitForFinished(240000));
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
         QCOMPARE(process.exitCode(), 1);

@@ -25,8 +25,8 @@ private:
     static QProcessEnvironment headless()
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE",
-                                 "QT_QPA_PLATFORMTHEME"})
+        for (const char *name :
+             {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_QPA_PLATFORMTHEME"})
             env.remove(QLatin1String(name));
         return env;
     }
@@ -55,10 +55,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(QFileInfo(program()).isExecutable(), qPrintable(program()));
-    }
+    void initTestCase() { QVERIFY2(QFileInfo(program()).isExecutable(), qPrintable(program())); }
 
     void linksNoWindowLibrary()
     {
@@ -108,8 +105,7 @@ private slots:
         const Run convert = run(program(), {QStringLiteral("--scenario"), QStringLiteral("Audio WAV - CD Quality"),
                                             QStringLiteral("--dest"), dest, QStringLiteral("--quiet"), clip});
         QVERIFY2(convert.exitCode == 0, qPrintable(convert.out + convert.err));
-        const MediaFixtures::FileFacts facts
-            = MediaFixtures::probeFile(dest + QStringLiteral("/tone and picture.wav"));
+        const MediaFixtures::FileFacts facts = MediaFixtures::probeFile(dest + QStringLiteral("/tone and picture.wav"));
         QVERIFY(facts.opened);
         QCOMPARE(facts.audioStreams, 1);
         QCOMPARE(facts.sampleRate, 44100);

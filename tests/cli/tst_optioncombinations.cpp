@@ -1,8 +1,6 @@
 #include "cli/CommandLineConverter.h"
-
 #include "scenarios/ScenarioStore.h"
 #include "scenarios/mdlScens.h"
-
 #include "support/ConverterProcess.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
@@ -79,8 +77,8 @@ private slots:
         QVERIFY(InstallStockScenarios(ScenarioStore::folder(), nullptr));
         QVERIFY2(QFileInfo(ConverterProcess::program()).isExecutable(), qPrintable(ConverterProcess::program()));
         m_tree = freshFolder(QStringLiteral("tree"));
-        m_treeFiles = QStringList{QStringLiteral("a/b/two.mp4"), QStringLiteral("a/one.avi"), QStringLiteral("c/four.avi"),
-                                  QStringLiteral("c/three.avi"), QStringLiteral("top.avi")};
+        m_treeFiles = QStringList{QStringLiteral("a/b/two.mp4"), QStringLiteral("a/one.avi"),
+                                  QStringLiteral("c/four.avi"), QStringLiteral("c/three.avi"), QStringLiteral("top.avi")};
         MediaFixtures::ClipSpec spec;
         spec.noise = true;
         for (const QString &file : m_treeFiles) {
@@ -101,19 +99,26 @@ private slots:
         QTest::addColumn<QString>("error");         // part of the usage error; empty: accepted
 
         const QString dir = QStringLiteral("in");
-        QTest::newRow("watch with two jobs") << QStringList{"--watch", dir, "--jobs", "2"} << "" << "does not go with --jobs";
-        QTest::newRow("watch with a job per core") << QStringList{"--watch", dir, "--jobs=0"} << "" << "does not go with --jobs";
+        QTest::newRow("watch with two jobs")
+            << QStringList{"--watch", dir, "--jobs", "2"} << "" << "does not go with --jobs";
+        QTest::newRow("watch with a job per core")
+            << QStringList{"--watch", dir, "--jobs=0"} << "" << "does not go with --jobs";
         QTest::newRow("watch with one job") << QStringList{"--watch", dir, "--jobs", "1"} << "" << "";
-        QTest::newRow("watch with a shard") << QStringList{"--watch", dir, "--shard", "1/2"} << "" << "does not go with --shard";
+        QTest::newRow("watch with a shard")
+            << QStringList{"--watch", dir, "--shard", "1/2"} << "" << "does not go with --shard";
         QTest::newRow("watch with the shard variable") << QStringList{"--watch", dir} << "2/3"
                                                        << "it takes no shard (QUORVANE_SHARD holds '2/3')";
         QTest::newRow("watch with json") << QStringList{"--watch", dir, "--progress", "json", "--recursive"} << "" << "";
         QTest::newRow("watch with files") << QStringList{"--watch", dir, "a.avi"} << "" << "give no --list or FILE";
-        QTest::newRow("recursive with a list") << QStringList{"--recursive", "--list", "L"} << "" << "a list holds files only";
-        QTest::newRow("recursive with a join") << QStringList{"--recursive", "--join", "a", "b"} << "" << "not go with --join";
-        QTest::newRow("settle without watch") << QStringList{"--settle", "2", "a.avi"} << "" << "--settle belongs to --watch";
-        QTest::newRow("recursive, jobs and shard") << QStringList{"--recursive", "--jobs", "2", "--shard", "2/2", "d"} << ""
-                                                   << "";
+        QTest::newRow("recursive with a list")
+            << QStringList{"--recursive", "--list", "L"} << "" << "a list holds files only";
+        QTest::newRow("recursive with a join")
+            << QStringList{"--recursive", "--join", "a", "b"} << "" << "not go with --join";
+        QTest::newRow("settle without watch")
+            << QStringList{"--settle", "2", "a.avi"} << "" << "--settle belongs to --watch";
+        QTest::newRow("recursive, jobs and shard")
+            << QStringList{"--recursive", "--jobs", "2", "--shard", "2/2", "d"} << ""
+            << "";
         QTest::newRow("recursive with the shard variable") << QStringList{"--recursive", "d"} << "1/2" << "";
     }
 
@@ -133,7 +138,8 @@ private slots:
         if (!error.isEmpty()) { // the program itself says it with status 2
             const ConverterProcess::Result run = ConverterProcess::run(args, shardVariable.isEmpty()
                                                                                  ? QStringList{}
-                                                                                 : QStringList{"QUORVANE_SHARD=" + shardVariable});
+                                                                                 : QStringList{"QUORVANE_SHARD="
+                                                                                               + shardVariable});
             QCOMPARE(run.exitCode, 2);
             QVERIFY2(run.err.contains(error.toUtf8()), run.err.constData());
         }
@@ -156,12 +162,12 @@ private slots:
         const ConverterProcess::Result sequential = ConverterProcess::run(
             {QStringLiteral("--recursive"), QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), one, m_tree});
         QVERIFY2(sequential.exitCode == 0, sequential.out + sequential.err);
-        const ConverterProcess::Result parallel =
-            ConverterProcess::run({QStringLiteral("--recursive"), QStringLiteral("--jobs"), jobs, QStringLiteral("--scenario"),
-                                   kAvi, QStringLiteral("--dest"), many, m_tree});
+        const ConverterProcess::Result parallel = ConverterProcess::run(
+            {QStringLiteral("--recursive"), QStringLiteral("--jobs"), jobs, QStringLiteral("--scenario"), kAvi,
+             QStringLiteral("--dest"), many, m_tree});
         QVERIFY2(parallel.exitCode == 0, parallel.out + parallel.err);
-        const QStringList expected{QStringLiteral("a/b/two.avi"), QStringLiteral("a/one.avi"), QStringLiteral("c/four.avi"),
-                                   QStringLiteral("c/three.avi"), QStringLiteral("top.avi")};
+        const QStringList expected{QStringLiteral("a/b/two.avi"), QStringLiteral("a/one.avi"),
+                                   QStringLiteral("c/four.avi"), QStringLiteral("c/three.avi"), QStringLiteral("top.avi")};
         QCOMPARE(FilesBelow(one), expected);
         QCOMPARE(FilesBelow(many), expected);
         for (const QString &name : expected)
@@ -202,8 +208,8 @@ private slots:
                     made << QDir(out).relativeFilePath(e.value(QStringLiteral("output")).toString());
         }
         made.sort();
-        const QStringList expected{QStringLiteral("a/b/two.avi"), QStringLiteral("a/one.avi"), QStringLiteral("c/four.avi"),
-                                   QStringLiteral("c/three.avi"), QStringLiteral("top.avi")};
+        const QStringList expected{QStringLiteral("a/b/two.avi"), QStringLiteral("a/one.avi"),
+                                   QStringLiteral("c/four.avi"), QStringLiteral("c/three.avi"), QStringLiteral("top.avi")};
         QCOMPARE(made, expected);
         QCOMPARE(FilesBelow(out), expected);
     }
@@ -251,7 +257,8 @@ private slots:
         QStringList kinds;
         for (const QJsonObject &e : events)
             if (e.value(QStringLiteral("event")).toString() != QLatin1String("progress"))
-                kinds << e.value(QStringLiteral("event")).toString() + QString::number(e.value(QStringLiteral("index")).toInt());
+                kinds << e.value(QStringLiteral("event")).toString()
+                             + QString::number(e.value(QStringLiteral("index")).toInt());
         QCOMPARE(kinds, QStringList({"start0", "item1", "done1", "item2", "done2", "summary0"}));
         QCOMPARE(IndexesOf(events, QStringLiteral("progress")), QSet<long>({1, 2}));
         QCOMPARE(events[1].value(QStringLiteral("output")).toString(), out + QStringLiteral("/first.avi"));

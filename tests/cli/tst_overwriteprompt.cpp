@@ -1,6 +1,5 @@
 #include "cli/OverwritePrompt.h"
 #include "cli/ProgressLine.h"
-
 #include "support/BufferConsole.h"
 
 #include <QtTest>

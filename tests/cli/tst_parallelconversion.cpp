@@ -1,11 +1,9 @@
 #include "cli/CommandLineConverter.h"
 #include "cli/JsonProgress.h"
-
 #include "lists/ItemsModel.h"
 #include "lists/ListFile.h"
 #include "scenarios/ScenarioStore.h"
 #include "scenarios/mdlScens.h"
-
 #include "support/BufferConsole.h"
 #include "support/ConverterProcess.h"
 #include "support/MediaFixtures.h"
@@ -132,25 +130,32 @@ private slots:
         QTest::newRow("jobs") << QStringList{"--jobs", "3", "a.avi"} << "" << true << "jobs=3 shard=0/0";
         QTest::newRow("jobs 0") << QStringList{"--jobs=0", "a.avi"} << "" << true << "jobs=0 shard=0/0";
         QTest::newRow("-j") << QStringList{"-j", "2", "a.avi"} << "" << true << "jobs=2 shard=0/0";
-        QTest::newRow("negative jobs") << QStringList{"--jobs", "-1", "a.avi"} << "" << false << "--jobs needs a whole number";
-        QTest::newRow("jobs word") << QStringList{"--jobs", "many", "a.avi"} << "" << false << "--jobs needs a whole number";
+        QTest::newRow("negative jobs") << QStringList{"--jobs", "-1", "a.avi"} << "" << false
+                                       << "--jobs needs a whole number";
+        QTest::newRow("jobs word") << QStringList{"--jobs", "many", "a.avi"} << "" << false
+                                   << "--jobs needs a whole number";
         QTest::newRow("shard") << QStringList{"--shard", "2/3", "a.avi"} << "" << true << "jobs=1 shard=2/3";
         QTest::newRow("last shard") << QStringList{"--shard=3/3", "a.avi"} << "" << true << "jobs=1 shard=3/3";
-        QTest::newRow("shard 0") << QStringList{"--shard", "0/3", "a.avi"} << "" << false << "--shard needs K/N with 1 <= K <= N";
+        QTest::newRow("shard 0") << QStringList{"--shard", "0/3", "a.avi"} << "" << false
+                                 << "--shard needs K/N with 1 <= K <= N";
         QTest::newRow("shard past count") << QStringList{"--shard", "4/3", "a.avi"} << "" << false << "(got '4/3')";
         QTest::newRow("shard without count") << QStringList{"--shard", "2", "a.avi"} << "" << false << "--shard needs K/N";
         QTest::newRow("shard of 0") << QStringList{"--shard", "1/0", "a.avi"} << "" << false << "--shard needs K/N";
         QTest::newRow("json") << QStringList{"--progress", "json", "a.avi"} << "" << true << "jobs=1 shard=0/0 json";
-        QTest::newRow("other progress") << QStringList{"--progress=bar", "a.avi"} << "" << false << "--progress takes only 'json'";
+        QTest::newRow("other progress") << QStringList{"--progress=bar", "a.avi"} << "" << false
+                                        << "--progress takes only 'json'";
         QTest::newRow("variable") << file << "2/4" << true << "jobs=1 shard=2/4";
-        QTest::newRow("option before variable") << QStringList{"--shard", "1/2", "a.avi"} << "2/4" << true << "jobs=1 shard=1/2";
-        QTest::newRow("bad variable") << file << "5/4" << false << "QUORVANE_SHARD needs K/N with 1 <= K <= N (it holds '5/4')";
+        QTest::newRow("option before variable")
+            << QStringList{"--shard", "1/2", "a.avi"} << "2/4" << true << "jobs=1 shard=1/2";
+        QTest::newRow("bad variable") << file << "5/4" << false
+                                      << "QUORVANE_SHARD needs K/N with 1 <= K <= N (it holds '5/4')";
         QTest::newRow("empty variable") << file << "=" << false << "QUORVANE_SHARD";
-        QTest::newRow("variable left to a join") << QStringList{"--join", "a.avi", "b.avi"} << "2/4" << true << "jobs=1 shard=0/0";
-        QTest::newRow("jobs with a join") << QStringList{"--join", "--jobs", "2", "a.avi", "b.avi"} << "" << false
-                                          << "belong to a conversion";
-        QTest::newRow("json with a split") << QStringList{"--split-parts", "2", "--progress", "json", "a.avi"} << "" << false
-                                           << "belong to a conversion";
+        QTest::newRow("variable left to a join")
+            << QStringList{"--join", "a.avi", "b.avi"} << "2/4" << true << "jobs=1 shard=0/0";
+        QTest::newRow("jobs with a join")
+            << QStringList{"--join", "--jobs", "2", "a.avi", "b.avi"} << "" << false << "belong to a conversion";
+        QTest::newRow("json with a split") << QStringList{"--split-parts", "2", "--progress", "json", "a.avi"} << ""
+                                           << false << "belong to a conversion";
     }
 
     void parsesScaleOptions()
@@ -170,7 +175,8 @@ private slots:
             QVERIFY2(r.error.contains(expected), qPrintable(r.error));
             return;
         }
-        QString summary = QStringLiteral("jobs=%1 shard=%2/%3").arg(r.options.jobs).arg(r.options.shardIndex).arg(r.options.shardCount);
+        QString summary =
+            QStringLiteral("jobs=%1 shard=%2/%3").arg(r.options.jobs).arg(r.options.shardIndex).arg(r.options.shardCount);
         if (r.options.jsonProgress)
             summary += QStringLiteral(" json");
         QCOMPARE(summary, expected);
@@ -191,8 +197,8 @@ private slots:
         QFETCH(QString, jobs);
         const QString one = freshFolder(QStringLiteral("one-job"));
         const QString many = freshFolder(QStringLiteral("jobs-") + jobs);
-        const ConverterProcess::Result sequential =
-            ConverterProcess::run(QStringList{QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), one} + m_clips);
+        const ConverterProcess::Result sequential = ConverterProcess::run(
+            QStringList{QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), one} + m_clips);
         QVERIFY2(sequential.exitCode == 0, sequential.out + sequential.err);
         const ConverterProcess::Result parallel = ConverterProcess::run(
             QStringList{QStringLiteral("--jobs"), jobs, QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), many}
@@ -227,8 +233,9 @@ private slots:
         writeFile(damaged, QByteArray(4096, '\x5a'));
         writeFile(out + QStringLiteral("/clip4.avi"), "kept");
         const ConverterProcess::Result r = ConverterProcess::run(
-            {QStringLiteral("--progress"), QStringLiteral("json"), QStringLiteral("--jobs"), jobs, QStringLiteral("--skip-existing"),
-             QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), out, odd, m_clips[1], damaged, m_clips[3]});
+            {QStringLiteral("--progress"), QStringLiteral("json"), QStringLiteral("--jobs"), jobs,
+             QStringLiteral("--skip-existing"), QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), out, odd,
+             m_clips[1], damaged, m_clips[3]});
         QCOMPARE(r.exitCode, 1); // the damaged file failed
         QString problem;
         const QList<QJsonObject> events = ConverterProcess::jsonEvents(r.out, &problem);
@@ -264,14 +271,17 @@ private slots:
                 QVERIFY(percent >= 1 && percent <= 100);
                 QVERIFY(e.value(QStringLiteral("fps")).isDouble() && e.value(QStringLiteral("eta_s")).toInt(-1) >= 0);
             } else {
-                QVERIFY2(kind == QLatin1String("done") || kind == QLatin1String("failed") || kind == QLatin1String("skipped"),
+                QVERIFY2(kind == QLatin1String("done") || kind == QLatin1String("failed")
+                             || kind == QLatin1String("skipped"),
                          qPrintable(kind));
                 QVERIFY(started.contains(index) || kind == QLatin1String("failed"));
                 ends.insert(index, kind);
             }
         }
-        const QMap<int, QString> expected{{1, QStringLiteral("done")}, {2, QStringLiteral("done")},
-                                          {3, QStringLiteral("failed")}, {4, QStringLiteral("skipped")}};
+        const QMap<int, QString> expected{{1, QStringLiteral("done")},
+                                          {2, QStringLiteral("done")},
+                                          {3, QStringLiteral("failed")},
+                                          {4, QStringLiteral("skipped")}};
         QCOMPARE(ends, expected);
         QCOMPARE(ReadAll(out + QStringLiteral("/clip4.avi")), QByteArray("kept"));
     }
@@ -295,8 +305,8 @@ private slots:
         const QString list = src + QStringLiteral("/halt.flst");
         QVERIFY(ListFile::SaveGridToFile(model, list));
         const ConverterProcess::Result r = ConverterProcess::run(
-            {QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--list"), list, QStringLiteral("--scenario"), kAvi,
-             QStringLiteral("--dest"), out});
+            {QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--list"), list,
+             QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), out});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.out.contains("Summary: 1 done, 0 skipped, 1 failed, 2 not converted\n"), r.out.constData());
         QVERIFY(r.out.contains("Failed:\n  " + damaged.toUtf8()));
@@ -457,7 +467,8 @@ private slots:
         driver.start(250);
         QCOMPARE(converter.run(options), int(CliExit::Ok));
         const QString &text = console.outText;
-        QVERIFY2(text.contains(QStringLiteral("\rTotal 0/3 done 0 % | [1] a.wav 0 % | [2] b.wav 0 %\x1b[K")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\rTotal 0/3 done 0 % | [1] a.wav 0 % | [2] b.wav 0 %\x1b[K")),
+                 qPrintable(text));
         QVERIFY(text.contains(QStringLiteral(" | [1] a.wav 40 % | [2] b.wav 40 %\x1b[K")));
         QVERIFY(text.contains(QStringLiteral("\rTotal 2/3 done 66 % | [3] c.wav 0 %\x1b[K")));
         QVERIFY(text.endsWith(QStringLiteral("Summary: 3 done, 0 skipped, 0 failed\nConverted:\n  ") + out
@@ -467,7 +478,8 @@ private slots:
         QVERIFY(text.contains(QStringLiteral(":[2] - Start convert...\n")));
         for (const QString &line : text.split(QLatin1Char('\n')))
             if (line.contains(QStringLiteral(" - Start convert")))
-                QVERIFY2(!line.section(QStringLiteral("\r\x1b[K"), -1).contains(QStringLiteral("Total ")), qPrintable(line));
+                QVERIFY2(!line.section(QStringLiteral("\r\x1b[K"), -1).contains(QStringLiteral("Total ")),
+                         qPrintable(line));
     }
 
     // Two items of one run with one output name never write it together:
@@ -507,8 +519,8 @@ private slots:
         QTest::addColumn<QStringList>("started");
         QTest::addColumn<QStringList>("failed"); // file names
         QTest::newRow("files 1/2") << false << "1/2" << 1 << QStringList{"s1.wav", "s5.wav"} << QStringList{"gone.wav"};
-        QTest::newRow("files 2/2, two jobs") << false << "2/2" << 2 << QStringList{"s2.wav", "s4.wav", "s6.wav"}
-                                             << QStringList{};
+        QTest::newRow("files 2/2, two jobs")
+            << false << "2/2" << 2 << QStringList{"s2.wav", "s4.wav", "s6.wav"} << QStringList{};
         QTest::newRow("files 3/3") << false << "3/3" << 1 << QStringList{"s6.wav"} << QStringList{"gone.wav"};
         QTest::newRow("list 1/3") << true << "1/3" << 1 << QStringList{"s1.wav", "s4.wav"} << QStringList{};
         QTest::newRow("list 2/3, two jobs") << true << "2/3" << 2 << QStringList{"s2.wav", "s5.wav"} << QStringList{};

@@ -3,7 +3,6 @@
 #include "cli/OneJobProgress.h"
 #include "cli/RunRows.h"
 #include "cli/SeveralJobsProgress.h"
-
 #include "support/BufferConsole.h"
 #include "support/ConverterProcess.h"
 
@@ -61,7 +60,8 @@ private slots:
         progress.logLine(QStringLiteral("before the run"));
         QVERIFY(!f.console.outText.contains(QLatin1Char('\r'))); // nothing to draw yet
         progress.itemStarted(1, QStringLiteral("/out/a.mp4"));
-        QVERIFY2(f.console.outText.endsWith(QStringLiteral("\rTotal (1/2) 0 % [--------------------] 0 %      Preparing...\x1b[K")),
+        QVERIFY2(f.console.outText.endsWith(
+                     QStringLiteral("\rTotal (1/2) 0 % [--------------------] 0 %      Preparing...\x1b[K")),
                  qPrintable(f.console.outText));
         progress.itemProgress(1, 25, 30, 42);
         // Cut to the terminal's width (80 columns) less one.
@@ -94,7 +94,8 @@ private slots:
             progress.itemProgress(2, percent, 25, 0);
         const QStringList lines = f.console.outText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 4);
-        QVERIFY2(lines[0].startsWith(QStringLiteral("Total (2/2) b.avi: 5 % (run 52 %) Time Left: ")), qPrintable(lines[0]));
+        QVERIFY2(lines[0].startsWith(QStringLiteral("Total (2/2) b.avi: 5 % (run 52 %) Time Left: ")),
+                 qPrintable(lines[0]));
         QVERIFY(lines[1].startsWith(QStringLiteral("Total (2/2) b.avi: 10 % (run 55 %)")));
         QVERIFY(lines[2].startsWith(QStringLiteral("Total (2/2) b.avi: 20 % (run 60 %)")));
         QVERIFY(lines[3].startsWith(QStringLiteral("Total (2/2) b.avi: 100 % (run 100 %) Time Left: 0:00:00")));
@@ -124,7 +125,8 @@ private slots:
         f.console.terminal = terminal;
         OneJobProgress one(f.console, f.options, f.rows);
         SeveralJobsProgress several(f.console, f.options, f.rows);
-        for (TerminalProgress *progress : {static_cast<TerminalProgress *>(&one), static_cast<TerminalProgress *>(&several)}) {
+        for (TerminalProgress *progress :
+             {static_cast<TerminalProgress *>(&one), static_cast<TerminalProgress *>(&several)}) {
             progress->itemStarted(1, QStringLiteral("/out/a.mp4"));
             progress->itemProgress(1, 50, 25, 0);
             progress->logLine(QStringLiteral(" - Success."));

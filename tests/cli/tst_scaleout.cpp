@@ -2,7 +2,6 @@
 #include "lists/ListFile.h"
 #include "scenarios/ScenarioStore.h"
 #include "scenarios/mdlScens.h"
-
 #include "support/ConverterProcess.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
@@ -61,9 +60,19 @@ private:
 
     QStringList shardArguments(int shard, const QString &dest, int jobs = 1) const
     {
-        return {QStringLiteral("--list"), m_list, QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), dest,
-                QStringLiteral("--shard"), QStringLiteral("%1/%2").arg(shard).arg(kShards), QStringLiteral("--jobs"),
-                QString::number(jobs), QStringLiteral("--skip-existing"), QStringLiteral("--progress"), QStringLiteral("json")};
+        return {QStringLiteral("--list"),
+                m_list,
+                QStringLiteral("--scenario"),
+                kAvi,
+                QStringLiteral("--dest"),
+                dest,
+                QStringLiteral("--shard"),
+                QStringLiteral("%1/%2").arg(shard).arg(kShards),
+                QStringLiteral("--jobs"),
+                QString::number(jobs),
+                QStringLiteral("--skip-existing"),
+                QStringLiteral("--progress"),
+                QStringLiteral("json")};
     }
 
     // The indexes a task's events report as done, with a check that its
@@ -93,7 +102,9 @@ private slots:
         const QString src = freshFolder(QStringLiteral("sources"));
         for (int i = 1; i <= 9; ++i) {
             MediaFixtures::ClipSpec spec;
-            spec.container = i % 3 == 1 ? QStringLiteral("avi") : i % 3 == 2 ? QStringLiteral("mp4") : QStringLiteral("avi");
+            spec.container = i % 3 == 1   ? QStringLiteral("avi")
+                             : i % 3 == 2 ? QStringLiteral("mp4")
+                                          : QStringLiteral("avi");
             spec.seconds = i % 3 == 0 ? 6 : 2;
             spec.width = i % 3 == 0 ? 320 : 160;
             spec.height = i % 3 == 0 ? 240 : 120;
@@ -137,7 +148,8 @@ private slots:
             QVERIFY2(task.exitStatus() == QProcess::NormalExit && task.exitCode() == 0, err.constData());
             const QList<int> mine = doneIndexes(task.readAllStandardOutput());
             for (const int index : mine)
-                QVERIFY2((index - 1) % kShards == shard - 1, qPrintable(QStringLiteral("shard %1 did item %2").arg(shard).arg(index)));
+                QVERIFY2((index - 1) % kShards == shard - 1,
+                         qPrintable(QStringLiteral("shard %1 did item %2").arg(shard).arg(index)));
             done += mine;
         }
         std::sort(done.begin(), done.end());

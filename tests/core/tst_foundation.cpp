@@ -1,12 +1,12 @@
-#include "engine/FormatsTable.h"
-#include "core/Installer.h"
-#include "effects/ScriptReaderCheck.h"
+#include "base/AppPaths.h"
 #include "base/PathHistory.h"
 #include "base/ProductProfile.h"
 #include "base/RegistryRoutines.h"
-#include "base/AppPaths.h"
 #include "base/TextFiles.h"
 #include "base/UserSettings.h"
+#include "core/Installer.h"
+#include "effects/ScriptReaderCheck.h"
+#include "engine/FormatsTable.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -66,8 +66,9 @@ private slots:
     void dialogFilter()
     {
         const QStringList filters = SupportedFormatsFilter().split(QStringLiteral(";;"));
-        QVERIFY(filters.first().startsWith(QStringLiteral("All supported audio files (*.avi *.avs *.flv *.hdmov *.mp3 "
-                                                          "*.mpg *.m2v *.mpeg *.mpv *.mp4 *.m4v *.*.qt *.mov *.wmv *.asf ")));
+        QVERIFY(
+            filters.first().startsWith(QStringLiteral("All supported audio files (*.avi *.avs *.flv *.hdmov *.mp3 "
+                                                      "*.mpg *.m2v *.mpeg *.mpv *.mp4 *.m4v *.*.qt *.mov *.wmv *.asf ")));
         QCOMPARE(filters.at(6), QStringLiteral("MPEG video files (*.mpg *.m2v *.mpeg *.mpv)"));
         QCOMPARE(filters.at(10), QStringLiteral("Wave files (*.wav)"));
         QCOMPARE(filters.size(), 12);
@@ -127,8 +128,7 @@ private slots:
                  QStringLiteral("1"));
         for (const char *file : {"Main", "Scens", "View", "sound/notify.wav", "help/index.html",
                                  "help/Audio Recorder.html", "help/Camera Capture.html",
-                                 "help/About Video Effects.html", "help/Video Effects REQ.html",
-                                 "Scens/A General.xml"})
+                                 "help/About Video Effects.html", "help/Video Effects REQ.html", "Scens/A General.xml"})
             QVERIFY2(QFileInfo::exists(AppPaths::inApplicationFolder(QLatin1String(file))), file);
         QVERIFY(fileBytes(AppPaths::inApplicationFolder(QStringLiteral("sound/notify.wav"))).startsWith("RIFF"));
 

@@ -148,8 +148,8 @@ private slots:
         QTest::newRow("too wide only") << QRect(0, 20, 947, 529) << small << QRect(0, 20, 800, 529);
         QTest::newRow("status bar below the screen") << QRect(10, 300, 700, 500) << small << QRect(10, 100, 700, 500);
         QTest::newRow("off to the left and above") << QRect(-900, -700, 700, 500) << small << QRect(0, 0, 700, 500);
-        QTest::newRow("panel on top of the area") << QRect(0, 0, 700, 700) << QRect(0, 32, 800, 568)
-                                                 << QRect(0, 32, 700, 568);
+        QTest::newRow("panel on top of the area")
+            << QRect(0, 0, 700, 700) << QRect(0, 32, 800, 568) << QRect(0, 32, 700, 568);
         QTest::newRow("second screen") << QRect(3000, 0, 900, 700) << QRect(1920, 0, 1280, 1024)
                                        << QRect(2300, 0, 900, 700);
         QTest::newRow("no screen known") << QRect(5, 5, 100, 100) << QRect() << QRect(5, 5, 100, 100);

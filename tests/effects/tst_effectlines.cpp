@@ -2,10 +2,10 @@
 // page, reading it back, the script text of the two lists and reading a
 // script file back into them.
 
+#include "base/AppPaths.h"
 #include "effects/AvsScript.h"
 #include "effects/EffectLines.h"
 #include "effects/EffectsCreator.h"
-#include "base/AppPaths.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -43,8 +43,8 @@ private slots:
         QTest::newRow("turn left") << "Rotates" << "ptnTurnLeft" << Fields{} << "TurnLeft (videoclip)" << 21;
         QTest::newRow("turn right") << "Rotates" << "ptnTurnRight" << Fields{} << "TurnRight (videoclip)" << 21;
         QTest::newRow("turn 180") << "Rotates" << "ptnTurn180" << Fields{} << "Turn180 (videoclip)" << 21;
-        QTest::newRow("subtitle text only") << "SubTitle" << "" << Fields{{"txtSubTitleText", "Hi"}}
-                                            << "Subtitle (videoclip, \"Hi\")" << 22;
+        QTest::newRow("subtitle text only")
+            << "SubTitle" << "" << Fields{{"txtSubTitleText", "Hi"}} << "Subtitle (videoclip, \"Hi\")" << 22;
         QTest::newRow("subtitle some") << "SubTitle" << ""
                                        << Fields{{"txtSubTitleText", "Hello"},
                                                  {"txtSubTitleX", "10"},
@@ -53,45 +53,46 @@ private slots:
                                        << "Subtitle (videoclip, \"Hello\", x=10, font=\"Arial\", text_color=16777215)"
                                        << 22;
         QTest::newRow("subtitle all") << "SubTitle" << ""
-                                      << Fields{{"txtSubTitleText", "A b"},       {"txtSubTitleX", "-4"},
-                                                {"txtSubTitleY", "20"},          {"txtSubTitleFont", "DejaVu Sans"},
-                                                {"txtSubTitleSize", "24"},       {"txtSubTitleColor", "255"},
+                                      << Fields{{"txtSubTitleText", "A b"},     {"txtSubTitleX", "-4"},
+                                                {"txtSubTitleY", "20"},         {"txtSubTitleFont", "DejaVu Sans"},
+                                                {"txtSubTitleSize", "24"},      {"txtSubTitleColor", "255"},
                                                 {"txtSubTitleFirstFrame", "5"}, {"txtSubTitleLastFrame", "50"}}
                                       << "Subtitle (videoclip, \"A b\", x=-4, y=20, font=\"DejaVu Sans\", size=24, "
                                          "text_color=255, first_frame=5, last_frame=50)"
                                       << 22;
-        QTest::newRow("subtitle comma in text") << "SubTitle" << ""
-                                                << Fields{{"txtSubTitleText", "Hello, world"}, {"txtSubTitleY", "3"}}
-                                                << "Subtitle (videoclip, \"Hello, world\", y=3)" << 22;
+        QTest::newRow("subtitle comma in text")
+            << "SubTitle" << "" << Fields{{"txtSubTitleText", "Hello, world"}, {"txtSubTitleY", "3"}}
+            << "Subtitle (videoclip, \"Hello, world\", y=3)" << 22;
         QTest::newRow("reverse") << "Reverse" << "" << Fields{} << "Reverse (videoclip)" << 23;
-        QTest::newRow("flip horizontal") << "Flip" << "ptnFlipHorizontal" << Fields{} << "FlipHorizontal (videoclip)"
-                                         << 24;
+        QTest::newRow("flip horizontal") << "Flip" << "ptnFlipHorizontal" << Fields{} << "FlipHorizontal (videoclip)" << 24;
         QTest::newRow("flip vertical") << "Flip" << "ptnFlipVertical" << Fields{} << "FlipVertical (videoclip)" << 24;
         QTest::newRow("borders initial") << "Borders" << "" << Fields{} << "AddBorders (videoclip, 0, 0, 0, 0)" << 25;
-        QTest::newRow("borders colour") << "Borders" << ""
-                                        << Fields{{"txtBroderLeft", "8"}, {"txtBroderBottom", "16"},
-                                                  {"txtBroderColor", "16711680"}}
-                                        << "AddBorders (videoclip, 8, 0, 0, 16, color=16711680)" << 25;
+        QTest::newRow("borders colour")
+            << "Borders" << ""
+            << Fields{{"txtBroderLeft", "8"}, {"txtBroderBottom", "16"}, {"txtBroderColor", "16711680"}}
+            << "AddBorders (videoclip, 8, 0, 0, 16, color=16711680)" << 25;
         QTest::newRow("crop initial") << "Crop" << "" << Fields{} << "Crop (videoclip, 0, 0, 0, 0)" << 26;
         QTest::newRow("crop empty box") << "Crop" << "" << Fields{{"txtCropLeft", ""}, {"txtCropHeight", "-8"}}
                                         << "Crop (videoclip, , 0, 0, -8)" << 26;
         QTest::newRow("letterbox x1") << "Letterbox" << "" << Fields{{"txtLetterboxX1", "16"}}
                                       << "Letterbox (videoclip, 0, 0, x1=16)" << 27;
         QTest::newRow("letterbox all") << "Letterbox" << ""
-                                       << Fields{{"txtLetterboxTop", "20"}, {"txtLetterboxBottom", "30"},
-                                                 {"txtLetterboxX1", "4"}, {"txtLetterboxX2", "6"},
+                                       << Fields{{"txtLetterboxTop", "20"},
+                                                 {"txtLetterboxBottom", "30"},
+                                                 {"txtLetterboxX1", "4"},
+                                                 {"txtLetterboxX2", "6"},
                                                  {"txtLetterboxColor", "65280"}}
                                        << "Letterbox (videoclip, 20, 30, x1=4, x2=6, color=65280)" << 27;
-        QTest::newRow("letterbox x2 and colour") << "Letterbox" << ""
-                                                 << Fields{{"txtLetterboxX2", "6"}, {"txtLetterboxColor", "1"}}
-                                                 << "Letterbox (videoclip, 0, 0, x2=6, color=1)" << 27;
+        QTest::newRow("letterbox x2 and colour")
+            << "Letterbox" << "" << Fields{{"txtLetterboxX2", "6"}, {"txtLetterboxColor", "1"}}
+            << "Letterbox (videoclip, 0, 0, x2=6, color=1)" << 27;
         QTest::newRow("blur") << "Blur" << "" << Fields{{"txtBlurAmount", "1"}} << "Blur (videoclip, 1)" << 28;
         QTest::newRow("sharpen") << "Sharpen" << "" << Fields{} << "Sharpen (videoclip, 0)" << 29;
         QTest::newRow("fade in initial") << "Fade" << "ptnFadeIn" << Fields{}
                                          << "FadeIn (videoclip, 100, color=0, fps=24.0)" << 30;
-        QTest::newRow("fade out empty colour") << "Fade" << "ptnFadeOut"
-                                               << Fields{{"txtFadeFrames", "50"}, {"txtFadeColor", ""}}
-                                               << "FadeOut (videoclip, 50, color=, fps=24.0)" << 30;
+        QTest::newRow("fade out empty colour")
+            << "Fade" << "ptnFadeOut" << Fields{{"txtFadeFrames", "50"}, {"txtFadeColor", ""}}
+            << "FadeOut (videoclip, 50, color=, fps=24.0)" << 30;
         QTest::newRow("audio dub") << "AudioDub" << "" << Fields{{"txtAudioDubWavFile", "/music/dub, take 2.wav"}}
                                    << "WavSource (\"/music/dub, take 2.wav\")" << 17;
     }
@@ -148,17 +149,22 @@ private slots:
                                          << Fields{{"txtCropLeft", "8"}, {"txtCropTop", "2"}};
         QTest::newRow("blur no arguments") << "Blur ()" << "Blur" << Fields{};
         QTest::newRow("letterbox keywords swapped") << "Letterbox (videoclip, 1, 2, color=7, x2=5, x1=3)" << "Letterbox"
-                                                    << Fields{{"txtLetterboxTop", "1"}, {"txtLetterboxBottom", "2"},
-                                                              {"txtLetterboxX1", "3"}, {"txtLetterboxX2", "5"},
+                                                    << Fields{{"txtLetterboxTop", "1"},
+                                                              {"txtLetterboxBottom", "2"},
+                                                              {"txtLetterboxX1", "3"},
+                                                              {"txtLetterboxX2", "5"},
                                                               {"txtLetterboxColor", "7"}};
         QTest::newRow("subtitle keywords swapped") << "Subtitle (videoclip, \"t\", last_frame=9, size=12, y=2)"
                                                    << "SubTitle"
-                                                   << Fields{{"txtSubTitleText", "t"}, {"txtSubTitleLastFrame", "9"},
-                                                             {"txtSubTitleSize", "12"}, {"txtSubTitleY", "2"}};
-        QTest::newRow("subtitle keyword text in font") << "Subtitle (videoclip, \"a\", font=\"x=1, y=2\")" << "SubTitle"
-                                                       << Fields{{"txtSubTitleText", "a"}, {"txtSubTitleFont", "x=1, y=2"}};
-        QTest::newRow("wav path with quote") << "WavSource (\"/a\"b.wav\")" << "AudioDub"
-                                             << Fields{{"txtAudioDubWavFile", "/a\"b.wav"}};
+                                                   << Fields{{"txtSubTitleText", "t"},
+                                                             {"txtSubTitleLastFrame", "9"},
+                                                             {"txtSubTitleSize", "12"},
+                                                             {"txtSubTitleY", "2"}};
+        QTest::newRow("subtitle keyword text in font")
+            << "Subtitle (videoclip, \"a\", font=\"x=1, y=2\")" << "SubTitle"
+            << Fields{{"txtSubTitleText", "a"}, {"txtSubTitleFont", "x=1, y=2"}};
+        QTest::newRow("wav path with quote")
+            << "WavSource (\"/a\"b.wav\")" << "AudioDub" << Fields{{"txtAudioDubWavFile", "/a\"b.wav"}};
         QTest::newRow("wav too short") << "WavSource ()" << "AudioDub" << Fields{};
     }
     void foreignLines()
@@ -275,9 +281,9 @@ private slots:
                                  << QStringList{"/a.avi"} << QStringList{"Crop (videoclip, 1, 2, 3, 4)"};
         QTest::newRow("LF only") << QByteArray("File1 = Directshowsource(\"/a.avi\")\nvideoclip = Blur (videoclip, 1)\n")
                                  << QStringList{"/a.avi"} << QStringList{"Blur (videoclip, 1)"};
-        QTest::newRow("NUL byte in a path") << QByteArray("File1 = Directshowsource(\"/a\0b.avi\")\r\n", 38)
-                                            << QStringList{QStringLiteral("/a") + QChar(0) + QStringLiteral("b.avi")}
-                                            << QStringList{};
+        QTest::newRow("NUL byte in a path")
+            << QByteArray("File1 = Directshowsource(\"/a\0b.avi\")\r\n", 38)
+            << QStringList{QStringLiteral("/a") + QChar(0) + QStringLiteral("b.avi")} << QStringList{};
         QTest::newRow("Windows code page") << QByteArray("File1 = Directshowsource(\"C:\\v\\caf\xe9.avi\")\r\n")
                                            << QStringList{QStringLiteral("C:\\v\\café.avi")} << QStringList{};
         QTest::newRow("UTF-8") << QByteArray("File1 = Directshowsource(\"/v/caf\xc3\xa9.avi\")\r\n")
@@ -291,8 +297,8 @@ private slots:
         const QByteArray longText(1 << 20, 'x');
         QTest::newRow("megabyte line") << QByteArray("videoclip = Subtitle (videoclip, \"" + longText + "\")\r\n")
                                        << QStringList{}
-                                       << QStringList{QStringLiteral("Subtitle (videoclip, \"") + QString::fromLatin1(longText)
-                                                      + QStringLiteral("\")")};
+                                       << QStringList{QStringLiteral("Subtitle (videoclip, \"")
+                                                      + QString::fromLatin1(longText) + QStringLiteral("\")")};
     }
     void readingOddScripts()
     {
@@ -377,7 +383,8 @@ private slots:
         QCOMPARE(list.SelectedRow(), 3); // a new row becomes the selected row
         list.SelectRow(2);
         creator.StoreEffect(QStringLiteral("TurnRight (videoclip)"), 21, true);
-        QCOMPARE(list.Lines(), (QStringList{"Reverse (videoclip)", "TurnRight (videoclip)", "Crop (videoclip, 0, 0, 0, 0)"}));
+        QCOMPARE(list.Lines(),
+                 (QStringList{"Reverse (videoclip)", "TurnRight (videoclip)", "Crop (videoclip, 0, 0, 0, 0)"}));
         QCOMPARE(list.Icon(2), 21);
         creator.RemoveEffects();
         QCOMPARE(list.Lines(), (QStringList{"Reverse (videoclip)", "Crop (videoclip, 0, 0, 0, 0)"}));

@@ -1,5 +1,5 @@
-#include "engine/ffmpeg/FfmpegEngine.h"
 #include "engine/ffmpeg/EngineErrors.h"
+#include "engine/ffmpeg/FfmpegEngine.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -13,13 +13,15 @@ using MediaFixtures::FileFacts;
 
 namespace {
 
-struct Settings {
+struct Settings
+{
     long format = 1, videoCodec = 1, audioCodec = 1, resolution = 1, aspect = 1, fpsPreset = 1;
     long channels = 0, sampleRate = -1;
     double fps = -1;
 };
 
-struct Outcome {
+struct Outcome
+{
     bool finished = false;
     int finishedCount = 0;
     QString outputFile;
@@ -566,14 +568,17 @@ void TestFfmpegEngine::frameRates()
     s.videoCodec = videoCodec;
     s.fpsPreset = preset;
     s.fps = manual;
-    const QString output = path(QStringLiteral("fps_%1_%2.%3").arg(preset).arg(videoCodec)
-                                    .arg(format == 2 ? "mpg" : format == 7 ? "mp4" : "avi"));
+    const QString output = path(QStringLiteral("fps_%1_%2.%3")
+                                    .arg(preset)
+                                    .arg(videoCodec)
+                                    .arg(format == 2   ? "mpg"
+                                         : format == 7 ? "mp4"
+                                                       : "avi"));
     const Outcome outcome = convert(m_clip, output, s);
     QVERIFY2(!outcome.hasFatalError(), qPrintable(outcome.errorText()));
     const FileFacts facts = MediaFixtures::decodeFacts(output);
     QVERIFY2(qAbs(facts.fps - expected) < 0.01, qPrintable(QString::number(facts.fps)));
-    QVERIFY2(qAbs(facts.decodedVideoFrames - 2 * expected) <= 2,
-             qPrintable(QString::number(facts.decodedVideoFrames)));
+    QVERIFY2(qAbs(facts.decodedVideoFrames - 2 * expected) <= 2, qPrintable(QString::number(facts.decodedVideoFrames)));
 }
 
 void TestFfmpegEngine::soundSettings_data()
@@ -625,7 +630,7 @@ void TestFfmpegEngine::ratePresets_changeTheSize()
     const QString grainy = path(QStringLiteral("grainy.avi"));
     QVERIFY(MediaFixtures::makeClip(grainy, spec));
     const auto sizeWith = [this, grainy](long format, const QString &name,
-                                 const std::function<void(MediaEngine &)> &presets) {
+                                         const std::function<void(MediaEngine &)> &presets) {
         Settings s;
         s.format = format;
         const QString output = path(name);
@@ -633,10 +638,14 @@ void TestFfmpegEngine::ratePresets_changeTheSize()
         return outcome.hasFatalError() ? 0 : MediaFixtures::probeFile(output).size;
     };
     // Video: the quantiser bounds of "Insane Quality" against a 200 kbit/s cap.
-    const qint64 insane = sizeWith(1, QStringLiteral("insane.avi"),
-                                   [](MediaEngine &e) { e.setVideoRatePreset(17); e.AudioCodec = 2; });
-    const qint64 mobile = sizeWith(1, QStringLiteral("mobile.avi"),
-                                   [](MediaEngine &e) { e.setVideoRatePreset(8); e.AudioCodec = 2; });
+    const qint64 insane = sizeWith(1, QStringLiteral("insane.avi"), [](MediaEngine &e) {
+        e.setVideoRatePreset(17);
+        e.AudioCodec = 2;
+    });
+    const qint64 mobile = sizeWith(1, QStringLiteral("mobile.avi"), [](MediaEngine &e) {
+        e.setVideoRatePreset(8);
+        e.AudioCodec = 2;
+    });
     QVERIFY2(mobile > 0 && insane > 2 * mobile, qPrintable(QStringLiteral("%1 %2").arg(insane).arg(mobile)));
     // A number set after the preset wins over it.
     const qint64 overridden = sizeWith(1, QStringLiteral("override.avi"), [](MediaEngine &e) {

@@ -1,5 +1,5 @@
-#include "engine/ffmpeg/FfmpegEngine.h"
 #include "engine/ffmpeg/EngineErrors.h"
+#include "engine/ffmpeg/FfmpegEngine.h"
 #include "engine/ffmpeg/StagedOutput.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
@@ -47,8 +47,7 @@ private:
     }
 
     // Starts a job and returns once it has written a while.
-    static void startLongJob(FfmpegEngine &engine, const QString &input, const QString &output,
-                             long resolution = 16)
+    static void startLongJob(FfmpegEngine &engine, const QString &input, const QString &output, long resolution = 16)
     {
         QSignalSpy progress(&engine, &MediaEngine::Progress);
         engine.OutputFormat = 7;
@@ -235,7 +234,8 @@ private slots:
         const QString staleHere = dest.filePath(QStringLiteral(".mine.mp4.%1.%2-1.part").arg(host).arg(deadPid));
         // Another machine writing into the same shared folder: the process
         // id is not one of this machine's, so its file stays.
-        const QString farHost = host == QLatin1String("@0000beef") ? QStringLiteral("@0000cafe") : QStringLiteral("@0000beef");
+        const QString farHost = host == QLatin1String("@0000beef") ? QStringLiteral("@0000cafe")
+                                                                   : QStringLiteral("@0000beef");
         const QString elsewhere = dest.filePath(QStringLiteral(".far.mp4.%1.%2-0.part").arg(farHost).arg(deadPid));
         const QString live = dest.filePath(QStringLiteral(".other.mp4.%1-3.part").arg(alive.processId()));
         const QString lookalike = dest.filePath(QStringLiteral(".notes.part"));

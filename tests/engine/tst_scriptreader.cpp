@@ -106,34 +106,30 @@ void TestScriptReader::describesClip_data()
                       "#The effects:\r\n\r\n#Return the results:\r\nreturn videoclip")
         << 320 << 240 << 10.0 << 48000;
     QTest::newRow("crop, negative width and height count from the edges")
-        << QByteArray("v = DirectShowSource(\"a.avi\")\nreturn Crop(v, 10, 20, -30, -40)") << 280 << 180 << 10.0
-        << 48000;
+        << QByteArray("v = DirectShowSource(\"a.avi\")\nreturn Crop(v, 10, 20, -30, -40)") << 280 << 180 << 10.0 << 48000;
     QTest::newRow("crop, zero keeps to the edge")
         << QByteArray("return Crop(DirectShowSource(\"a.avi\"), 16, 8, 0, 0)") << 304 << 232 << 10.0 << 48000;
-    QTest::newRow("add borders")
-        << QByteArray("return AddBorders(DirectShowSource(\"a.avi\"), 1, 2, 3, 4, color=$FF0000)") << 324 << 246
-        << 10.0 << 48000;
+    QTest::newRow("add borders") << QByteArray("return AddBorders(DirectShowSource(\"a.avi\"), 1, 2, 3, 4, color=$FF0000)")
+                                 << 324 << 246 << 10.0 << 48000;
     QTest::newRow("turn left swaps the sides")
         << QByteArray("return TurnLeft(DirectShowSource(\"a.avi\"))") << 240 << 320 << 10.0 << 48000;
     QTest::newRow("turn right, method call without parentheses")
         << QByteArray("return DirectShowSource(\"a.avi\").TurnRight") << 240 << 320 << 10.0 << 48000;
     QTest::newRow("turn 180, names in any case, implicit last")
-        << QByteArray("DIRECTSHOWSOURCE(\"a.avi\")\nturn180()\nletterbox(10, 10, x1=4, x2=4)") << 320 << 240
-        << 10.0 << 48000;
-    QTest::newRow("splice takes the first clip's size; sound from the first that has it")
-        << QByteArray("return DirectShowSource(\"b.mpg\") ++ DirectShowSource(\"a.avi\")") << 640 << 360 << 14.0
+        << QByteArray("DIRECTSHOWSOURCE(\"a.avi\")\nturn180()\nletterbox(10, 10, x1=4, x2=4)") << 320 << 240 << 10.0
         << 48000;
+    QTest::newRow("splice takes the first clip's size; sound from the first that has it")
+        << QByteArray("return DirectShowSource(\"b.mpg\") ++ DirectShowSource(\"a.avi\")") << 640 << 360 << 14.0 << 48000;
     QTest::newRow("audio dub ex with the sound first")
-        << QByteArray("return AudioDubEx(WavSource(\"/music/dub.wav\"), DirectShowSource(\"b.mpg\"))") << 640
-        << 360 << 4.0 << 44100;
+        << QByteArray("return AudioDubEx(WavSource(\"/music/dub.wav\"), DirectShowSource(\"b.mpg\"))") << 640 << 360
+        << 4.0 << 44100;
     QTest::newRow("CR-only line ends")
-        << QByteArray("v = DirectShowSource(\"a.avi\")\rv = FadeIn(v, 25, color=0, fps=24.0)\rreturn v") << 320
-        << 240 << 10.0 << 48000;
-    QTest::newRow("call over several lines, blur and sharpen at their limits")
-        << QByteArray("v = Blur(DirectShowSource(\"a.avi\"),\n 1.58)\nreturn Sharpen(v, -1.58)") << 320 << 240
+        << QByteArray("v = DirectShowSource(\"a.avi\")\rv = FadeIn(v, 25, color=0, fps=24.0)\rreturn v") << 320 << 240
         << 10.0 << 48000;
-    QTest::newRow("UTF-8 path")
-        << QByteArray("return DirectShowSource(\"caf\xC3\xA9.avi\")") << 160 << 120 << 2.0 << 48000;
+    QTest::newRow("call over several lines, blur and sharpen at their limits")
+        << QByteArray("v = Blur(DirectShowSource(\"a.avi\"),\n 1.58)\nreturn Sharpen(v, -1.58)") << 320 << 240 << 10.0
+        << 48000;
+    QTest::newRow("UTF-8 path") << QByteArray("return DirectShowSource(\"caf\xC3\xA9.avi\")") << 160 << 120 << 2.0 << 48000;
     QTest::newRow("subtitle with every argument")
         << QByteArray("return Subtitle(DirectShowSource(\"a.avi\"), \"Hi, there\", x=10, y=20, font=\"Arial\", "
                       "size=24, text_color=16777215, first_frame=3, last_frame=9)")
@@ -168,8 +164,8 @@ void TestScriptReader::errors_data()
                                     << "line 7: Crop: argument 2 is empty";
     QTest::newRow("unknown function") << QByteArray("v = DirectShowSource(\"a.avi\")\n\nTweak(v, hue=10)")
                                       << "line 3: unknown function Tweak";
-    QTest::newRow("missing source")
-        << QByteArray("#x\nFile1 = Directshowsource(\"/clips/x.avi\")") << "line 2: cannot open source /clips/x.avi: no such file";
+    QTest::newRow("missing source") << QByteArray("#x\nFile1 = Directshowsource(\"/clips/x.avi\")")
+                                    << "line 2: cannot open source /clips/x.avi: no such file";
     QTest::newRow("Windows path")
         << QByteArray("#x\nFile1 = Directshowsource(\"D:\\clips\\a.avi\")")
         << "line 2: cannot open source D:\\clips\\a.avi: it is a Windows path; write the path as this computer "
@@ -182,8 +178,9 @@ void TestScriptReader::errors_data()
                                          << "line 1: the text \"a.avi) has no closing quote";
     QTest::newRow("unclosed call") << QByteArray("v = Crop(DirectShowSource(\"a.avi\"), 1, 2")
                                    << "line 1: Crop: the '(' is never closed";
-    QTest::newRow("crop outside the picture") << QByteArray("return Crop(DirectShowSource(\"a.avi\"), 300, 0, 40, 0)")
-                                              << "line 1: Crop: the area 40x240 at 300,0 does not lie inside the 320x240 picture";
+    QTest::newRow("crop outside the picture")
+        << QByteArray("return Crop(DirectShowSource(\"a.avi\"), 300, 0, 40, 0)")
+        << "line 1: Crop: the area 40x240 at 300,0 does not lie inside the 320x240 picture";
     QTest::newRow("crop leaves nothing") << QByteArray("return Crop(DirectShowSource(\"a.avi\"), 0, 0, -320, 0)")
                                          << "line 1: Crop: the area 0x240 at 0,0 does not lie inside the 320x240 picture";
     QTest::newRow("blur out of range") << QByteArray("\n\nreturn Blur(DirectShowSource(\"a.avi\"), 1.6)")
@@ -194,32 +191,34 @@ void TestScriptReader::errors_data()
                                 << "line 1: AddBorders: argument 2 (left) must be a whole number";
     QTest::newRow("missing argument") << QByteArray("return Letterbox(DirectShowSource(\"a.avi\"), 10)")
                                       << "line 1: Letterbox: argument 3 (bottom) is missing";
-    QTest::newRow("unknown named argument")
-        << QByteArray("return Subtitle(DirectShowSource(\"a.avi\"), \"x\", colour=5)")
-        << "line 1: Subtitle: unknown argument colour";
+    QTest::newRow("unknown named argument") << QByteArray("return Subtitle(DirectShowSource(\"a.avi\"), \"x\", colour=5)")
+                                            << "line 1: Subtitle: unknown argument colour";
     QTest::newRow("bad colour") << QByteArray("return AddBorders(DirectShowSource(\"a.avi\"), 1, 1, 1, 1, color=-5)")
                                 << "line 1: AddBorders: the colour -5 is not an RGB number (red*65536 + green*256 + blue)";
     QTest::newRow("unknown name") << QByteArray("return videoclip") << "line 1: unknown name videoclip";
     QTest::newRow("no clip returned") << QByteArray("# nothing\n\nx = 5\n") << "line 3: the script returns no clip";
     QTest::newRow("return of a number") << QByteArray("return 5") << "line 1: return: the script must return a clip";
-    QTest::newRow("dub without sound") << QByteArray("return AudioDub(DirectShowSource(\"a.avi\"), DirectShowSource(\"b.mpg\"))")
-                                       << "line 1: AudioDub: the second clip has no sound";
-    QTest::newRow("picture effect on sound") << QByteArray("return TurnLeft(WavSource(\"/music/dub.wav\"))")
-                                             << "line 1: TurnLeft: the clip has no picture";
+    QTest::newRow("dub without sound")
+        << QByteArray("return AudioDub(DirectShowSource(\"a.avi\"), DirectShowSource(\"b.mpg\"))")
+        << "line 1: AudioDub: the second clip has no sound";
+    QTest::newRow("picture effect on sound")
+        << QByteArray("return TurnLeft(WavSource(\"/music/dub.wav\"))") << "line 1: TurnLeft: the clip has no picture";
     QTest::newRow("splice of picture and sound only")
         << QByteArray("return DirectShowSource(\"a.avi\") ++ WavSource(\"/music/dub.wav\")")
         << "line 1: ++: part 2 has no picture and the first part has one";
-    QTest::newRow("script opening a script") << QByteArray("return DirectShowSource(\"other.AVS\")")
-                                             << "line 1: cannot open source other.AVS: a script cannot open another script";
+    QTest::newRow("script opening a script")
+        << QByteArray("return DirectShowSource(\"other.AVS\")")
+        << "line 1: cannot open source other.AVS: a script cannot open another script";
     QTest::newRow("reverse of a long clip")
         << QByteArray("return Reverse(DirectShowSource(\"long.avi\"))")
         << "line 1: Reverse: the clip is too long to reverse (3600 s; Reverse takes up to 600 s and 2 GB of decoded "
            "pictures); cut it shorter first";
     QTest::newRow("NUL byte") << QByteArray("v = DirectShowSource(\"a.avi\")\n\0return v", 34)
                               << "line 2: the script contains a NUL character";
-    QTest::newRow("stray character") << QByteArray("v = DirectShowSource(\"a.avi\") * 2") << "line 1: unexpected character '*'";
-    QTest::newRow("garbage after a call") << QByteArray("return Crop(v, 1, 2, 3, 4) x")
-                                          << "line 1: unexpected 'x' after the expression";
+    QTest::newRow("stray character") << QByteArray("v = DirectShowSource(\"a.avi\") * 2")
+                                     << "line 1: unexpected character '*'";
+    QTest::newRow("garbage after a call")
+        << QByteArray("return Crop(v, 1, 2, 3, 4) x") << "line 1: unexpected 'x' after the expression";
 }
 
 void TestScriptReader::errors()
@@ -243,8 +242,8 @@ void TestScriptReader::boundsHostileScripts_data()
     deep += "v";
     deep += QByteArray(5000, ')');
     QTest::newRow("deeply nested calls") << deep << "line 2: the expression is nested more than 64 levels deep";
-    QTest::newRow("deeply nested parentheses") << QByteArray(100000, '(')
-                                               << "line 1: the expression is nested more than 64 levels deep";
+    QTest::newRow("deeply nested parentheses")
+        << QByteArray(100000, '(') << "line 1: the expression is nested more than 64 levels deep";
     QByteArray chain = "return DirectShowSource(\"a.avi\")";
     for (int i = 0; i < 100000; ++i)
         chain += ".FlipVertical";

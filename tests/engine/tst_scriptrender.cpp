@@ -1,8 +1,8 @@
 // Rendering effect scripts with generated clips, checked on the pictures
 // and sound the graph hands out, and through the engine on converted files.
 #include "engine/ffmpeg/FfmpegEngine.h"
-#include "player/PlayerSource.h"
 #include "engine/script/ScriptRender.h"
+#include "player/PlayerSource.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -24,7 +24,8 @@ using MediaFixtures::Picture;
 
 namespace {
 
-struct Rendered {
+struct Rendered
+{
     QString error;
     QVector<Picture> pictures;
     int64_t samples = 0;
@@ -273,7 +274,10 @@ void TestScriptRender::patternMoves()
         const double expected = expectedBlock(frame);
         QVERIFY2(std::abs(blockAt(p, x, y) - expected) < 6,
                  qPrintable(QStringLiteral("frame %1: %2 at the block, expected %3 (unchanged %4)")
-                                .arg(frame).arg(blockAt(p, x, y)).arg(expected).arg(block)));
+                                .arg(frame)
+                                .arg(blockAt(p, x, y))
+                                .arg(expected)
+                                .arg(block)));
         // The opposite corner does not hold the block.
         if (x != 0.5)
             QVERIFY(std::abs(p.brightness(int(p.width * (1 - x)) - 4, int(p.height * (1 - y)) - 4, 8, 8) - expected) > 6
@@ -367,7 +371,7 @@ void TestScriptRender::subtitle_drawsOnlyInItsRegionAndFrames()
         for (int y = 0; y < 24; ++y)
             for (int x = 8; x < 80; ++x)
                 yellow += whole.pictures[f].red(x, y) > 200 && whole.pictures[f].green(x, y) > 200
-                    && whole.pictures[f].blue(x, y) < 80;
+                          && whole.pictures[f].blue(x, y) < 80;
         QVERIFY2(yellow > 20, qPrintable(QStringLiteral("frame %1: %2 yellow pixels").arg(f).arg(yellow)));
     }
 }

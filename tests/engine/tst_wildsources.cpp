@@ -1,5 +1,5 @@
-#include "engine/ffmpeg/FfmpegEngine.h"
 #include "engine/ffmpeg/EngineErrors.h"
+#include "engine/ffmpeg/FfmpegEngine.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -11,7 +11,6 @@
 #include <QtTest>
 
 #include <cmath>
-
 #include <unistd.h>
 
 using MediaFixtures::ClipSpec;
@@ -23,7 +22,8 @@ using MediaFixtures::StreamCheck;
 // reopened and decoded from start to end.
 namespace {
 
-struct Job {
+struct Job
+{
     int finished = 0;
     QString outputFile;
     QList<QPair<long, QString>> errors;
@@ -201,7 +201,8 @@ void TestWildSources::converts()
     QFETCH(bool, video);
     const QString input = fixture(source);
     QVERIFY(!input.isEmpty());
-    const QString output = path(QStringLiteral("out_%1_%2_%3_%4.out").arg(source).arg(format).arg(videoCodec).arg(audioCodec));
+    const QString output = path(
+        QStringLiteral("out_%1_%2_%3_%4.out").arg(source).arg(format).arg(videoCodec).arg(audioCodec));
     const Job job = runJob(input, output, format, videoCodec, audioCodec);
     QCOMPARE(job.finished, 1);
     QVERIFY2(job.fatal().isEmpty(), qPrintable(job.fatal()));
@@ -228,7 +229,10 @@ void TestWildSources::converts()
     const double expected = in.videoSeconds * fps;
     QVERIFY2(std::abs(out.videoFrames - expected) <= 1.0,
              qPrintable(QStringLiteral("%1 frames at %2 fps, %3 expected (source %4 frames)")
-                            .arg(out.videoFrames).arg(fps).arg(expected).arg(in.videoFrames)));
+                            .arg(out.videoFrames)
+                            .arg(fps)
+                            .arg(expected)
+                            .arg(in.videoFrames)));
     if (std::abs(fps - in.videoFrames / in.videoSeconds) < 0.01)
         QCOMPARE(out.videoFrames, in.videoFrames);
     // The streams end together as they did in the source.
@@ -236,7 +240,10 @@ void TestWildSources::converts()
     const double gap = out.audioSeconds > 0 ? videoSeconds - out.audioSeconds : 0;
     QVERIFY2(std::abs(gap - sourceGap) <= frame + 0.05, // one frame and the sound encoder's padding
              qPrintable(QStringLiteral("video %1 s, sound %2 s; source %3 s, %4 s")
-                            .arg(videoSeconds).arg(out.audioSeconds).arg(in.videoSeconds).arg(in.audioSeconds)));
+                            .arg(videoSeconds)
+                            .arg(out.audioSeconds)
+                            .arg(in.videoSeconds)
+                            .arg(in.audioSeconds)));
 }
 
 void TestWildSources::failures_data()
@@ -262,8 +269,8 @@ void TestWildSources::failures_data()
                                         << "No picture could be decoded from the source.";
     QTest::newRow("no sound decodes") << "garbage-sound.avi" << "c.avi" << 1L << 1L << -1L << conversion
                                       << "No sound could be decoded from the source.";
-    QTest::newRow("no sound decodes, sound format") << "garbage-sound.avi" << "c.mp3" << 12L << 1L << -1L
-                                                    << conversion << "No sound could be decoded from the source.";
+    QTest::newRow("no sound decodes, sound format") << "garbage-sound.avi" << "c.mp3" << 12L << 1L << -1L << conversion
+                                                    << "No sound could be decoded from the source.";
     QTest::newRow("codec without encoder") << "h264.mp4" << "d.avi" << 1L << 14L << -1L << long(ffmpeg::kErrorNoEncoder)
                                            << "Microsoft MPEG-4 v1 cannot be encoded; choose Microsoft MPEG-4 v2.";
     QTest::newRow("codec the format cannot hold") << "h264.mp4" << "e.mpg" << 2L << 17L << -1L << impossible
@@ -271,16 +278,15 @@ void TestWildSources::failures_data()
                                                      "the video codec \"Windows Media Video v2\".";
     QTest::newRow("range after the end") << "h264.mp4" << "f.avi" << 1L << 1L << 300L << impossible
                                          << "The range starts at 0:05:00, after the end of the source (0:00:03).";
-    QTest::newRow("destination folder missing") << "h264.mp4" << "no/such/g.avi" << 1L << 1L << -1L
-                                                 << long(ffmpeg::kErrorCreateOutput)
-                                                 << "Cannot write %2: the folder %3 does not exist.";
-    QTest::newRow("destination folder read-only") << "h264.mp4" << "read-only/i.avi" << 1L << 1L << -1L
-                                                  << long(ffmpeg::kErrorCreateOutput)
-                                                  << "Cannot write %2: permission denied.";
-    QTest::newRow("destination is the source") << "h264.mp4" << "h264.mp4" << 7L << 1L << -1L << impossible
-                                               << "The destination %2 is the source file itself.";
-    QTest::newRow("source is not media") << "notes.mp4" << "h.avi" << 1L << 1L << -1L
-                                         << long(ffmpeg::kErrorOpenSource)
+    QTest::newRow("destination folder missing")
+        << "h264.mp4" << "no/such/g.avi" << 1L << 1L << -1L << long(ffmpeg::kErrorCreateOutput)
+        << "Cannot write %2: the folder %3 does not exist.";
+    QTest::newRow("destination folder read-only")
+        << "h264.mp4" << "read-only/i.avi" << 1L << 1L << -1L << long(ffmpeg::kErrorCreateOutput)
+        << "Cannot write %2: permission denied.";
+    QTest::newRow("destination is the source")
+        << "h264.mp4" << "h264.mp4" << 7L << 1L << -1L << impossible << "The destination %2 is the source file itself.";
+    QTest::newRow("source is not media") << "notes.mp4" << "h.avi" << 1L << 1L << -1L << long(ffmpeg::kErrorOpenSource)
                                          << "The source %1 is not a sound or video file.";
 }
 
@@ -307,8 +313,7 @@ void TestWildSources::failures()
         if (::geteuid() == 0)
             QSKIP("the superuser writes into read-only folders; run as a normal user to check this message");
         QVERIFY(QDir().mkpath(path(QStringLiteral("read-only"))));
-        QVERIFY(QFile::setPermissions(path(QStringLiteral("read-only")),
-                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QVERIFY(QFile::setPermissions(path(QStringLiteral("read-only")), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
     FfmpegEngine engine;
     engine.OutputFormat = format;
@@ -332,7 +337,8 @@ void TestWildSources::failures()
     QTEST(fatal.first().at(0).value<long>(), "code");
     const QString text = fatal.first().at(1).toString();
     QFETCH(QString, first);
-    first.replace(QLatin1String("%1"), input).replace(QLatin1String("%2"), outputPath)
+    first.replace(QLatin1String("%1"), input)
+        .replace(QLatin1String("%2"), outputPath)
         .replace(QLatin1String("%3"), QFileInfo(outputPath).path());
     QCOMPARE(firstLine(text), first);
     QVERIFY2(!text.section(QStringLiteral("\r\n"), 1).trimmed().isEmpty(), qPrintable(text)); // the hint line

@@ -62,8 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(clip);
         const avs::ClipFacts &f = clip->facts;
         FUZZ_CHECK(f.hasVideo || f.hasAudio);
-        FUZZ_CHECK(!f.hasVideo || (f.width >= 1 && f.height >= 1 && f.width <= avs::kMaxPictureSide
-                                   && f.height <= avs::kMaxPictureSide));
+        FUZZ_CHECK(
+            !f.hasVideo
+            || (f.width >= 1 && f.height >= 1 && f.width <= avs::kMaxPictureSide && f.height <= avs::kMaxPictureSide));
         FUZZ_CHECK(clip->sourceCount >= 1 && clip->sourceCount <= avs::kMaxSources);
         FUZZ_CHECK(clip->nodeCount >= 1 && clip->nodeCount <= avs::kMaxNodes);
     } else {

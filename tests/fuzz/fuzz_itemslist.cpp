@@ -2,8 +2,8 @@
 // crash; every record read writes back as one record (the format has no
 // escaping, so a value holding another field's tag may read back cut).
 #include "FuzzCheck.h"
-#include "lists/ListFile.h"
 #include "base/TextFiles.h"
+#include "lists/ListFile.h"
 
 #include <cstddef>
 #include <cstdint>

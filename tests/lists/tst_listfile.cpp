@@ -1,6 +1,6 @@
+#include "base/StoredFile.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ListFile.h"
-#include "base/StoredFile.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QDir>
@@ -31,14 +31,19 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 QByteArray record(const QString &source, const QByteArray &name, const QByteArray &info = "Video: h264\r\nAudio: aac",
                   const QByteArray &progress = "Ready.", const QByteArray &type = "2")
 {
-    return "<ITEM><Inc>1</Inc><Type>" + type + "</Type><Item Name>" + name + "</Item Name><Time>00:01:05</Time>"
-           "<Size>5.35 MB</Size><Progress>" + progress + "</Progress><Source>" + source.toUtf8() + "</Source>"
-           "<Range>All</Range><RangeAll>1</RangeAll><RangeStart></RangeStart><RangeLen></RangeLen>"
-           "<RangeMB></RangeMB><Info>" + info + "</Info><TagTitle>T</TagTitle><TagAuth>A</TagAuth>"
-           "<TagComment>C</TagComment><VidCodec>h264</VidCodec><VidResolution>320x240</VidResolution>"
-           "<VidFPS>25</VidFPS><VidBitrate>800 kb/s</VidBitrate><AudCodec>aac</AudCodec>"
-           "<AudSamples>44100 Hz</AudSamples><AudBitrate>128 kb/s</AudBitrate><AudChannels>2</AudChannels>"
-           "<COL_PERCENT>0</COL_PERCENT></ITEM>";
+    return "<ITEM><Inc>1</Inc><Type>" + type + "</Type><Item Name>" + name
+           + "</Item Name><Time>00:01:05</Time>"
+             "<Size>5.35 MB</Size><Progress>"
+           + progress + "</Progress><Source>" + source.toUtf8()
+           + "</Source>"
+             "<Range>All</Range><RangeAll>1</RangeAll><RangeStart></RangeStart><RangeLen></RangeLen>"
+             "<RangeMB></RangeMB><Info>"
+           + info
+           + "</Info><TagTitle>T</TagTitle><TagAuth>A</TagAuth>"
+             "<TagComment>C</TagComment><VidCodec>h264</VidCodec><VidResolution>320x240</VidResolution>"
+             "<VidFPS>25</VidFPS><VidBitrate>800 kb/s</VidBitrate><AudCodec>aac</AudCodec>"
+             "<AudSamples>44100 Hz</AudSamples><AudBitrate>128 kb/s</AudBitrate><AudChannels>2</AudChannels>"
+             "<COL_PERCENT>0</COL_PERCENT></ITEM>";
 }
 
 } // namespace
@@ -110,7 +115,9 @@ private slots:
     {
         const QString a = source(QStringLiteral("a.mp4"));
         const QString b = source(QStringLiteral("b ü.mp3"));
-        const QByteArray bytes = record(a, "a.mp4") + record(b, "b ü.mp3", "Video: , , \r\nAudio: mp3, 44100, 128, STEREO", "Done.", "3") + "\r\n";
+        const QByteArray bytes = record(a, "a.mp4")
+                                 + record(b, "b ü.mp3", "Video: , , \r\nAudio: mp3, 44100, 128, STEREO", "Done.", "3")
+                                 + "\r\n";
         const QString path = m_dir.filePath(QStringLiteral("round.flst"));
         writeBytes(path, bytes);
 
@@ -140,16 +147,15 @@ private slots:
         item.incIcon = 0;
         item.typeIcon = 2;
         const QString rec = ListFile::BuildRecord(item);
-        QCOMPARE(rec,
-                 QStringLiteral("<ITEM><Inc>0</Inc><Type>2</Type><Item Name>v3</Item Name><Time>v4</Time>"
-                                "<Size>v5</Size><Progress>v7</Progress><Source>v8</Source><Range>v6</Range>"
-                                "<RangeAll>v9</RangeAll><RangeStart>v10</RangeStart><RangeLen>v11</RangeLen>"
-                                "<RangeMB>v12</RangeMB><Info>v13</Info><TagTitle>v14</TagTitle>"
-                                "<TagAuth>v15</TagAuth><TagComment>v16</TagComment><VidCodec>v17</VidCodec>"
-                                "<VidResolution>v18</VidResolution><VidFPS>v19</VidFPS>"
-                                "<VidBitrate>v20</VidBitrate><AudCodec>v21</AudCodec>"
-                                "<AudSamples>v22</AudSamples><AudBitrate>v23</AudBitrate>"
-                                "<AudChannels>v24</AudChannels><COL_PERCENT>v25</COL_PERCENT></ITEM>"));
+        QCOMPARE(rec, QStringLiteral("<ITEM><Inc>0</Inc><Type>2</Type><Item Name>v3</Item Name><Time>v4</Time>"
+                                     "<Size>v5</Size><Progress>v7</Progress><Source>v8</Source><Range>v6</Range>"
+                                     "<RangeAll>v9</RangeAll><RangeStart>v10</RangeStart><RangeLen>v11</RangeLen>"
+                                     "<RangeMB>v12</RangeMB><Info>v13</Info><TagTitle>v14</TagTitle>"
+                                     "<TagAuth>v15</TagAuth><TagComment>v16</TagComment><VidCodec>v17</VidCodec>"
+                                     "<VidResolution>v18</VidResolution><VidFPS>v19</VidFPS>"
+                                     "<VidBitrate>v20</VidBitrate><AudCodec>v21</AudCodec>"
+                                     "<AudSamples>v22</AudSamples><AudBitrate>v23</AudBitrate>"
+                                     "<AudChannels>v24</AudChannels><COL_PERCENT>v25</COL_PERCENT></ITEM>"));
     }
 
     void emptyListIsLoneLineEnd()
@@ -260,7 +266,10 @@ private slots:
     {
         const QString s = source(QStringLiteral("caf\u00e9.avi"));
         const QString path = m_dir.filePath(QStringLiteral("cp.flst"));
-        writeBytes(path, record(s, "caf\xe9 \xfc" "ber 5\x80").replace(s.toUtf8(), s.toLatin1()) + "\r\n");
+        writeBytes(path, record(s, "caf\xe9 \xfc"
+                                   "ber 5\x80")
+                                 .replace(s.toUtf8(), s.toLatin1())
+                             + "\r\n");
         ItemsModel model;
         QCOMPARE(ListFile::LoadListFile(model, path), 1);
         QCOMPARE(model.CellText(1, ItemCol::File), QStringLiteral("caf\u00e9 \u00fcber 5\u20ac"));

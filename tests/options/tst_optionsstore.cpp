@@ -49,12 +49,17 @@ OptionsRecord distinctRecord(const QString &folder)
 QStringList fields(const OptionsRecord &o)
 {
     QStringList list;
-    for (const auto &[name, on] : {std::pair{"bCloseAddWindow", o.bCloseAddWindow}, {"bDisplaySplash", o.bDisplaySplash},
-                                   {"bOpenAddMenu", o.bOpenAddMenu}, {"bDisplayPlayer", o.bDisplayPlayer},
+    for (const auto &[name, on] : {std::pair{"bCloseAddWindow", o.bCloseAddWindow},
+                                   {"bDisplaySplash", o.bDisplaySplash},
+                                   {"bOpenAddMenu", o.bOpenAddMenu},
+                                   {"bDisplayPlayer", o.bDisplayPlayer},
                                    {"bDisplayGridLines", o.bDisplayGridLines},
-                                   {"bDisplayGridHotTrack", o.bDisplayGridHotTrack}, {"bDisplayTitle", o.bDisplayTitle},
-                                   {"bOpenDestFolder", o.bOpenDestFolder}, {"bTurnOffComputer", o.bTurnOffComputer},
-                                   {"bPlaySound", o.bPlaySound}, {"bNoticeApp", o.bNoticeApp}})
+                                   {"bDisplayGridHotTrack", o.bDisplayGridHotTrack},
+                                   {"bDisplayTitle", o.bDisplayTitle},
+                                   {"bOpenDestFolder", o.bOpenDestFolder},
+                                   {"bTurnOffComputer", o.bTurnOffComputer},
+                                   {"bPlaySound", o.bPlaySound},
+                                   {"bNoticeApp", o.bNoticeApp}})
         list << QLatin1String(name) + QLatin1Char('=') + (on ? QLatin1Char('1') : QLatin1Char('0'));
     list << QStringLiteral("lPlayerMode=%1").arg(o.lPlayerMode) << QStringLiteral("lAppColor=%1").arg(o.lAppColor)
          << QStringLiteral("lFontColor=%1").arg(o.lFontColor) << QStringLiteral("lWidth=%1").arg(o.lWidth)

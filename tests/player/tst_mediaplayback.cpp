@@ -24,7 +24,11 @@ using Steady = std::chrono::steady_clock;
 class FakeDevice : public AudioOutput
 {
 public:
-    explicit FakeDevice(double speed = 1, bool opens = true) : m_speed(speed), m_opens(opens) {}
+    explicit FakeDevice(double speed = 1, bool opens = true)
+        : m_speed(speed)
+        , m_opens(opens)
+    {
+    }
 
     bool start(int sampleRate, int channels) override
     {
@@ -103,7 +107,11 @@ int frameShown(const VideoImage &image)
 class CountingSource : public PlayerSource
 {
 public:
-    explicit CountingSource(double seconds, std::atomic<int> *reads) : m_seconds(seconds), m_reads(reads) {}
+    explicit CountingSource(double seconds, std::atomic<int> *reads)
+        : m_seconds(seconds)
+        , m_reads(reads)
+    {
+    }
 
     SourceFacts facts() const override
     {
@@ -209,8 +217,8 @@ private slots:
         QVERIFY(!playback.soundDrivesClock());
         QElapsedTimer timer;
         timer.start();
-        const QList<VideoImagePtr> shown =
-            serviceFor(playback, 5000, [&] { return playback.state() == PlayState::Ended; });
+        const QList<VideoImagePtr> shown = serviceFor(playback, 5000,
+                                                      [&] { return playback.state() == PlayState::Ended; });
         QCOMPARE(playback.state(), PlayState::Ended);
         QVERIFY2(timer.elapsed() > 1700 && timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY2(shown.size() > 25, qPrintable(QString::number(shown.size())));
@@ -364,8 +372,8 @@ private slots:
         MediaPlayback playback;
         playback.setVideoArea(233, 161);
         QVERIFY(playback.open(path.toStdString()));
-        const QList<VideoImagePtr> shown =
-            serviceFor(playback, 5000, [&] { return playback.state() == PlayState::Ended; });
+        const QList<VideoImagePtr> shown = serviceFor(playback, 5000,
+                                                      [&] { return playback.state() == PlayState::Ended; });
         QCOMPARE(playback.state(), PlayState::Ended);
         QVERIFY(!shown.isEmpty());
         QCOMPARE(QSize(shown.first()->width, shown.first()->height), fitted);

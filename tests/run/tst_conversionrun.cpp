@@ -1,13 +1,13 @@
 #include "base/ProductProfile.h"
 #include "base/TextFiles.h"
 #include "run/ConversionRun.h"
+#include "run/EndEvents.h"
 #include "support/RecordingPower.h"
 #include "support/RecordingRunView.h"
 #include "support/RunItems.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
-#include "run/EndEvents.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,7 +165,8 @@ private slots:
             QCOMPARE(run->results()[0].outcome, ConversionRun::Outcome::Skipped);
             QCOMPARE(engine->jobs.size(), 1);
             QCOMPARE(engine->jobs[0].value(QStringLiteral("OutputFile")).toString(), dest() + QStringLiteral("clip2.mp4"));
-            QCOMPARE(view->log, QStringList({QStringLiteral(" - Opening clip2.avi"), QStringLiteral(" - Start convert...")}));
+            QCOMPARE(view->log,
+                     QStringList({QStringLiteral(" - Opening clip2.avi"), QStringLiteral(" - Start convert...")}));
         } else {
             QCOMPARE(engine->jobs[0].value(QStringLiteral("OutputFile")).toString(), dest() + QStringLiteral("clip1.mp4"));
         }
@@ -184,7 +185,8 @@ private slots:
         dlg->answers << MsgAnswer::Yes;
         engine->finish();
         QCOMPARE(dlg->asked.size(), 1);
-        QCOMPARE(engine->jobs[1].value(QStringLiteral("OutputFile")).toString(), engine->jobs[0].value(QStringLiteral("OutputFile")).toString());
+        QCOMPARE(engine->jobs[1].value(QStringLiteral("OutputFile")).toString(),
+                 engine->jobs[0].value(QStringLiteral("OutputFile")).toString());
     }
 
     void ignoredErrors_data()
@@ -228,8 +230,10 @@ private slots:
         // A failed item keeps its error in the grid, and its reason on the
         // label: no generic text takes its place.
         QCOMPARE(view->lastState(1), QStringLiteral("Conversion Error (12)"));
-        QVERIFY(!view->log.contains(QStringLiteral("Cannot convert to selected format. Change the codec/rate/resolution etc..")));
-        QVERIFY(!view->currents.contains(QStringLiteral("Cannot convert to selected format. Change the codec/rate/resolution etc..")));
+        QVERIFY(!view->log.contains(
+            QStringLiteral("Cannot convert to selected format. Change the codec/rate/resolution etc..")));
+        QVERIFY(!view->currents.contains(
+            QStringLiteral("Cannot convert to selected format. Change the codec/rate/resolution etc..")));
         QCOMPARE(run->results()[0].reason, QStringLiteral("Error opening codec\r\nlibx264 refused the size"));
         QVERIFY(view->errorLink);
 
@@ -254,7 +258,8 @@ private slots:
         QVERIFY(g_bRunError);
         QVERIFY(view->errorLink);
         QCOMPARE(view->lastState(1), QStringLiteral("Failed."));
-        QCOMPARE(view->log.mid(2), QStringList({QStringLiteral("Cannot convert to selected format. Change the codec/rate/resolution etc..")}));
+        QCOMPARE(view->log.mid(2),
+                 QStringList({QStringLiteral("Cannot convert to selected format. Change the codec/rate/resolution etc..")}));
         QCOMPARE(view->ended, QList<int>({0}));
     }
 
@@ -362,7 +367,8 @@ private slots:
         QCOMPARE(view->lastState(2), QString());
         QVERIFY(view->log.contains(QStringLiteral("Aborted")));
         QVERIFY(!view->log.contains(QStringLiteral(" - Done.")));
-        QVERIFY(!view->log.contains(QStringLiteral("Cannot convert to selected format. Change the codec/rate/resolution etc..")));
+        QVERIFY(!view->log.contains(
+            QStringLiteral("Cannot convert to selected format. Change the codec/rate/resolution etc..")));
         QCOMPARE(view->currents.last(), QStringLiteral("Aborted"));
         QCOMPARE(view->mainCaptionText, ApplicationTitle());
         QCOMPARE(view->ended, QList<int>({1}));
@@ -549,7 +555,8 @@ private slots:
         engine->finish(false);
         QCOMPARE(view->currents.last(), QStringLiteral("Ready"));
         QVERIFY(view->currents.contains(label));
-        QVERIFY(!view->currents.contains(QStringLiteral("Cannot convert to selected format. Change the codec/rate/resolution etc..")));
+        QVERIFY(!view->currents.contains(
+            QStringLiteral("Cannot convert to selected format. Change the codec/rate/resolution etc..")));
         QCOMPARE(run->results()[0].reason, text);
     }
 
@@ -641,8 +648,10 @@ private slots:
     // its item without halting, and stopping it while it waits ends it.
     void waitingRunTakesItemsAddedLater()
     {
-        ConversionRun::Settings settings{dest(), QStringLiteral("[file_name].[convert_extension]"),
-                                         QStringLiteral("MP4 - MPEG4 Container"), {}};
+        ConversionRun::Settings settings{dest(),
+                                         QStringLiteral("[file_name].[convert_extension]"),
+                                         QStringLiteral("MP4 - MPEG4 Container"),
+                                         {}};
         settings.waitForItems = settings.failUnopenedSources = true;
         run->Start(settings);
         QVERIFY(run->isRunning());

@@ -1,5 +1,6 @@
-#include "run/ConversionRun.h"
 #include "engine/MediaEngine.h"
+#include "run/ConversionRun.h"
+#include "run/EndEvents.h"
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioSettings.h"
 #include "support/MediaFixtures.h"
@@ -8,7 +9,6 @@
 #include "support/RunItems.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
-#include "run/EndEvents.h"
 
 #include <QDir>
 #include <QFile>

@@ -22,11 +22,16 @@ const QString kMp4 = QStringLiteral("MP4 - MPEG4 Container");
 QString OutcomeName(RunOutcome outcome)
 {
     switch (outcome) {
-    case RunOutcome::Pending: return QStringLiteral("pending");
-    case RunOutcome::Done: return QStringLiteral("done");
-    case RunOutcome::Skipped: return QStringLiteral("skipped");
-    case RunOutcome::Failed: return QStringLiteral("failed");
-    case RunOutcome::Aborted: return QStringLiteral("aborted");
+    case RunOutcome::Pending:
+        return QStringLiteral("pending");
+    case RunOutcome::Done:
+        return QStringLiteral("done");
+    case RunOutcome::Skipped:
+        return QStringLiteral("skipped");
+    case RunOutcome::Failed:
+        return QStringLiteral("failed");
+    case RunOutcome::Aborted:
+        return QStringLiteral("aborted");
     }
     return QString();
 }
@@ -35,7 +40,10 @@ QString OutcomeName(RunOutcome outcome)
 class EventLog
 {
 public:
-    explicit EventLog(QString folder) : m_folder(std::move(folder)) {}
+    explicit EventLog(QString folder)
+        : m_folder(std::move(folder))
+    {
+    }
 
     QStringList lines;
     QList<long> etas;
@@ -74,7 +82,10 @@ private:
 class ParallelEvents : public ParallelConversionRun::View
 {
 public:
-    explicit ParallelEvents(const QString &folder) : events(folder) {}
+    explicit ParallelEvents(const QString &folder)
+        : events(folder)
+    {
+    }
 
     EventLog events;
     QStringList logs;
@@ -165,18 +176,18 @@ private slots:
         run.AbortNow();
 
         QCOMPARE(log.lines, QStringList({
-            QStringLiteral("started 1 DEST/a.mp4"),
-            QStringLiteral("progress 1 40 % 25 fps"),
-            QStringLiteral("ended 1 done DEST/a.mp4 [] [a.avi: damaged data skipped at 0:00:03.]"),
-            QStringLiteral("started 2 DEST/b.mp4"),
-            QStringLiteral("ended 2 skipped DEST/b.mp4 [The output file exists.] []"),
-            QStringLiteral("started 3 DEST/c.mp4"),
-            QStringLiteral("ended 3 failed DEST/c.mp4 [") + error + QStringLiteral("] []"),
-            QStringLiteral("started 4 DEST/d.mp4"),
-            QStringLiteral("halted 4 d.avi cannot be opened."),
-            QStringLiteral("ended 4 failed DEST/d.mp4 [d.avi cannot be opened.] []"),
-            QStringLiteral("run done 0 warned 1 skipped 1 failed 2 aborted 0 not started 1, aborted"),
-        }));
+                                QStringLiteral("started 1 DEST/a.mp4"),
+                                QStringLiteral("progress 1 40 % 25 fps"),
+                                QStringLiteral("ended 1 done DEST/a.mp4 [] [a.avi: damaged data skipped at 0:00:03.]"),
+                                QStringLiteral("started 2 DEST/b.mp4"),
+                                QStringLiteral("ended 2 skipped DEST/b.mp4 [The output file exists.] []"),
+                                QStringLiteral("started 3 DEST/c.mp4"),
+                                QStringLiteral("ended 3 failed DEST/c.mp4 [") + error + QStringLiteral("] []"),
+                                QStringLiteral("started 4 DEST/d.mp4"),
+                                QStringLiteral("halted 4 d.avi cannot be opened."),
+                                QStringLiteral("ended 4 failed DEST/d.mp4 [d.avi cannot be opened.] []"),
+                                QStringLiteral("run done 0 warned 1 skipped 1 failed 2 aborted 0 not started 1, aborted"),
+                            }));
         QCOMPARE(log.etas.size(), 1);
         QVERIFY(log.etas[0] >= 0);
         // The results say the same as the events.
@@ -197,8 +208,7 @@ private slots:
         touch(dest() + QStringLiteral("b.mp4"));
         ParallelEvents view(dest());
         ParallelConversionRun run(items, 2, view);
-        run.Start({dest(), kTemplate, kMp4, {}},
-                  [](int, const QString &) { return OverwriteAnswer::Skip; });
+        run.Start({dest(), kTemplate, kMp4, {}}, [](int, const QString &) { return OverwriteAnswer::Skip; });
         QCOMPARE(ScriptedEngine::created().size(), 2);
         ScriptedEngine *first = ScriptedEngine::created()[0];
         ScriptedEngine *second = ScriptedEngine::created()[1];
@@ -211,19 +221,21 @@ private slots:
         first->finish(true);
         QTRY_VERIFY(view.ended);
 
-        QCOMPARE(view.events.lines, QStringList({
-            QStringLiteral("started 1 DEST/a.mp4"),
-            QStringLiteral("started 2 DEST/b.mp4"),
-            QStringLiteral("ended 2 skipped DEST/b.mp4 [The output file exists.] []"),
-            QStringLiteral("started 3 DEST/c.mp4"),
-            QStringLiteral("ended 3 failed DEST/c.mp4 [c.avi cannot be opened.] []"),
-            QStringLiteral("progress 1 50 % 30 fps"),
-            QStringLiteral("ended 1 done DEST/a.mp4 [] [a.avi: the source ended at 0:00:08 of 0:00:10.]"),
-            QStringLiteral("run done 0 warned 1 skipped 1 failed 1 aborted 0 not started 1"),
-        }));
+        QCOMPARE(view.events.lines,
+                 QStringList({
+                     QStringLiteral("started 1 DEST/a.mp4"),
+                     QStringLiteral("started 2 DEST/b.mp4"),
+                     QStringLiteral("ended 2 skipped DEST/b.mp4 [The output file exists.] []"),
+                     QStringLiteral("started 3 DEST/c.mp4"),
+                     QStringLiteral("ended 3 failed DEST/c.mp4 [c.avi cannot be opened.] []"),
+                     QStringLiteral("progress 1 50 % 30 fps"),
+                     QStringLiteral("ended 1 done DEST/a.mp4 [] [a.avi: the source ended at 0:00:08 of 0:00:10.]"),
+                     QStringLiteral("run done 0 warned 1 skipped 1 failed 1 aborted 0 not started 1"),
+                 }));
         QVERIFY(run.halted(3));
         QVERIFY(view.messages.isEmpty());
-        QVERIFY2(view.logs.contains(QStringLiteral("3:Error opening the source file.")), qPrintable(view.logs.join(QLatin1Char('\n'))));
+        QVERIFY2(view.logs.contains(QStringLiteral("3:Error opening the source file.")),
+                 qPrintable(view.logs.join(QLatin1Char('\n'))));
         for (const QString &line : std::as_const(view.logs))
             QVERIFY2(!line.endsWith(QStringLiteral(":Aborted")) && !line.endsWith(QStringLiteral(": - Done.")),
                      qPrintable(line));

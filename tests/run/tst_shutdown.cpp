@@ -1,5 +1,5 @@
-#include "support/RecordingPower.h"
 #include "run/mdlShutDown.h"
+#include "support/RecordingPower.h"
 
 #include <QtTest>
 

@@ -1,6 +1,5 @@
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioSettings.h"
-
 #include "support/ScriptedEngine.h"
 
 #include <QtTest>
@@ -51,20 +50,20 @@ private slots:
             << QStringList{QStringLiteral("AudioSampleRate=-1")};
         QTest::newRow("empty sample: 0 leniently, nothing strictly")
             << QStringList{QStringLiteral("txtAudioSample=")} << QStringList{QStringLiteral("AudioSampleRate=0")};
-        QTest::newRow("sample read twice")
-            << QStringList{QStringLiteral("txtAudioSample=44100")} << QStringList{QStringLiteral("AudioSampleRate=44100")};
+        QTest::newRow("sample read twice") << QStringList{QStringLiteral("txtAudioSample=44100")}
+                                           << QStringList{QStringLiteral("AudioSampleRate=44100")};
         QTest::newRow("sample with trailing junk: lenient value stays")
             << QStringList{QStringLiteral("txtAudioSample=22050x")}
             << QStringList{QStringLiteral("AudioSampleRate=22050")};
         QTest::newRow("every number")
-            << QStringList{QStringLiteral("VideoBitrate=1200"),  QStringLiteral("VideoMinRate=600"),
-                           QStringLiteral("VideoMaxRate=2400"),  QStringLiteral("VideoBufferSize=4000"),
-                           QStringLiteral("VideoQMin=2"),        QStringLiteral("VideoQMax=31"),
-                           QStringLiteral("AudioBitrate=128"),   QStringLiteral("txtAudioSample=48000")}
-            << QStringList{QStringLiteral("VideoBitrate=1200"),  QStringLiteral("VideoMinRate=600"),
-                           QStringLiteral("VideoMaxRate=2400"),  QStringLiteral("VideoBufferSize=4000"),
-                           QStringLiteral("VideoQMin=2"),        QStringLiteral("VideoQMax=31"),
-                           QStringLiteral("AudioBitrate=128"),   QStringLiteral("AudioSampleRate=48000")};
+            << QStringList{QStringLiteral("VideoBitrate=1200"), QStringLiteral("VideoMinRate=600"),
+                           QStringLiteral("VideoMaxRate=2400"), QStringLiteral("VideoBufferSize=4000"),
+                           QStringLiteral("VideoQMin=2"),       QStringLiteral("VideoQMax=31"),
+                           QStringLiteral("AudioBitrate=128"),  QStringLiteral("txtAudioSample=48000")}
+            << QStringList{QStringLiteral("VideoBitrate=1200"), QStringLiteral("VideoMinRate=600"),
+                           QStringLiteral("VideoMaxRate=2400"), QStringLiteral("VideoBufferSize=4000"),
+                           QStringLiteral("VideoQMin=2"),       QStringLiteral("VideoQMax=31"),
+                           QStringLiteral("AudioBitrate=128"),  QStringLiteral("AudioSampleRate=48000")};
         QTest::newRow("out of 32-bit range skipped")
             << QStringList{QStringLiteral("VideoBitrate=4294967296"), QStringLiteral("txtAudioSample=99999999999")}
             << QStringList{};
@@ -75,7 +74,7 @@ private slots:
                            QStringLiteral("VideoAspect=16:9"),
                            QStringLiteral("VideoFPS=High Quality MP4"),
                            QStringLiteral("AudioCodec=pcm unsigned 16 bit little endian format")}
-            << QStringList{QStringLiteral("OutputFormat=18"),   QStringLiteral("VideoCodec=18"),
+            << QStringList{QStringLiteral("OutputFormat=18"),    QStringLiteral("VideoCodec=18"),
                            QStringLiteral("VideoResolution=20"), QStringLiteral("VideoAspect=8"),
                            QStringLiteral("VideoFPSPreset=10"),  QStringLiteral("AudioCodec=18"),
                            QStringLiteral("AudioSampleRate=-1")};

@@ -47,20 +47,23 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString mp4 = QStringLiteral("MP4 - MPEG4 Container");
         QTest::newRow("name.ext") << "[file_name].[convert_extension]" << "Clip.Avi" << mp4 << "clip.mp4";
-        QTest::newRow("name.src.ext") << "[file_name].[source_extension].[convert_extension]" << "Clip.Avi" << mp4 << "clip.avi.mp4";
+        QTest::newRow("name.src.ext") << "[file_name].[source_extension].[convert_extension]" << "Clip.Avi" << mp4
+                                      << "clip.avi.mp4";
         QTest::newRow("name_n.ext") << "[file_name]_[123].[convert_extension]" << "Clip.Avi" << mp4 << "clip_3.mp4";
-        QTest::newRow("name_n.src.ext") << "[file_name]_[123].[source_extension].[convert_extension]" << "Clip.Avi" << mp4 << "clip_3.avi.mp4";
+        QTest::newRow("name_n.src.ext") << "[file_name]_[123].[source_extension].[convert_extension]" << "Clip.Avi"
+                                        << mp4 << "clip_3.avi.mp4";
         QTest::newRow("n.ext") << "[123].[convert_extension]" << "Clip.Avi" << mp4 << "3.mp4";
         QTest::newRow("n.src.ext") << "[123].[source_extension].[convert_extension]" << "Clip.Avi" << mp4 << "3.avi.mp4";
         QTest::newRow("dots in name") << "[file_name].[source_extension].[convert_extension]" << "My.Holiday.Clip.AVI"
                                       << "WMV - Windows Media Video" << "myholidayclip.avi.wmv";
         QTest::newRow("no dot: never a hidden name") << "[file_name].[convert_extension]" << "README"
                                                      << "AVI - Audio-Video Interleave" << "readme.avi";
-        QTest::newRow("placeholder in name") << "[file_name].[convert_extension]" << "a[convert_extension].avi"
-                                             << mp4 << "amp4.mp4";
+        QTest::newRow("placeholder in name")
+            << "[file_name].[convert_extension]" << "a[convert_extension].avi" << mp4 << "amp4.mp4";
         QTest::newRow("upper-case is text") << "[FILE_NAME].[convert_extension]" << "Clip.avi" << mp4 << "[file_name].mp4";
         QTest::newRow("every occurrence") << "[123]-[123].[convert_extension]" << "x.avi" << mp4 << "3-3.mp4";
-        QTest::newRow("slash in name") << "[file_name].[convert_extension]" << "../../etc/passwd.avi" << mp4 << "__etc_passwd.mp4";
+        QTest::newRow("slash in name") << "[file_name].[convert_extension]" << "../../etc/passwd.avi" << mp4
+                                       << "__etc_passwd.mp4";
         QTest::newRow("slash in template") << "../[file_name].[convert_extension]" << "a.avi" << mp4 << ".._a.mp4";
         QTest::newRow("only dots") << "[file_name].." << ".avi" << mp4 << "";
         QTest::newRow("empty") << "[file_name]" << ".avi" << mp4 << "";
@@ -77,7 +80,9 @@ private slots:
     void tagTextKeepsCase()
     {
         const NamingItem item{7, QStringLiteral("My.Clip.AVI"), QStringLiteral("3GP2 - Mobile")};
-        QCOMPARE(ExpandTagText(QStringLiteral("Take [123] of [file_name] ([source_extension] to [convert_extension]) [FILE_NAME]"), item),
+        QCOMPARE(ExpandTagText(QStringLiteral(
+                                   "Take [123] of [file_name] ([source_extension] to [convert_extension]) [FILE_NAME]"),
+                               item),
                  QStringLiteral("Take 7 of MyClip (avi to 3GP2) [FILE_NAME]"));
     }
 

@@ -36,11 +36,11 @@ struct MadeWith
 const QHash<QString, MadeWith> &formatsByToken()
 {
     static const QHash<QString, MadeWith> formats = {
-        {"AVI", {"avi", false}},   {"MPEG", {"mpeg", false}}, {"WMV", {"asf", false}}, {"MOV", {"mov", false}},
-        {"FLV", {"flv", false}},   {"SWF", {"swf", false}},   {"MP4", {"mp4", false}}, {"ASF", {"asf", false}},
-        {"3GP", {"3gp", false}},   {"3GP2", {"3g2", false}},  {"OGM", {"ogg", false}}, {"MP3", {"mp3", true}},
-        {"WAV", {"wav", true}},    {"OGG", {"ogg", true}},    {"AAC", {"adts", true}}, {"AC3", {"ac3", true}},
-        {"MP2", {"mp2", true}},    {"WMA", {"asf", true}},
+        {"AVI", {"avi", false}}, {"MPEG", {"mpeg", false}}, {"WMV", {"asf", false}}, {"MOV", {"mov", false}},
+        {"FLV", {"flv", false}}, {"SWF", {"swf", false}},   {"MP4", {"mp4", false}}, {"ASF", {"asf", false}},
+        {"3GP", {"3gp", false}}, {"3GP2", {"3g2", false}},  {"OGM", {"ogg", false}}, {"MP3", {"mp3", true}},
+        {"WAV", {"wav", true}},  {"OGG", {"ogg", true}},    {"AAC", {"adts", true}}, {"AC3", {"ac3", true}},
+        {"MP2", {"mp2", true}},  {"WMA", {"asf", true}},
     };
     return formats;
 }
@@ -98,7 +98,7 @@ struct EngineRow
     double number = kNone;
 };
 
-template<typename Choice, typename Number>
+template <typename Choice, typename Number>
 QVector<EngineRow> rowsOf(const std::vector<Choice> &choices, Number number)
 {
     QVector<EngineRow> rows;
@@ -187,8 +187,8 @@ private slots:
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("text");
         const QStringList texts = ScenarioLists::ConvertTo();
-        const qsizetype rows = std::max({texts.size(), qsizetype(formatChoices().size()),
-                                         qsizetype(formatsByToken().size())});
+        const qsizetype rows = std::max(
+            {texts.size(), qsizetype(formatChoices().size()), qsizetype(formatsByToken().size())});
         for (qsizetype i = 0; i < rows; ++i)
             QTest::addRow("%d %s", int(i + 1), qPrintable(texts.value(i))) << int(i + 1) << texts.value(i);
     }
@@ -257,8 +257,8 @@ private slots:
         QTest::addColumn<QString>("engineText");
         QTest::addColumn<QString>("encoder");
         QTest::addColumn<double>("number");
-        for (const char *tag : {"VideoResolution", "VideoAspect", "VideoFPS", "VideoRate", "AudioRate", "AudioSample",
-                                "AudioChannels"})
+        for (const char *tag :
+             {"VideoResolution", "VideoAspect", "VideoFPS", "VideoRate", "AudioRate", "AudioSample", "AudioChannels"})
             addListRows(QLatin1String(tag));
     }
 

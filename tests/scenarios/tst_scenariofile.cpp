@@ -1,9 +1,8 @@
+#include "engine/FormatsTable.h"
 #include "scenarios/ScenarioFile.h"
 #include "scenarios/ScenarioLists.h"
 #include "scenarios/ScenarioStore.h"
 #include "scenarios/mdlScens.h"
-
-#include "engine/FormatsTable.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -133,9 +132,8 @@ private slots:
         QTest::newRow("unknown elements ignored")
             << wrap("\t\t<Extra><Deep>x</Deep></Extra>\r\n\t\t<VideoCodec>Snow</VideoCodec>\r\n")
             << QStringLiteral("VideoCodec") << QStringLiteral("Snow");
-        QTest::newRow("entity and CDATA")
-            << wrap("\t\t<Prefix>a&amp;b<![CDATA[<c>]]></Prefix>\r\n") << QStringLiteral("Prefix")
-            << QStringLiteral("a&b<c>");
+        QTest::newRow("entity and CDATA") << wrap("\t\t<Prefix>a&amp;b<![CDATA[<c>]]></Prefix>\r\n")
+                                          << QStringLiteral("Prefix") << QStringLiteral("a&b<c>");
         QTest::newRow("first of two elements wins")
             << wrap("\t\t<AudioRate>64 kbps</AudioRate>\r\n\t\t<AudioRate>96 kbps</AudioRate>\r\n")
             << QStringLiteral("AudioRate") << QStringLiteral("64 kbps");
@@ -150,9 +148,8 @@ private slots:
         QTest::newRow("wrong root gives no fields")
             << QByteArray("<OTHER><MASTER_PAD_VERSION_INFO><AudioCodec>MP2</AudioCodec></MASTER_PAD_VERSION_INFO></OTHER>")
             << QStringLiteral("AudioCodec") << QString();
-        QTest::newRow("huge value")
-            << wrap("\t\t<Prefix>" + QByteArray(2 * 1024 * 1024, 'x') + "</Prefix>\r\n") << QStringLiteral("Prefix")
-            << QString(2 * 1024 * 1024, QLatin1Char('x'));
+        QTest::newRow("huge value") << wrap("\t\t<Prefix>" + QByteArray(2 * 1024 * 1024, 'x') + "</Prefix>\r\n")
+                                    << QStringLiteral("Prefix") << QString(2 * 1024 * 1024, QLatin1Char('x'));
     }
 
     void readerAcceptsEquivalentXml()
@@ -175,8 +172,7 @@ private slots:
         QTest::newRow("truncated") << wrap("\t\t<Prefix>[123].[convert_extension]</Prefix>\r\n").left(120)
                                    << int(QXmlStreamReader::PrematureEndOfDocumentError);
         QTest::newRow("mismatched tags") << wrap("\t\t<Prefix>x</Prefx>\r\n") << int(QXmlStreamReader::NotWellFormedError);
-        QTest::newRow("garbage after root") << wrap("") + "<XML_DIZ_INFO/>"
-                                            << int(QXmlStreamReader::NotWellFormedError);
+        QTest::newRow("garbage after root") << wrap("") + "<XML_DIZ_INFO/>" << int(QXmlStreamReader::NotWellFormedError);
         // Refused without recursion: a reader that recursed would overflow
         // its stack here.
         QTest::newRow("nested 100,000 deep") << wrap("\t\t<Prefix>" + QByteArray("<a>").repeated(100000) + "x"

@@ -3,7 +3,6 @@
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioFile.h"
 #include "scenarios/ScenarioStore.h"
-
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
 

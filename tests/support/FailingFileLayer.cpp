@@ -17,14 +17,22 @@ FailingFileLayer::~FailingFileLayer()
 QString FailingFileLayer::name(Step step)
 {
     switch (step) {
-    case Step::None: return QStringLiteral("none");
-    case Step::Create: return QStringLiteral("create");
-    case Step::Write: return QStringLiteral("write");
-    case Step::Flush: return QStringLiteral("flush");
-    case Step::Sync: return QStringLiteral("fsync");
-    case Step::Close: return QStringLiteral("close");
-    case Step::Rename: return QStringLiteral("rename");
-    case Step::SyncFolder: return QStringLiteral("fsync folder");
+    case Step::None:
+        return QStringLiteral("none");
+    case Step::Create:
+        return QStringLiteral("create");
+    case Step::Write:
+        return QStringLiteral("write");
+    case Step::Flush:
+        return QStringLiteral("flush");
+    case Step::Sync:
+        return QStringLiteral("fsync");
+    case Step::Close:
+        return QStringLiteral("close");
+    case Step::Rename:
+        return QStringLiteral("rename");
+    case Step::SyncFolder:
+        return QStringLiteral("fsync folder");
     }
     return QString();
 }

@@ -20,7 +20,8 @@ namespace MediaFixtures {
 
 namespace {
 
-struct Encoder {
+struct Encoder
+{
     AVCodecContext *ctx = nullptr;
     AVStream *stream = nullptr;
     int64_t next = 0;
@@ -154,8 +155,7 @@ bool openAudio(AVFormatContext *out, Encoder &enc, const QString &name, const Cl
     enc.ctx->sample_rate = spec.sampleRate;
     enc.ctx->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
     for (const AVSampleFormat *f = codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
-        if (*f == AV_SAMPLE_FMT_S16 || *f == AV_SAMPLE_FMT_S16P || *f == AV_SAMPLE_FMT_FLT
-            || *f == AV_SAMPLE_FMT_FLTP) {
+        if (*f == AV_SAMPLE_FMT_S16 || *f == AV_SAMPLE_FMT_S16P || *f == AV_SAMPLE_FMT_FLT || *f == AV_SAMPLE_FMT_FLTP) {
             enc.ctx->sample_fmt = *f;
             break;
         }
@@ -196,8 +196,9 @@ void drawFrame(AVFrame *frame, int index, bool noise = false)
     for (int plane = 1; plane < 3; ++plane)
         for (int y = 0; y < ch; ++y)
             for (int x = 0; x < cw; ++x)
-                frame->data[plane][y * frame->linesize[plane] + x] =
-                    (x < cw / 2 && y < ch / 2) ? 128 : uint8_t(plane == 1 ? 64 + x : 192 - y);
+                frame->data[plane][y * frame->linesize[plane] + x] = (x < cw / 2 && y < ch / 2)
+                                                                         ? 128
+                                                                         : uint8_t(plane == 1 ? 64 + x : 192 - y);
 }
 
 void fillTone(AVFrame *frame, int64_t firstSample, int onlyChannel = -1)
@@ -206,7 +207,8 @@ void fillTone(AVFrame *frame, int64_t firstSample, int onlyChannel = -1)
     const int channels = frame->ch_layout.nb_channels;
     const auto fmt = AVSampleFormat(frame->format);
     for (int i = 0; i < frame->nb_samples; ++i) {
-        const double tone = 0.3 * std::sin(2 * 3.14159265358979323846 * 440.0 * double(firstSample + i) / frame->sample_rate);
+        const double tone = 0.3
+                            * std::sin(2 * 3.14159265358979323846 * 440.0 * double(firstSample + i) / frame->sample_rate);
         for (int c = 0; c < channels; ++c) {
             const double v = onlyChannel < 0 || onlyChannel == c ? tone : 0.0;
             switch (fmt) {
@@ -231,9 +233,9 @@ void fillTone(AVFrame *frame, int64_t firstSample, int onlyChannel = -1)
 
 bool encodeAll(AVFormatContext *out, Encoder *video, Encoder *audio, double seconds, bool noise = false)
 {
-    const int64_t frames = !video ? 0
-        : video->variableRate ? variableRateFrames(seconds, video->ctx->framerate.num)
-                              : std::llround(seconds * av_q2d(video->ctx->framerate));
+    const int64_t frames = !video                ? 0
+                           : video->variableRate ? variableRateFrames(seconds, video->ctx->framerate.num)
+                                                 : std::llround(seconds * av_q2d(video->ctx->framerate));
     const auto frameSeconds = [video](int64_t frame) {
         return video->variableRate ? double(variableFrameTime(frame)) / 1000
                                    : double(frame) / av_q2d(video->ctx->framerate);
@@ -256,8 +258,8 @@ bool encodeAll(AVFormatContext *out, Encoder *video, Encoder *audio, double seco
     }
     while (ok && ((video && video->next < frames) || (audio && audio->next < samples))) {
         const bool videoTurn = video && video->next < frames
-            && (!audio || audio->next >= samples
-                || frameSeconds(video->next) <= double(audio->next) / audio->ctx->sample_rate);
+                               && (!audio || audio->next >= samples
+                                   || frameSeconds(video->next) <= double(audio->next) / audio->ctx->sample_rate);
         if (videoTurn) {
             drawFrame(vf, int(video->next), noise);
             vf->pts = video->variableRate ? variableFrameTime(video->next) : video->next;
@@ -339,8 +341,7 @@ bool makeClip(const QString &path, const ClipSpec &spec)
         ok = openAudio(out, audio, spec.audioEncoder.isEmpty() ? defaultAudio(spec.container) : spec.audioEncoder, spec);
     ok = ok && avio_open(&out->pb, file.constData(), AVIO_FLAG_WRITE) >= 0;
     ok = ok && avformat_write_header(out, nullptr) >= 0;
-    ok = ok && encodeAll(out, spec.video ? &video : nullptr, spec.audio ? &audio : nullptr, spec.seconds,
-                         spec.noise);
+    ok = ok && encodeAll(out, spec.video ? &video : nullptr, spec.audio ? &audio : nullptr, spec.seconds, spec.noise);
     ok = ok && av_write_trailer(out) >= 0;
     if (out->pb)
         avio_closep(&out->pb);
@@ -350,8 +351,8 @@ bool makeClip(const QString &path, const ClipSpec &spec)
     return ok;
 }
 
-bool makeClip(const QString &path, double seconds, int width, int height, bool withVideo,
-              bool withAudio, const QString &container)
+bool makeClip(const QString &path, double seconds, int width, int height, bool withVideo, bool withAudio,
+              const QString &container)
 {
     ClipSpec spec;
     spec.seconds = seconds;
@@ -482,7 +483,8 @@ FileFacts decodeFacts(const QString &path)
 
 namespace {
 
-struct StreamDecoder {
+struct StreamDecoder
+{
     int index = -1;
     AVCodecContext *ctx = nullptr;
     int64_t first = AV_NOPTS_VALUE, last = AV_NOPTS_VALUE, lastDuration = 0;
@@ -517,11 +519,20 @@ void accumulateLevels(const AVFrame *frame, StreamCheck *check)
             const uint8_t *data = frame->data[planar ? c : 0];
             double v = 0;
             switch (av_get_packed_sample_fmt(fmt)) {
-            case AV_SAMPLE_FMT_S16: v = reinterpret_cast<const int16_t *>(data)[index] / 32768.0; break;
-            case AV_SAMPLE_FMT_S32: v = reinterpret_cast<const int32_t *>(data)[index] / 2147483648.0; break;
-            case AV_SAMPLE_FMT_FLT: v = reinterpret_cast<const float *>(data)[index]; break;
-            case AV_SAMPLE_FMT_DBL: v = reinterpret_cast<const double *>(data)[index]; break;
-            default: break;
+            case AV_SAMPLE_FMT_S16:
+                v = reinterpret_cast<const int16_t *>(data)[index] / 32768.0;
+                break;
+            case AV_SAMPLE_FMT_S32:
+                v = reinterpret_cast<const int32_t *>(data)[index] / 2147483648.0;
+                break;
+            case AV_SAMPLE_FMT_FLT:
+                v = reinterpret_cast<const float *>(data)[index];
+                break;
+            case AV_SAMPLE_FMT_DBL:
+                v = reinterpret_cast<const double *>(data)[index];
+                break;
+            default:
+                break;
             }
             check->channelLevels[c] += v * v;
         }

@@ -11,7 +11,8 @@ struct AVFrame;
 // 440 Hz tone. Nothing large is kept in the repository.
 namespace MediaFixtures {
 
-struct ClipSpec {
+struct ClipSpec
+{
     double seconds = 2;
     int width = 160, height = 120;
     int fps = 25;
@@ -46,8 +47,8 @@ int variableRateFrames(double seconds, int fps);
 
 // Writes a clip; false (with a warning) when it could not be made.
 bool makeClip(const QString &path, const ClipSpec &spec);
-bool makeClip(const QString &path, double seconds, int width, int height, bool withVideo,
-              bool withAudio, const QString &container = QStringLiteral("avi"));
+bool makeClip(const QString &path, double seconds, int width, int height, bool withVideo, bool withAudio,
+              const QString &container = QStringLiteral("avi"));
 
 // An MP3 with a cover picture (attached picture stream) and a tone.
 bool makeAudioWithCover(const QString &path, double seconds);
@@ -58,7 +59,8 @@ int brightnessOfFrame(int frame);
 int frameOfBrightness(int brightness);
 
 // What libavformat finds in a file.
-struct FileFacts {
+struct FileFacts
+{
     bool opened = false;
     QString container;  // the demuxer's short name(s)
     QString videoCodec; // empty when no video stream (cover pictures skipped)
@@ -80,7 +82,8 @@ struct FileFacts {
 FileFacts probeFile(const QString &path);
 
 // Every stream of a file decoded from start to end.
-struct StreamCheck {
+struct StreamCheck
+{
     bool opened = false;
     int decodeErrors = 0;   // packets or frames the decoders refused
     bool videoIncreasing = true; // each frame's time after the one before
@@ -93,7 +96,8 @@ struct StreamCheck {
 };
 StreamCheck checkStreams(const QString &path);
 // A decoded picture as RGB, for checks on pixels.
-struct Picture {
+struct Picture
+{
     int width = 0, height = 0;
     QVector<unsigned char> rgb; // 3 bytes a pixel, rows without padding
     int red(int x, int y) const { return rgb[(y * width + x) * 3]; }

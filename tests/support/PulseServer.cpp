@@ -27,7 +27,10 @@ int runTool(const QString &program, const QStringList &args, QString *output = n
 
 } // namespace
 
-PulseServer::PulseServer(int sineFrequency) : m_frequency(sineFrequency) {}
+PulseServer::PulseServer(int sineFrequency)
+    : m_frequency(sineFrequency)
+{
+}
 
 bool PulseServer::start()
 {
@@ -42,7 +45,8 @@ bool PulseServer::start()
         return false;
     }
     QDir(m_dir.path()).mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     qputenv("PULSE_RUNTIME_PATH", (runtime + QStringLiteral("/pulse")).toLocal8Bit());
@@ -50,14 +54,13 @@ bool PulseServer::start()
     qunsetenv("PULSE_SINK");
     qunsetenv("PULSE_SOURCE");
     QString output;
-    const int rc = runTool(pulseaudio,
-                           {QStringLiteral("-D"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
-                            QStringLiteral("--disallow-exit"),
-                            QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1"),
-                            QStringLiteral("--load=module-null-sink sink_name=nullsink"),
-                            QStringLiteral("--load=module-sine-source source_name=sine frequency=%1 rate=44100")
-                                .arg(m_frequency)},
-                           &output);
+    const int rc =
+        runTool(pulseaudio,
+                {QStringLiteral("-D"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
+                 QStringLiteral("--disallow-exit"), QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1"),
+                 QStringLiteral("--load=module-null-sink sink_name=nullsink"),
+                 QStringLiteral("--load=module-sine-source source_name=sine frequency=%1 rate=44100").arg(m_frequency)},
+                &output);
     if (rc != 0) {
         m_error = QStringLiteral("pulseaudio did not start (exit %1): %2").arg(rc).arg(output);
         return false;

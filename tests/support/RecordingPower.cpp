@@ -5,7 +5,11 @@ namespace {
 class CountedInhibitor : public SleepInhibitor
 {
 public:
-    explicit CountedInhibitor(int &held) : m_held(held) { ++m_held; }
+    explicit CountedInhibitor(int &held)
+        : m_held(held)
+    {
+        ++m_held;
+    }
     ~CountedInhibitor() override { --m_held; }
 
 private:

@@ -19,13 +19,25 @@ public:
     int stops = 0;
     bool startResult = true;
 
-    bool openPath(const QString &path) override { opened << path; return true; }
+    bool openPath(const QString &path) override
+    {
+        opened << path;
+        return true;
+    }
     bool startCommand(const QString &commandLine, const QString &) override
     {
         started << commandLine;
         return startResult;
     }
-    bool playSound(const QString &wavFile) override { played << wavFile; return true; }
+    bool playSound(const QString &wavFile) override
+    {
+        played << wavFile;
+        return true;
+    }
     void stopSound() override { ++stops; }
-    bool openHelp(const QString &page) override { help << page; return true; }
+    bool openHelp(const QString &page) override
+    {
+        help << page;
+        return true;
+    }
 };

@@ -23,7 +23,10 @@ public:
         QString folder;
     };
 
-    explicit ScriptedBurner(QObject *parent = nullptr) : AudioBurner(parent) {}
+    explicit ScriptedBurner(QObject *parent = nullptr)
+        : AudioBurner(parent)
+    {
+    }
 
     QList<Drive> drives;
     // Log: "OpenTray <d>", "CloseTray <d>", "BurnDisc <d> <speed> <BurnFlag>",

@@ -29,8 +29,7 @@ int ScriptedDialogs::count(const QString &kind) const
     return n;
 }
 
-MsgAnswer ScriptedDialogs::messageBox(QWidget *, const QString &text, MsgButtons buttons, MsgIcon icon,
-                                      const QString &title)
+MsgAnswer ScriptedDialogs::messageBox(QWidget *, const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title)
 {
     asked << Question{QStringLiteral("message"), text, title, buttons, icon, {}, {}};
     if (whileOpen) {
@@ -40,29 +39,32 @@ MsgAnswer ScriptedDialogs::messageBox(QWidget *, const QString &text, MsgButtons
         during();
         m_open.removeLast();
         if (std::exchange(m_closedNow, false)) // closed by the program: answered as Escape
-            return buttons == MsgButtons::OK ? MsgAnswer::OK
-                   : buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
+            return buttons == MsgButtons::OK      ? MsgAnswer::OK
+                   : buttons == MsgButtons::YesNo ? MsgAnswer::No
+                                                  : MsgAnswer::Cancel;
     }
     if (!answers.isEmpty())
         return answers.takeFirst();
     switch (buttons) {
     case MsgButtons::YesNo:
-    case MsgButtons::YesNoCancel: return MsgAnswer::Yes;
-    case MsgButtons::RetryCancel: return MsgAnswer::Retry;
-    case MsgButtons::AbortRetryIgnore: return MsgAnswer::Abort;
-    default: return MsgAnswer::OK;
+    case MsgButtons::YesNoCancel:
+        return MsgAnswer::Yes;
+    case MsgButtons::RetryCancel:
+        return MsgAnswer::Retry;
+    case MsgButtons::AbortRetryIgnore:
+        return MsgAnswer::Abort;
+    default:
+        return MsgAnswer::OK;
     }
 }
 
-QStringList ScriptedDialogs::openFiles(QWidget *, const QString &title, const QString &directory,
-                                       const QString &filter, bool)
+QStringList ScriptedDialogs::openFiles(QWidget *, const QString &title, const QString &directory, const QString &filter, bool)
 {
     asked << Question{QStringLiteral("open"), title, title, MsgButtons::OK, MsgIcon::None, filter, directory};
     return openAnswers.isEmpty() ? QStringList() : openAnswers.takeFirst();
 }
 
-QString ScriptedDialogs::saveFile(QWidget *, const QString &title, const QString &initialPath,
-                                  const QString &filter)
+QString ScriptedDialogs::saveFile(QWidget *, const QString &title, const QString &initialPath, const QString &filter)
 {
     asked << Question{QStringLiteral("save"), title, title, MsgButtons::OK, MsgIcon::None, filter, initialPath};
     return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();

@@ -3,9 +3,10 @@
 #include "base/Dialogs.h"
 
 #include <QList>
-#include <functional>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // A dialogs service for tests: records every question and gives the answers
 // the test queued. With nothing queued a message box answers with its first
@@ -47,10 +48,9 @@ public:
 
     MsgAnswer messageBox(QWidget *parent, const QString &text, MsgButtons buttons, MsgIcon icon,
                          const QString &title) override;
-    QStringList openFiles(QWidget *parent, const QString &title, const QString &directory,
-                          const QString &filter, bool multiple) override;
-    QString saveFile(QWidget *parent, const QString &title, const QString &initialPath,
-                     const QString &filter) override;
+    QStringList openFiles(QWidget *parent, const QString &title, const QString &directory, const QString &filter,
+                          bool multiple) override;
+    QString saveFile(QWidget *parent, const QString &title, const QString &initialPath, const QString &filter) override;
     QString browseFolder(QWidget *parent, const QString &title, const QString &startFolder) override;
     qint64 chooseColor(QWidget *parent) override;
     void closeMessageBox(const QString &text) override;

@@ -33,8 +33,7 @@ QByteArray Samples(const WavSpec &s)
             if (s.format == 3) {
                 const float f = float(v);
                 data.append(reinterpret_cast<const char *>(&f), 4);
-            }
-            else if (s.bits == 8)
+            } else if (s.bits == 8)
                 data.append(char(quint8(128 + v * 127)));
             else
                 put16(data, quint16(qint16(v * 32767)));

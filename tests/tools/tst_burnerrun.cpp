@@ -116,7 +116,8 @@ private slots:
         const QString warning = QStringLiteral("Data is to big (more then 80 min). Please remove some tracks.");
         QTest::newRow("79.6 minutes reads 80, no warning")
             << 79.6 * 60 << 12 << 80 << false << QStringLiteral("Data Size: 12 files, 80 Min / 80 Min.");
-        QTest::newRow("exactly 80 minutes") << 4800.0 << 3 << 80 << false << QStringLiteral("Data Size: 3 files, 80 Min / 80 Min.");
+        QTest::newRow("exactly 80 minutes")
+            << 4800.0 << 3 << 80 << false << QStringLiteral("Data Size: 3 files, 80 Min / 80 Min.");
         QTest::newRow("80.2 minutes warns, bar at 80") << 80.2 * 60 << 14 << 80 << true << warning;
         QTest::newRow("empty list") << 0.0 << 0 << 0 << false << QStringLiteral("Data Size: 0 files, 0 Min / 80 Min.");
         QTest::newRow("beyond the bar") << 95.0 * 60 << 20 << 95 << true << warning;
@@ -187,7 +188,8 @@ private slots:
         QCOMPARE(s->engine.jobs.size(), 3);
         for (int i = 0; i < 3; ++i) {
             const QVariantMap &job = s->engine.jobs[i];
-            QCOMPARE(job.value(QStringLiteral("OutputFile")).toString(), work + QStringLiteral("song%1.mp3.wav").arg(i + 1));
+            QCOMPARE(job.value(QStringLiteral("OutputFile")).toString(),
+                     work + QStringLiteral("song%1.mp3.wav").arg(i + 1));
             QCOMPARE(job.value(QStringLiteral("OutputFormat")).toLongLong(), 13);
             QCOMPARE(job.value(QStringLiteral("VideoCodec")).toLongLong(), 2);
             QCOMPARE(job.value(QStringLiteral("AudioCodec")).toLongLong(), 1);
@@ -201,11 +203,10 @@ private slots:
             QCOMPARE(job.value(QStringLiteral("AudioSamplePreset")).toLongLong(), 99);
             QCOMPARE(job.value(QStringLiteral("VideoFPS")).toDouble(), 99.0);
         }
-        QCOMPARE(s->burner.calls,
-                 QStringList({QStringLiteral("AddTrack ") + work + QStringLiteral("song1.mp3.wav"),
-                              QStringLiteral("AddTrack ") + work + QStringLiteral("song2.mp3.wav"),
-                              QStringLiteral("AddTrack ") + work + QStringLiteral("song3.mp3.wav"),
-                              QStringLiteral("BurnDisc 2 7056 1")}));
+        QCOMPARE(s->burner.calls, QStringList({QStringLiteral("AddTrack ") + work + QStringLiteral("song1.mp3.wav"),
+                                               QStringLiteral("AddTrack ") + work + QStringLiteral("song2.mp3.wav"),
+                                               QStringLiteral("AddTrack ") + work + QStringLiteral("song3.mp3.wav"),
+                                               QStringLiteral("BurnDisc 2 7056 1")}));
         QCOMPARE(s->burner.ImagePath, env->path(QStringLiteral("dest/List")));
         QCOMPARE(s->view.buttonsState, QList<bool>({false, true, false}));
         QVERIFY(!s->view.drives);
@@ -220,9 +221,9 @@ private slots:
         emit s->burner.ClosingTrack(2);
         emit s->burner.ClosingSession();
         QCOMPARE(s->view.currents.mid(s->view.currents.indexOf(QStringLiteral("Ready."))),
-                 QStringList({QStringLiteral("Ready."), QStringLiteral("Files: 1/3"), QStringLiteral("Writing track..."),
-                              QStringLiteral("Files: 2/3"), QStringLiteral("Closing track..."),
-                              QStringLiteral("Closing session...")}));
+                 QStringList({QStringLiteral("Ready."), QStringLiteral("Files: 1/3"),
+                              QStringLiteral("Writing track..."), QStringLiteral("Files: 2/3"),
+                              QStringLiteral("Closing track..."), QStringLiteral("Closing session...")}));
         QVERIFY(s->view.ended.isEmpty());
         s->burner.finish();
         QCOMPARE(s->view.log.mid(s->view.log.size() - 4),
@@ -397,7 +398,8 @@ private slots:
             const qint64 from = (start + sectors[t] / 4) * CdAudio::kSectorBytes;
             const QByteArray middle = raw.mid(from, sectors[t] / 2 * CdAudio::kSectorBytes);
             const double f = ToneFiles::frequencyOf(middle, 2, 44100);
-            QVERIFY2(qAbs(f - expected[t]) < expected[t] * 0.02, qPrintable(QStringLiteral("track %1: %2 Hz").arg(t + 1).arg(f)));
+            QVERIFY2(qAbs(f - expected[t]) < expected[t] * 0.02,
+                     qPrintable(QStringLiteral("track %1: %2 Hz").arg(t + 1).arg(f)));
             start += sectors[t];
         }
     }

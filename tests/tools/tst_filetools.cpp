@@ -19,7 +19,8 @@ struct Recorder
     {
         percents.resize(sources);
         lastPosition.resize(sources);
-        QObject::connect(&tools, &cFileTools::ProgressFileJoin, [this](const QString &, qint32 file, qint32 percent, qint64 pos) {
+        QObject::connect(&tools, &cFileTools::ProgressFileJoin,
+                         [this](const QString &, qint32 file, qint32 percent, qint64 pos) {
             events << QStringLiteral("progress");
             percents[file - 1] << percent;
             lastPosition[file - 1] = pos;
@@ -87,8 +88,8 @@ private slots:
             << QList<qint64>{300, 300, 300} << 100 << 2 << qint64(0) << 0 << qint64(400)
             << QStringList{"aborted", "done"} << QList<QList<qint32>>{{33, 67, 100}, {33}, {}};
         QTest::newRow("a missing third source")
-            << QList<qint64>{10, 20, -1} << 8192 << 0 << qint64(0) << int(cFileTools::SourceNotOpened)
-            << qint64(30) << QStringList{"error"} << QList<QList<qint32>>{{100}, {100}, {}};
+            << QList<qint64>{10, 20, -1} << 8192 << 0 << qint64(0) << int(cFileTools::SourceNotOpened) << qint64(30)
+            << QStringList{"error"} << QList<QList<qint32>>{{100}, {100}, {}};
     }
 
     void joins()

@@ -1,6 +1,7 @@
-#include "core/Installer.h"
 #include "base/ProductProfile.h"
+#include "core/Installer.h"
 #include "engine/MediaEngine.h"
+#include "run/EndEvents.h"
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioStore.h"
 #include "support/MediaFixtures.h"
@@ -8,7 +9,6 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
-#include "run/EndEvents.h"
 #include "tools/JoinRun.h"
 
 #include <QtTest>
@@ -227,7 +227,8 @@ private slots:
         QVERIFY(!view->lastEndAborted());
         QCOMPARE(stages.last(), Stage::None);
         QCOMPARE(run->finalFile(), dest() + QStringLiteral("joined.mp4"));
-        QCOMPARE(view->log.mid(view->log.size() - 2), (QStringList{QStringLiteral(" - Success."), QStringLiteral(" - Done.")}));
+        QCOMPARE(view->log.mid(view->log.size() - 2),
+                 (QStringList{QStringLiteral(" - Success."), QStringLiteral(" - Done.")}));
         QVERIFY(view->log.contains(QStringLiteral(" - Start joining...")));
         run->RemoveWorkFiles();
         QVERIFY(QDir(dest() + QStringLiteral("tmp")).entryList(QDir::Files).isEmpty());

@@ -1,6 +1,8 @@
 #include "base/ProductProfile.h"
 #include "core/Installer.h"
 #include "engine/MediaEngine.h"
+#include "run/EndEvents.h"
+#include "run/RunTexts.h"
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioStore.h"
 #include "support/MediaFixtures.h"
@@ -8,8 +10,6 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
-#include "run/EndEvents.h"
-#include "run/RunTexts.h"
 #include "tools/SplitRun.h"
 
 #include <QtTest>
@@ -33,12 +33,12 @@ private slots:
         QTest::addColumn<long>("count");
         QTest::addColumn<QList<long>>("starts");
 
-        QTest::newRow("100 s in 6 parts") << 100L << true << 6L << true << 17L << 6L
-                                          << QList<long>{0, 17, 34, 51, 68, 85};
-        QTest::newRow("100 s in 3 parts: a fourth part of 1 s") << 100L << true << 3L << true << 33L << 3L
-                                                                 << QList<long>{0, 33, 66, 99};
-        QTest::newRow("150 s every 60 s: 2.5 counts 2, three parts") << 150L << false << 60L << true << 60L << 2L
-                                                                    << QList<long>{0, 60, 120};
+        QTest::newRow("100 s in 6 parts")
+            << 100L << true << 6L << true << 17L << 6L << QList<long>{0, 17, 34, 51, 68, 85};
+        QTest::newRow("100 s in 3 parts: a fourth part of 1 s")
+            << 100L << true << 3L << true << 33L << 3L << QList<long>{0, 33, 66, 99};
+        QTest::newRow("150 s every 60 s: 2.5 counts 2, three parts")
+            << 150L << false << 60L << true << 60L << 2L << QList<long>{0, 60, 120};
         QTest::newRow("60 s every 60 s is too small") << 60L << false << 60L << false << 60L << 0L << QList<long>{};
         QTest::newRow("parts shorter than a second") << 2L << true << 6L << false << 0L << 0L << QList<long>{};
         QTest::newRow("a part length of 0") << 100L << false << 0L << false << 0L << 0L << QList<long>{};
@@ -77,8 +77,15 @@ private slots:
         SplitRun::Settings settings;
         settings.destinationFolder = env.path(QStringLiteral("out"));
         QDir().mkpath(settings.destinationFolder);
-        settings.source = RunItem{QStringLiteral("Clip.avi"), env.path(QStringLiteral("Clip.avi")), QStringLiteral("1"),
-                                  {}, {}, {}, QStringLiteral("[file_name] [123]"), {}, {}};
+        settings.source = RunItem{QStringLiteral("Clip.avi"),
+                                  env.path(QStringLiteral("Clip.avi")),
+                                  QStringLiteral("1"),
+                                  {},
+                                  {},
+                                  {},
+                                  QStringLiteral("[file_name] [123]"),
+                                  {},
+                                  {}};
         settings.byParts = true;
         settings.number = 3;
         settings.destinationFormat = QStringLiteral("AVI - Audio-Video Interleave");

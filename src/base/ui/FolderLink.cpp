@@ -1,9 +1,9 @@
 #include "base/ui/FolderLink.h"
 
-#include "base/PathHistory.h"
 #include "base/AppPaths.h"
-#include "base/Dialogs.h"
 #include "base/DestinationFolder.h"
+#include "base/Dialogs.h"
+#include "base/PathHistory.h"
 
 #include <QComboBox>
 

@@ -13,12 +13,18 @@ namespace {
 QMessageBox::StandardButtons standardButtons(MsgButtons buttons)
 {
     switch (buttons) {
-    case MsgButtons::OK: return QMessageBox::Ok;
-    case MsgButtons::OKCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case MsgButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
-    case MsgButtons::AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    case MsgButtons::OK:
+        return QMessageBox::Ok;
+    case MsgButtons::OKCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MsgButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MsgButtons::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    case MsgButtons::AbortRetryIgnore:
+        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
     }
     return QMessageBox::Ok;
 }
@@ -26,11 +32,16 @@ QMessageBox::StandardButtons standardButtons(MsgButtons buttons)
 QMessageBox::Icon messageIcon(MsgIcon icon)
 {
     switch (icon) {
-    case MsgIcon::None: return QMessageBox::NoIcon;
-    case MsgIcon::Information: return QMessageBox::Information;
-    case MsgIcon::Question: return QMessageBox::Question;
-    case MsgIcon::Exclamation: return QMessageBox::Warning;
-    case MsgIcon::Critical: return QMessageBox::Critical;
+    case MsgIcon::None:
+        return QMessageBox::NoIcon;
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MsgIcon::Critical:
+        return QMessageBox::Critical;
     }
     return QMessageBox::NoIcon;
 }
@@ -38,13 +49,20 @@ QMessageBox::Icon messageIcon(MsgIcon icon)
 MsgAnswer answerOf(int button, MsgButtons buttons)
 {
     switch (button) {
-    case QMessageBox::Ok: return MsgAnswer::OK;
-    case QMessageBox::Yes: return MsgAnswer::Yes;
-    case QMessageBox::No: return MsgAnswer::No;
-    case QMessageBox::Retry: return MsgAnswer::Retry;
-    case QMessageBox::Abort: return MsgAnswer::Abort;
-    case QMessageBox::Ignore: return MsgAnswer::Ignore;
-    case QMessageBox::Cancel: return MsgAnswer::Cancel;
+    case QMessageBox::Ok:
+        return MsgAnswer::OK;
+    case QMessageBox::Yes:
+        return MsgAnswer::Yes;
+    case QMessageBox::No:
+        return MsgAnswer::No;
+    case QMessageBox::Retry:
+        return MsgAnswer::Retry;
+    case QMessageBox::Abort:
+        return MsgAnswer::Abort;
+    case QMessageBox::Ignore:
+        return MsgAnswer::Ignore;
+    case QMessageBox::Cancel:
+        return MsgAnswer::Cancel;
     default:
         // Closed with Escape or the close box.
         if (buttons == MsgButtons::OK)
@@ -57,11 +75,10 @@ MsgAnswer answerOf(int button, MsgButtons buttons)
 
 } // namespace
 
-MsgAnswer QtDialogs::messageBox(QWidget *parent, const QString &text, MsgButtons buttons, MsgIcon icon,
-                                const QString &title)
+MsgAnswer QtDialogs::messageBox(QWidget *parent, const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title)
 {
-    QMessageBox box(messageIcon(icon), title.isEmpty() ? ApplicationTitle() : title, text,
-                    standardButtons(buttons), parent);
+    QMessageBox box(messageIcon(icon), title.isEmpty() ? ApplicationTitle() : title, text, standardButtons(buttons),
+                    parent);
     m_open << QPointer<QMessageBox>(&box);
     const int button = box.exec();
     m_open.removeAll(QPointer<QMessageBox>(&box));
@@ -75,8 +92,8 @@ void QtDialogs::closeMessageBox(const QString &text)
             box->done(-1); // answered as Escape would be: No or Cancel
 }
 
-QStringList QtDialogs::openFiles(QWidget *parent, const QString &title, const QString &directory,
-                                 const QString &filter, bool multiple)
+QStringList QtDialogs::openFiles(QWidget *parent, const QString &title, const QString &directory, const QString &filter,
+                                 bool multiple)
 {
     if (multiple)
         return QFileDialog::getOpenFileNames(parent, title, directory, filter);
@@ -84,12 +101,10 @@ QStringList QtDialogs::openFiles(QWidget *parent, const QString &title, const QS
     return file.isEmpty() ? QStringList() : QStringList{file};
 }
 
-QString QtDialogs::saveFile(QWidget *parent, const QString &title, const QString &initialPath,
-                            const QString &filter)
+QString QtDialogs::saveFile(QWidget *parent, const QString &title, const QString &initialPath, const QString &filter)
 {
     // The program asks its own overwrite question where it needs one.
-    return QFileDialog::getSaveFileName(parent, title, initialPath, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(parent, title, initialPath, filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 QString QtDialogs::browseFolder(QWidget *parent, const QString &title, const QString &startFolder)

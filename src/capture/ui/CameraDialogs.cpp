@@ -44,7 +44,8 @@ QString ModeText(const CaptureMode &m)
 } // namespace
 
 CaptureFormatDialog::CaptureFormatDialog(const QList<CaptureMode> &modes, const CaptureMode &current, QWidget *parent)
-    : QDialog(parent), m_modes(modes)
+    : QDialog(parent)
+    , m_modes(modes)
 {
     QFormLayout *form = FormOf(this, QStringLiteral("Video Format"), "CaptureFormatDialog");
     cboMode = new QComboBox(this);
@@ -64,7 +65,8 @@ CaptureMode CaptureFormatDialog::chosen() const
     return at >= 0 && at < m_modes.size() ? m_modes.at(at) : CaptureMode();
 }
 
-CaptureSourceDialog::CaptureSourceDialog(const CaptureDriver &driver, QWidget *parent) : QDialog(parent)
+CaptureSourceDialog::CaptureSourceDialog(const CaptureDriver &driver, QWidget *parent)
+    : QDialog(parent)
 {
     QFormLayout *form = FormOf(this, QStringLiteral("Video Source"), "CaptureSourceDialog");
     const QList<DeviceControl> controls = CameraDevices::Controls(driver);
@@ -100,7 +102,8 @@ CaptureSourceDialog::CaptureSourceDialog(const CaptureDriver &driver, QWidget *p
     static_cast<QVBoxLayout *>(layout())->addWidget(close);
 }
 
-CaptureCompressionDialog::CaptureCompressionDialog(const CaptureEncoding &current, QWidget *parent) : QDialog(parent)
+CaptureCompressionDialog::CaptureCompressionDialog(const CaptureEncoding &current, QWidget *parent)
+    : QDialog(parent)
 {
     QFormLayout *form = FormOf(this, QStringLiteral("Video Compression"), "CaptureCompressionDialog");
     cboCodec = new QComboBox(this);
@@ -124,7 +127,8 @@ void CaptureCompressionDialog::applyTo(CaptureEncoding &encoding) const
     encoding.quality = 32 - txtQuality->value();
 }
 
-CaptureAudioFormatDialog::CaptureAudioFormatDialog(const CaptureEncoding &current, QWidget *parent) : QDialog(parent)
+CaptureAudioFormatDialog::CaptureAudioFormatDialog(const CaptureEncoding &current, QWidget *parent)
+    : QDialog(parent)
 {
     QFormLayout *form = FormOf(this, QStringLiteral("Audio Format"), "CaptureAudioFormatDialog");
     cboRate = new QComboBox(this);

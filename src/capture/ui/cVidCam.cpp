@@ -8,7 +8,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-cVidCam::cVidCam(QWidget *parent) : QWidget(parent), m_session(new CameraSession(this))
+cVidCam::cVidCam(QWidget *parent)
+    : QWidget(parent)
+    , m_session(new CameraSession(this))
 {
     setObjectName(QStringLiteral("cVidCam1"));
     setMinimumSize(160, 120);
@@ -168,8 +170,9 @@ void cVidCam::paintEvent(QPaintEvent *)
         painter.drawImage(target, image);
     } else {
         painter.setPen(Qt::gray);
-        painter.drawText(rect(), Qt::AlignCenter, IsConnected() ? QStringLiteral("Waiting for pictures...")
-                                                                : QStringLiteral("No capture device connected"));
+        painter.drawText(rect(), Qt::AlignCenter,
+                         IsConnected() ? QStringLiteral("Waiting for pictures...")
+                                       : QStringLiteral("No capture device connected"));
     }
     if (IsCapturing()) {
         painter.setPen(Qt::red);

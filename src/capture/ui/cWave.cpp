@@ -31,7 +31,12 @@ QList<QAudioDevice> Devices(int kind)
 class WaveDataDevice : public QIODevice
 {
 public:
-    WaveDataDevice(const QString &path, qint64 offset, qint64 bytes) : m_file(path), m_offset(offset), m_bytes(bytes) {}
+    WaveDataDevice(const QString &path, qint64 offset, qint64 bytes)
+        : m_file(path)
+        , m_offset(offset)
+        , m_bytes(bytes)
+    {
+    }
 
     bool open(OpenMode mode) override
     {
@@ -69,7 +74,10 @@ private:
 
 } // namespace
 
-cWave::cWave(QObject *parent) : QObject(parent), m_drain(new QTimer(this)), m_devices(new QMediaDevices(this))
+cWave::cWave(QObject *parent)
+    : QObject(parent)
+    , m_drain(new QTimer(this))
+    , m_devices(new QMediaDevices(this))
 {
     m_drain->setInterval(200);
     // A recording device that leaves the system (unplugged) ends the
@@ -174,8 +182,8 @@ void cWave::checkDevicePresent()
     if (!m_source || m_failing)
         return;
     const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
-    const bool present =
-        std::any_of(inputs.begin(), inputs.end(), [this](const QAudioDevice &d) { return d.id() == m_deviceId; });
+    const bool present = std::any_of(inputs.begin(), inputs.end(),
+                                     [this](const QAudioDevice &d) { return d.id() == m_deviceId; });
     if (!present)
         failRecording(QStringLiteral("The sound input %1 is gone (unplugged or switched off).\nThe recording stopped; "
                                      "%2 keeps what was recorded so far.")
@@ -200,7 +208,8 @@ void cWave::writePending()
     const bool written = m_writer.append(m_pending.constData(), bytes);
     m_pending.remove(0, bytes);
     if (!written)
-        failRecording(m_writer.errorString() + QStringLiteral("\nThe recording stopped; what was recorded so far is kept."));
+        failRecording(m_writer.errorString()
+                      + QStringLiteral("\nThe recording stopped; what was recorded so far is kept."));
 }
 
 void cWave::failRecording(const QString &error)

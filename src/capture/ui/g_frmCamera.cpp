@@ -1,12 +1,12 @@
 #include "capture/ui/g_frmCamera.h"
 
-#include "capture/CaptureFiles.h"
-#include "options/ui/WindowLook.h"
-#include "lists/ui/frmStat.h"
 #include "base/Dialogs.h"
 #include "base/Shell.h"
 #include "base/UserSettings.h"
+#include "capture/CaptureFiles.h"
 #include "capture/ui/cVidCam.h"
+#include "lists/ui/frmStat.h"
+#include "options/ui/WindowLook.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,7 +39,10 @@ QLabel *Link(const QString &text, const char *name, QWidget *parent)
 } // namespace
 
 g_frmCamera::g_frmCamera(QWidget *mainWindow, ItemsGrid *grid, MediaEngine *engine)
-    : QWidget(mainWindow, Qt::Window), m_mainWindow(mainWindow), m_grid(grid), m_engine(engine)
+    : QWidget(mainWindow, Qt::Window)
+    , m_mainWindow(mainWindow)
+    , m_grid(grid)
+    , m_engine(engine)
 {
     setObjectName(QStringLiteral("g_frmCamera"));
     setWindowTitle(QStringLiteral("Camera Capture"));
@@ -175,7 +178,8 @@ void g_frmCamera::lblSelectFile_Click()
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".avi");
     if (QFileInfo::exists(path)
-        && dialogs().messageBox(this, QStringLiteral("The file ") + path + QStringLiteral(" is already exists, overwrite it?"),
+        && dialogs().messageBox(this,
+                                QStringLiteral("The file ") + path + QStringLiteral(" is already exists, overwrite it?"),
                                 MsgButtons::YesNo, MsgIcon::Information)
                != MsgAnswer::Yes)
         return;
@@ -186,7 +190,8 @@ void g_frmCamera::cmdCapture_Click()
 {
     QString path = txtFile->text();
     if (QFileInfo::exists(path)
-        && dialogs().messageBox(this, QStringLiteral("The file:") + path + QStringLiteral(" already exists.\n\nOverwrite it?"),
+        && dialogs().messageBox(this,
+                                QStringLiteral("The file:") + path + QStringLiteral(" already exists.\n\nOverwrite it?"),
                                 MsgButtons::YesNo, MsgIcon::Information)
                != MsgAnswer::Yes)
         return;
@@ -206,7 +211,9 @@ void g_frmCamera::cmdCapture_Click()
 
 void g_frmCamera::cVidCam1_CaptureError(qint32 code, const QString &text)
 {
-    dialogs().messageBox(this, QStringLiteral("Error: ") + text + QStringLiteral("(") + QString::number(code) + QStringLiteral(")"),
+    dialogs().messageBox(this,
+                         QStringLiteral("Error: ") + text + QStringLiteral("(") + QString::number(code)
+                             + QStringLiteral(")"),
                          MsgButtons::OK, MsgIcon::None);
 }
 

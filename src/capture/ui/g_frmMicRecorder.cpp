@@ -1,14 +1,14 @@
 #include "capture/ui/g_frmMicRecorder.h"
 
-#include "capture/CaptureFiles.h"
-#include "options/ui/WindowLook.h"
-#include "lists/ui/frmStat.h"
 #include "base/Dialogs.h"
+#include "base/ProductProfile.h"
 #include "base/Shell.h"
 #include "base/ui/Colors.h"
+#include "capture/CaptureFiles.h"
 #include "capture/ui/cWave.h"
-#include "base/ProductProfile.h"
+#include "lists/ui/frmStat.h"
 #include "options/OptionsRecord.h"
+#include "options/ui/WindowLook.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -60,8 +60,10 @@ QLabel *Heading(const QString &text, QWidget *parent)
 
 g_frmMicRecorder::g_frmMicRecorder(QWidget *mainWindow, ItemsGrid *grid, MediaEngine *engine)
     : QWidget(mainWindow, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                              | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      m_mainWindow(mainWindow), m_grid(grid), m_engine(engine)
+                              | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+    , m_mainWindow(mainWindow)
+    , m_grid(grid)
+    , m_engine(engine)
 {
     setObjectName(QStringLiteral("g_frmMicRecorder"));
     setWindowTitle(QStringLiteral("Audio Recorder"));
@@ -121,9 +123,11 @@ QWidget *g_frmMicRecorder::buildRecorderPart()
     auto *part = new QWidget(this);
     cboBitPerSample = PickList(part, "cboBitPerSample", {QStringLiteral("8"), QStringLiteral("16")}, QStringLiteral("16"));
     cboSamplesPerSec = PickList(part, "cboSamplesPerSec",
-                                {QStringLiteral("8000"), QStringLiteral("11025"), QStringLiteral("22050"), QStringLiteral("44100")},
+                                {QStringLiteral("8000"), QStringLiteral("11025"), QStringLiteral("22050"),
+                                 QStringLiteral("44100")},
                                 QStringLiteral("44100"));
-    cboChannels = PickList(part, "cboChannels", {QStringLiteral("Mono"), QStringLiteral("Stereo")}, QStringLiteral("Stereo"));
+    cboChannels = PickList(part, "cboChannels", {QStringLiteral("Mono"), QStringLiteral("Stereo")},
+                           QStringLiteral("Stereo"));
     cmdRecord = IconButton(part, "cmdRecord", "media-record", QStyle::SP_DialogYesButton, QStringLiteral("Record"));
     cmdStopRec = IconButton(part, "cmdStopRec", "media-playback-stop", QStyle::SP_MediaStop, QStringLiteral("Stop"));
     cmdPauseIn = named(new QPushButton(QStringLiteral("Pause Record"), part), "cmdPauseIn", part);
@@ -336,7 +340,8 @@ void g_frmMicRecorder::cmdPath_Click()
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".wav");
     if (QFileInfo::exists(path)
-        && dialogs().messageBox(this, QStringLiteral("The file ") + path + QStringLiteral(" is already exists, overwrite it?"),
+        && dialogs().messageBox(this,
+                                QStringLiteral("The file ") + path + QStringLiteral(" is already exists, overwrite it?"),
                                 MsgButtons::YesNo, MsgIcon::Information)
                != MsgAnswer::Yes)
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "options/ui/CaptureLook.h"
 #include "capture/WaveFile.h"
+#include "options/ui/CaptureLook.h"
 
 #include <QPointer>
 #include <QWidget>

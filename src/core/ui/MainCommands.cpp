@@ -1,21 +1,21 @@
 #include "core/ui/MainCommands.h"
 
-#include "base/ui/FolderLink.h"
-#include "core/ui/RunEndNotifier.h"
+#include "base/AppPaths.h"
+#include "base/Dialogs.h"
 #include "base/PathHistory.h"
 #include "base/ProductProfile.h"
-#include "options/ui/WindowLook.h"
+#include "base/Shell.h"
+#include "base/ui/FolderLink.h"
 #include "core/ui/AboutWindow.h"
+#include "core/ui/RunEndNotifier.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ui/ListsTree.h"
 #include "lists/ui/frmNotes.h"
 #include "lists/ui/frmStat.h"
 #include "options/OptionsRecord.h"
-#include "base/AppPaths.h"
-#include "base/Dialogs.h"
-#include "base/Shell.h"
-#include "scenarios/ui/frmItemProperties.h"
+#include "options/ui/WindowLook.h"
 #include "run/ui/g_frmVideoConverter.h"
+#include "scenarios/ui/frmItemProperties.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -331,15 +331,24 @@ void MainCommands::tlbrTop_ButtonClick(const QString &key, QWidget *button)
 void MainCommands::tlbrTop_ButtonDropDown(int index, QWidget *button)
 {
     switch (index) {
-    case 0: popup(QStringLiteral("mnuAddMenu"), button); break;
+    case 0:
+        popup(QStringLiteral("mnuAddMenu"), button);
+        break;
     case 1:
         if (listHasItems())
             popup(QStringLiteral("mnuItemEdit"), button);
         break;
-    case 2: popup(QStringLiteral("mnuRemoveAll"), button); break;
-    case 4: popup(QStringLiteral("mnuTools"), button); break;
-    case 10: popup(QStringLiteral("mnuHelpTop"), button); break;
-    default: break;
+    case 2:
+        popup(QStringLiteral("mnuRemoveAll"), button);
+        break;
+    case 4:
+        popup(QStringLiteral("mnuTools"), button);
+        break;
+    case 10:
+        popup(QStringLiteral("mnuHelpTop"), button);
+        break;
+    default:
+        break;
     }
 }
 
@@ -389,11 +398,11 @@ void MainCommands::cmdConvert_Click()
     // (connected before Start), so "Abort" below finds the run going.
     ConvertCommand(*m_parts.grid, m_parts.window, scenario, destination, [this] { addBeforeRun(); },
                    [this](g_frmVideoConverter &converter) {
-                       if (m_parts.cmdConvert)
-                           connect(&converter, &g_frmVideoConverter::convertEnabledChanged, m_parts.cmdConvert,
-                                   &QPushButton::setEnabled, Qt::UniqueConnection);
-                       NotifyWhenRunEnds(&converter);
-                   });
+        if (m_parts.cmdConvert)
+            connect(&converter, &g_frmVideoConverter::convertEnabledChanged, m_parts.cmdConvert,
+                    &QPushButton::setEnabled, Qt::UniqueConnection);
+        NotifyWhenRunEnds(&converter);
+    });
 }
 
 void MainCommands::cmdAbort_Click()

@@ -108,4 +108,3 @@ private:
     QHash<QString, std::function<void()>> m_commands;
     QPointer<QMenu> m_lastPopup;
 };
-

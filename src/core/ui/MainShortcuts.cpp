@@ -32,8 +32,10 @@ void installGridKeys(frmMain *w)
     const auto inGrid = Qt::WidgetWithChildrenShortcut;
     addKey(grid, QKeySequence(Qt::Key_Delete), inGrid, "keyRemove",
            [w] { w->tlbrTop_ButtonClick(QStringLiteral("Remove")); });
-    for (const auto &[key, name] : {std::pair{Qt::Key_Return, "keyProperties"}, std::pair{Qt::Key_Enter, "keyPropertiesPad"}})
-        addKey(grid, QKeySequence(key), inGrid, name, [w] { w->Commands()->m_cMenu_Click(QStringLiteral("Information")); });
+    for (const auto &[key, name] :
+         {std::pair{Qt::Key_Return, "keyProperties"}, std::pair{Qt::Key_Enter, "keyPropertiesPad"}})
+        addKey(grid, QKeySequence(key), inGrid, name,
+               [w] { w->Commands()->m_cMenu_Click(QStringLiteral("Information")); });
     addKey(grid, QKeySequence(Qt::CTRL | Qt::Key_Up), inGrid, "keyMoveUp",
            [w] { w->tlbrList_ButtonClick(QStringLiteral("Move Up")); });
     addKey(grid, QKeySequence(Qt::CTRL | Qt::Key_Down), inGrid, "keyMoveDown",
@@ -56,7 +58,7 @@ void setTabChain(frmMain *w)
     w->cGrid1->setTabKeyNavigation(false);
     // The information panel is read by mouse; Tab passes it by.
     w->cGridInfo->setFocusPolicy(Qt::ClickFocus);
-    QWidget *chain[] = {w->cGrid1,    w->txtToPath,  w->cmdSelectPath, w->cboScens,
+    QWidget *chain[] = {w->cGrid1,      w->txtToPath,  w->cmdSelectPath, w->cboScens,
                         w->cmdEditScen, w->cmdConvert, w->cmdAbort,      w->cmdWizard};
     for (QWidget *widget : chain)
         if (widget->focusPolicy() == Qt::NoFocus || widget->focusPolicy() == Qt::ClickFocus)

@@ -1,9 +1,9 @@
 #include "core/ui/RunEndNotifier.h"
 
-#include "base/ProductProfile.h"
-#include "core/RunEndNotice.h"
 #include "base/Notifications.h"
+#include "base/ProductProfile.h"
 #include "base/Shell.h"
+#include "core/RunEndNotice.h"
 #include "run/ui/g_frmVideoConverter.h"
 
 #include <QApplication>

@@ -1,17 +1,17 @@
 #include "core/ui/Startup.h"
 
-#include "core/Installer.h"
+#include "base/AppPaths.h"
+#include "base/Dialogs.h"
 #include "base/ProductProfile.h"
+#include "base/RegFile.h"
 #include "base/RegistryRoutines.h"
+#include "base/ui/DesktopShell.h"
+#include "base/ui/QtDialogs.h"
+#include "core/Installer.h"
 #include "core/ui/frmMain.h"
 #include "core/ui/g_frmSplash.h"
 #include "options/OptionsRecord.h"
 #include "options/ui/frmOptions.h"
-#include "base/AppPaths.h"
-#include "base/Dialogs.h"
-#include "base/RegFile.h"
-#include "base/ui/DesktopShell.h"
-#include "base/ui/QtDialogs.h"
 #include "run/ui/frmTurnOff.h"
 
 #include <QApplication>
@@ -70,8 +70,8 @@ int start(const QString &argumentText)
     SetProductProfile();
     if (const QString problem = SettingsFile::problem(AppPaths::settingsFile()); !problem.isEmpty()) {
         dialogs().messageBox(nullptr,
-                             QStringLiteral("Could not read the settings file: ") + problem + QStringLiteral(".\r\n\r\n")
-                                 + AppPaths::settingsFile(),
+                             QStringLiteral("Could not read the settings file: ") + problem
+                                 + QStringLiteral(".\r\n\r\n") + AppPaths::settingsFile(),
                              MsgButtons::OK, MsgIcon::Critical, g_sAppName);
         return 1;
     }

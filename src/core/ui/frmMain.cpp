@@ -1,23 +1,23 @@
 #include "core/ui/frmMain.h"
 
+#include "base/AppPaths.h"
+#include "base/Dialogs.h"
 #include "base/PathHistory.h"
-#include "base/ui/FolderLink.h"
 #include "base/ProductProfile.h"
 #include "base/RegistryRoutines.h"
-#include "options/ui/WindowLook.h"
+#include "base/ui/Colors.h"
+#include "base/ui/FolderLink.h"
 #include "core/ui/WindowPlacement.h"
 #include "core/ui/g_frmSplash.h"
-#include "options/OptionsRecord.h"
-#include "options/ui/frmOptions.h"
-#include "base/AppPaths.h"
-#include "base/ui/Colors.h"
-#include "base/Dialogs.h"
 #include "engine/MediaEngine.h"
-#include "scenarios/ui/frmConvertProperites.h"
-#include "scenarios/ui/ScenarioBoxes.h"
-#include "run/ui/g_frmVideoConverter.h"
 #include "lists/ui/ListsTree.h"
 #include "lists/ui/ProgressDelegate.h"
+#include "options/OptionsRecord.h"
+#include "options/ui/WindowLook.h"
+#include "options/ui/frmOptions.h"
+#include "run/ui/g_frmVideoConverter.h"
+#include "scenarios/ui/ScenarioBoxes.h"
+#include "scenarios/ui/frmConvertProperites.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,8 +28,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>

@@ -1,21 +1,21 @@
 // The main window's side of its commands: tool bars, grid mouse, drops and
 // the bottom panel all end in the command dispatcher (MainCommands).
 
+#include "base/ProductProfile.h"
 #include "capture/ui/g_frmCamera.h"
 #include "capture/ui/g_frmMicRecorder.h"
-#include "base/ProductProfile.h"
 #include "core/ui/MainCommands.h"
 #include "core/ui/MainShortcuts.h"
 #include "core/ui/frmMain.h"
 #include "effects/ui/gavs_frmMain.h"
+#include "engine/MediaEngine.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ui/ListsTree.h"
 #include "lists/ui/frmStat.h"
-#include "engine/MediaEngine.h"
 #include "run/mdlShutDown.h"
+#include "tools/ui/g_frmVideoCDBurner.h"
 #include "tools/ui/g_frmVideoJoiner.h"
 #include "tools/ui/g_frmVideoSplitter.h"
-#include "tools/ui/g_frmVideoCDBurner.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -102,9 +102,8 @@ void frmMain::connectCommands()
     cGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(cGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_commands->cGrid1_RightButtonUp(cGrid1->viewport()->mapToGlobal(at)); });
-    connect(cGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        m_commands->cGrid1_DblClick(index.row() + 1, index.column() + 1);
-    });
+    connect(cGrid1, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { m_commands->cGrid1_DblClick(index.row() + 1, index.column() + 1); });
 
     auto *drops = new FileDropFilter([this](const QStringList &paths) { AddDroppedFiles(paths); }, this);
     for (QWidget *target : {cGrid1->viewport(), static_cast<QWidget *>(picEmptyMsg),

@@ -3,8 +3,8 @@
 // the item command "Play".
 
 #include "core/ui/MainCommands.h"
-#include "lists/ui/PreviewPlayer.h"
 #include "core/ui/frmMain.h"
+#include "lists/ui/PreviewPlayer.h"
 
 #include <QLabel>
 #include <QToolBar>

@@ -1,21 +1,20 @@
 // The main window's parts beyond the shell: tool bars, lists tree, items
 // grid on the list model, preview panel with the information grid, bottom
 // panel, status bar, and the layout that places them.
-#include "core/ui/frmMain.h"
-
-#include "core/MainLayout.h"
+#include "base/AppPaths.h"
 #include "base/ProductProfile.h"
-#include "options/ui/WindowLook.h"
-#include "lists/ui/GridInfoModel.h"
+#include "base/ui/Colors.h"
+#include "core/MainLayout.h"
+#include "core/ui/frmMain.h"
 #include "lists/ItemsGrid.h"
+#include "lists/ui/GridInfoModel.h"
 #include "lists/ui/ItemsGridView.h"
 #include "lists/ui/ListsTree.h"
 #include "lists/ui/ProgressDelegate.h"
 #include "lists/ui/frmNotes.h"
 #include "lists/ui/frmStat.h"
 #include "options/OptionsRecord.h"
-#include "base/AppPaths.h"
-#include "base/ui/Colors.h"
+#include "options/ui/WindowLook.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,8 +28,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
-#include <QStyle>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -113,9 +112,8 @@ QToolBar *iconToolbar(const char *name, QWidget *parent, const ListButton *butto
         QAction *action = bar->addAction(ThemeIcon(buttons[i].icon, buttons[i].fallback), QString());
         action->setObjectName(QLatin1String(buttons[i].key));
         action->setToolTip(QLatin1String(buttons[i].tip));
-        QObject::connect(action, &QAction::triggered, bar, [pressed, key = QString::fromLatin1(buttons[i].key)] {
-            pressed(key);
-        });
+        QObject::connect(action, &QAction::triggered, bar,
+                         [pressed, key = QString::fromLatin1(buttons[i].key)] { pressed(key); });
     }
     return bar;
 }
@@ -189,8 +187,7 @@ void frmMain::buildTreePanel(QWidget *central)
         {"Rename Items List", "edit-rename", "Rename Items List", QStyle::SP_FileLinkIcon},
         {"Remove Items List", "edit-delete", "Remove Items List", QStyle::SP_TrashIcon},
         {nullptr, nullptr, nullptr},
-        {"Items List Properties", "document-properties", "Items List Properties",
-         QStyle::SP_FileDialogInfoView},
+        {"Items List Properties", "document-properties", "Items List Properties", QStyle::SP_FileDialogInfoView},
     };
     tlbrProjects = iconToolbar("tlbrProjects", froTreeControl, projects, 5,
                                [this](const QString &key) { tlbrProjects_ButtonClick(key); });
@@ -221,8 +218,7 @@ void frmMain::buildPreviewPanel(QWidget *central)
                                       {"Pause", "media-playback-pause", "Pause", QStyle::SP_MediaPause},
                                       {"Stop", "media-playback-stop", "Stop", QStyle::SP_MediaStop},
                                       {nullptr, nullptr, nullptr},
-                                      {"External Player", "video-display", "External Player",
-                                       QStyle::SP_DesktopIcon}};
+                                      {"External Player", "video-display", "External Player", QStyle::SP_DesktopIcon}};
     for (const ListButton &b : play) {
         if (!b.key) {
             tlbrPlayButtons->addSeparator();
@@ -307,7 +303,7 @@ void frmMain::buildJobButtons()
     QPushButton *buttons[] = {cmdConvert, cmdAbort, cmdWizard};
     const char *icons[] = {"media-playback-start", "process-stop", "tools-wizard"};
     const QStyle::StandardPixmap fallbacks[] = {QStyle::SP_MediaPlay, QStyle::SP_BrowserStop,
-                                                 QStyle::SP_FileDialogDetailedView};
+                                                QStyle::SP_FileDialogDetailedView};
     for (int i = 0; i < 3; ++i) {
         buttons[i]->setGeometry(px(lefts[i]), px(1920), px(1695), px(375));
         cmdToolsIcon[i] = named(new QToolButton, "cmdToolsIcon", picButtom);
@@ -491,20 +487,20 @@ void frmMain::Form_Resize()
     if (!m_items)
         return;
     const MainLayout l = ComputeMainLayout(layoutInput());
-    for (QWidget *w : {static_cast<QWidget *>(cTreeView1), static_cast<QWidget *>(picResizer),
-                       static_cast<QWidget *>(froTreeControl)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(cTreeView1), static_cast<QWidget *>(picResizer), static_cast<QWidget *>(froTreeControl)})
         w->setVisible(l.treeVisible);
     picTitle->setVisible(l.titleVisible);
     picTitleProject->setVisible(l.picTitleProjectVisible);
-    for (QWidget *w : {static_cast<QWidget *>(picScreen), static_cast<QWidget *>(cToolbarHostPlayer),
-                       static_cast<QWidget *>(lblPos), static_cast<QWidget *>(lblTotal),
-                       static_cast<QWidget *>(Label1), static_cast<QWidget *>(Slider1)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(picScreen), static_cast<QWidget *>(cToolbarHostPlayer), static_cast<QWidget *>(lblPos),
+          static_cast<QWidget *>(lblTotal), static_cast<QWidget *>(Label1), static_cast<QWidget *>(Slider1)})
         w->setVisible(l.playerVisible);
     ShowPlayerPanel(l.playerVisible);
     placeIn(cTreeView1, l.tree);
     placeIn(picResizer, l.resizer);
-    placeIn(froTreeControl, QRect(l.treeControl.left(), l.treeControl.top(), l.treeControl.width(),
-                                  froTreeControl->height() * kTwips));
+    placeIn(froTreeControl,
+            QRect(l.treeControl.left(), l.treeControl.top(), l.treeControl.width(), froTreeControl->height() * kTwips));
     placeIn(picTitleProject, l.picTitleProject);
     placeIn(picTitle, l.picTitle);
     placeIn(cGrid1, l.grid);
@@ -540,8 +536,8 @@ bool frmMain::picResizer_Drop(QEvent *event)
         SplitterDropTarget target = SplitterDropTarget::Other;
         int x = 0;
         const std::pair<QWidget *, SplitterDropTarget> targets[] = {{cGrid1, SplitterDropTarget::Grid},
-                                                                     {picButtom, SplitterDropTarget::Bottom},
-                                                                     {cTreeView1, SplitterDropTarget::Tree}};
+                                                                    {picButtom, SplitterDropTarget::Bottom},
+                                                                    {cTreeView1, SplitterDropTarget::Tree}};
         for (const auto &[widget, kind] : targets) {
             const QPoint local = widget->mapFromGlobal(global);
             if (widget->rect().contains(local)) {

@@ -1,9 +1,9 @@
 #include "core/ui/g_frmSplash.h"
 
 #include "base/ProductProfile.h"
-#include "options/ui/WindowLook.h"
-#include "options/OptionsRecord.h"
 #include "base/ui/Colors.h"
+#include "options/OptionsRecord.h"
+#include "options/ui/WindowLook.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,13 +1,13 @@
 #include "effects/ui/gavs_frmFilters.h"
 
-#include "options/ui/CaptureLook.h"
-#include "effects/ui/EffectIcons.h"
-#include "base/ui/NumberKeyFilter.h"
-#include "options/ui/WindowLook.h"
-#include "effects/EffectsCreator.h"
 #include "base/Dialogs.h"
-#include "options/OptionsRecord.h"
 #include "base/ui/Colors.h"
+#include "base/ui/NumberKeyFilter.h"
+#include "effects/EffectsCreator.h"
+#include "effects/ui/EffectIcons.h"
+#include "options/OptionsRecord.h"
+#include "options/ui/CaptureLook.h"
+#include "options/ui/WindowLook.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -76,9 +76,12 @@ struct OptionDef
 };
 
 const OptionDef kOptions[] = {
-    {"Rotates", "ptnTurnLeft", "Turn Left"},         {"Rotates", "ptnTurnRight", "Turn Right"},
-    {"Rotates", "ptnTurn180", "Turn 180"},           {"Flip", "ptnFlipHorizontal", "Flip Horizontal"},
-    {"Flip", "ptnFlipVertical", "Flip Vertical "},   {"Fade", "ptnFadeIn", "Fade In"},
+    {"Rotates", "ptnTurnLeft", "Turn Left"},
+    {"Rotates", "ptnTurnRight", "Turn Right"},
+    {"Rotates", "ptnTurn180", "Turn 180"},
+    {"Flip", "ptnFlipHorizontal", "Flip Horizontal"},
+    {"Flip", "ptnFlipVertical", "Flip Vertical "},
+    {"Fade", "ptnFadeIn", "Fade In"},
     {"Fade", "ptnFadeOut", "Fade Out"},
 };
 

@@ -1,24 +1,24 @@
 #include "effects/ui/gavs_frmMain.h"
 
-#include "options/ui/CaptureLook.h"
-#include "engine/FormatsTable.h"
+#include "base/AppPaths.h"
+#include "base/Dialogs.h"
 #include "base/ProductProfile.h"
-#include "effects/ui/EffectIcons.h"
-#include "options/ui/WindowLook.h"
+#include "base/Shell.h"
+#include "base/UserSettings.h"
+#include "base/ui/Colors.h"
 #include "effects/EffectLines.h"
 #include "effects/EffectsCreator.h"
 #include "effects/ScriptReaderCheck.h"
+#include "effects/ui/EffectIcons.h"
 #include "effects/ui/gavs_frmFilters.h"
+#include "engine/FormatsTable.h"
+#include "engine/MediaEngine.h"
 #include "lists/ui/ItemsGridView.h"
 #include "lists/ui/frmStat.h"
-#include "engine/MediaEngine.h"
 #include "options/OptionsRecord.h"
-#include "base/AppPaths.h"
-#include "base/Dialogs.h"
-#include "base/Shell.h"
-#include "base/UserSettings.h"
+#include "options/ui/CaptureLook.h"
+#include "options/ui/WindowLook.h"
 #include "player/ui/PlaybackObject.h"
-#include "base/ui/Colors.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -527,7 +527,8 @@ QString gavs_frmMain::chooseScriptFile()
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".avs");
     if (QFileInfo::exists(path)
-        && dialogs().messageBox(this, QStringLiteral("The file ") + path + QStringLiteral(" is already exists, overwrite it?"),
+        && dialogs().messageBox(this,
+                                QStringLiteral("The file ") + path + QStringLiteral(" is already exists, overwrite it?"),
                                 MsgButtons::YesNo, MsgIcon::Information)
                != MsgAnswer::Yes)
         return QString();

@@ -16,22 +16,28 @@ extern "C" {
 
 namespace ffmpeg {
 
-struct InputCloser {
+struct InputCloser
+{
     void operator()(AVFormatContext *ctx) const { avformat_close_input(&ctx); }
 };
-struct CodecCloser {
+struct CodecCloser
+{
     void operator()(AVCodecContext *ctx) const { avcodec_free_context(&ctx); }
 };
-struct GraphCloser {
+struct GraphCloser
+{
     void operator()(AVFilterGraph *graph) const { avfilter_graph_free(&graph); }
 };
-struct FrameCloser {
+struct FrameCloser
+{
     void operator()(AVFrame *frame) const { av_frame_free(&frame); }
 };
-struct BsfCloser {
+struct BsfCloser
+{
     void operator()(AVBSFContext *bsf) const { av_bsf_free(&bsf); }
 };
-struct PacketCloser {
+struct PacketCloser
+{
     void operator()(AVPacket *packet) const { av_packet_free(&packet); }
 };
 

@@ -23,10 +23,9 @@ extern "C" {
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
-
-#include <sys/stat.h>
 
 namespace ffmpeg {
 
@@ -40,7 +39,8 @@ int interruptCallback(void *opaque)
     return abort && abort->load() ? 1 : 0;
 }
 
-struct OutStream {
+struct OutStream
+{
     bool video = false;
     StreamMode mode = StreamMode::None;
     AVStream *in = nullptr;
@@ -79,7 +79,7 @@ std::string folderOf(const std::string &path)
 // Why the output file could not be created, as one sentence.
 std::string createFailure(const std::string &path, int rc)
 {
-    struct stat info {};
+    struct stat info{};
     const std::string folder = folderOf(path);
     if (rc == AVERROR(ENOENT) && ::stat(folder.c_str(), &info) != 0)
         return "Cannot write " + path + ": the folder " + folder + " does not exist.";
@@ -90,7 +90,8 @@ std::string createFailure(const std::string &path, int rc)
 
 // Work handed from the reading thread (demux, decode, filter) to the
 // writing thread (encode, mux).
-struct WorkItem {
+struct WorkItem
+{
     enum Kind { Frame, Packet, Flush, Done } kind = Done;
     OutStream *stream = nullptr;
     FramePtr frame;
@@ -141,7 +142,8 @@ private:
 
 } // namespace
 
-struct ConversionJob::State {
+struct ConversionJob::State
+{
     JobSettings settings;
     JobCallbacks callbacks;
     const std::atomic<bool> *abort = nullptr;
@@ -237,8 +239,7 @@ struct ConversionJob::State {
     void removeOutput();
 };
 
-ConversionJob::ConversionJob(JobSettings settings, JobCallbacks callbacks,
-                             const std::atomic<bool> *abort)
+ConversionJob::ConversionJob(JobSettings settings, JobCallbacks callbacks, const std::atomic<bool> *abort)
     : d(new State)
 {
     d->settings = std::move(settings);
@@ -275,8 +276,8 @@ bool ConversionJob::run()
     s.checkLength();
     if (s.callbacks.progress) {
         const double elapsed = std::chrono::duration<double>(Clock::now() - s.started).count();
-        const long seconds = static_cast<long>(s.plan.start + std::max(0.0, s.plan.duration > 0
-            ? s.plan.duration : s.source.durationSeconds - s.plan.start));
+        const long seconds = static_cast<long>(
+            s.plan.start + std::max(0.0, s.plan.duration > 0 ? s.plan.duration : s.source.durationSeconds - s.plan.start));
         s.callbacks.progress(100, seconds, elapsed > 0 ? static_cast<long>(double(s.videoFrames) / elapsed) : 0);
     }
     return true;
@@ -381,8 +382,8 @@ bool ConversionJob::State::createOutput()
     StagedOutput::removeStale(settings.outputFile);
     staged = std::make_unique<StagedOutput>(settings.outputFile);
     if (avformat_alloc_output_context2(&output, plan.muxer, nullptr, staged->temporaryPath().c_str()) < 0)
-        return fail(kErrorCreateOutput, message("Cannot prepare " + settings.outputFile + ".",
-                                                "Choose another destination format."));
+        return fail(kErrorCreateOutput,
+                    message("Cannot prepare " + settings.outputFile + ".", "Choose another destination format."));
     output->interrupt_callback.callback = interruptCallback;
     output->interrupt_callback.opaque = const_cast<std::atomic<bool> *>(abort);
     if (plan.video.mode != StreamMode::None && !addVideoStream())
@@ -421,10 +422,10 @@ bool ConversionJob::State::openDecoder(OutStream *os)
 {
     const AVCodec *codec = avcodec_find_decoder(os->in->codecpar->codec_id);
     os->decoder.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
-    const std::string what = std::string("The ") + (os->video ? "video" : "sound") + " of " + settings.inputFile
-        + " (" + avcodec_get_name(os->in->codecpar->codec_id) + ") cannot be decoded.";
+    const std::string what = std::string("The ") + (os->video ? "video" : "sound") + " of " + settings.inputFile + " ("
+                             + avcodec_get_name(os->in->codecpar->codec_id) + ") cannot be decoded.";
     const std::string hint = std::string("Leave the ") + (os->video ? "video" : "sound")
-        + " out (\"Empty\") or convert the source with another program first.";
+                             + " out (\"Empty\") or convert the source with another program first.";
     if (!os->decoder)
         return fail(kErrorOpenSource, message(what, hint));
     avcodec_parameters_to_context(os->decoder.get(), os->in->codecpar);
@@ -526,11 +527,11 @@ bool ConversionJob::State::addVideoStream()
         enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const int rc = avcodec_open2(enc, v.encoder, nullptr);
     if (rc < 0)
-        return fail(kErrorConversion, message(std::string("The video encoder ") + v.encoder->name + " refused "
-                                                  + std::to_string(v.width) + "x" + std::to_string(v.height)
-                                                  + " at " + std::to_string(av_q2d(v.frameRate)).substr(0, 5)
-                                                  + " fps: " + errorText(rc) + ".",
-                                              "Choose another resolution, frame rate or video codec."));
+        return fail(kErrorConversion,
+                    message(std::string("The video encoder ") + v.encoder->name + " refused " + std::to_string(v.width)
+                                + "x" + std::to_string(v.height) + " at "
+                                + std::to_string(av_q2d(v.frameRate)).substr(0, 5) + " fps: " + errorText(rc) + ".",
+                            "Choose another resolution, frame rate or video codec."));
     os->out = avformat_new_stream(output, nullptr);
     if (!os->out)
         return fail(kErrorConversion, message("Cannot add a video stream to " + settings.outputFile + ".",
@@ -581,8 +582,8 @@ bool ConversionJob::State::addAudioStream()
     if (!os->encoder && plan.audio.bitRate > 0)
         os->encoder = openAudioEncoder(0); // the encoder's own rate for this sound
     if (!os->encoder)
-        return fail(kErrorConversion, message(std::string("The sound encoder ") + plan.audio.encoder->name
-                                                  + " refused " + std::to_string(plan.audio.sampleRate) + " Hz, "
+        return fail(kErrorConversion, message(std::string("The sound encoder ") + plan.audio.encoder->name + " refused "
+                                                  + std::to_string(plan.audio.sampleRate) + " Hz, "
                                                   + std::to_string(plan.audio.channels) + " channels.",
                                               "Choose another sample rate, channel count or sound codec."));
     os->out = avformat_new_stream(output, nullptr);
@@ -601,8 +602,8 @@ bool ConversionJob::State::openFile()
         const int rc = avio_open2(&output->pb, staged->temporaryPath().c_str(), AVIO_FLAG_WRITE,
                                   &output->interrupt_callback, nullptr);
         if (rc < 0)
-            return fail(kErrorCreateOutput, message(createFailure(settings.outputFile, rc),
-                                                    "Choose a destination folder you can write to."));
+            return fail(kErrorCreateOutput,
+                        message(createFailure(settings.outputFile, rc), "Choose a destination folder you can write to."));
     }
     outputCreated = true;
     const int rc = avformat_write_header(output, nullptr);
@@ -639,8 +640,7 @@ double ConversionJob::State::packetSeconds(const OutStream *os, const AVPacket *
 void ConversionJob::State::progress(double seconds)
 {
     const Clock::time_point now = Clock::now();
-    if (!callbacks.progress || seconds < 0
-        || std::chrono::duration<double>(now - lastProgress).count() < kProgressInterval)
+    if (!callbacks.progress || seconds < 0 || std::chrono::duration<double>(now - lastProgress).count() < kProgressInterval)
         return;
     lastProgress = now;
     const double length = plan.duration > 0 ? plan.duration : source.durationSeconds - plan.start;
@@ -690,9 +690,9 @@ bool ConversionJob::State::transcodeScript()
         const int rc = script->next(frame.get(), &video);
         if (rc < 0)
             return aborted() ? false
-                             : fail(kErrorConversion, message("Cannot render " + settings.inputFile + ": "
-                                                                  + script->error() + ".",
-                                                              "Correct the script and convert again."));
+                             : fail(kErrorConversion,
+                                    message("Cannot render " + settings.inputFile + ": " + script->error() + ".",
+                                            "Correct the script and convert again."));
         if (rc == 0)
             break;
         const int index = video ? source.videoIndex : source.audioIndex;
@@ -700,7 +700,9 @@ bool ConversionJob::State::transcodeScript()
         for (auto &candidate : streams)
             if (candidate->in->index == index && candidate->in == input->streams[index])
                 os = candidate.get();
-        const double seconds = frame->pts == AV_NOPTS_VALUE ? -1 : double(frame->pts) * av_q2d(input->streams[index]->time_base);
+        const double seconds = frame->pts == AV_NOPTS_VALUE
+                                   ? -1
+                                   : double(frame->pts) * av_q2d(input->streams[index]->time_base);
         if (os && plan.duration > 0 && seconds >= plan.start + plan.duration + 1.0)
             os->inputDone = true;
         bool ok = true;
@@ -727,7 +729,8 @@ bool ConversionJob::State::handlePacket(OutStream *os)
     // reach the trim filter.
     const bool copy = os->mode == StreamMode::Copy;
     const double endCheck = copy && packet->dts != AV_NOPTS_VALUE
-        ? double(packet->dts - os->startOffset) * av_q2d(os->in->time_base) : seconds;
+                                ? double(packet->dts - os->startOffset) * av_q2d(os->in->time_base)
+                                : seconds;
     if (plan.duration > 0 && endCheck >= 0) {
         const double end = plan.start + plan.duration + (copy ? 0.0 : 1.0);
         if (endCheck >= end) {
@@ -801,12 +804,13 @@ bool ConversionJob::State::decode(OutStream *os, const AVPacket *pkt)
 bool ConversionJob::State::filterFrame(OutStream *os, AVFrame *decoded)
 {
     int64_t pts = decoded->best_effort_timestamp;
-    pts = pts == AV_NOPTS_VALUE ? (os->nextPts == AV_NOPTS_VALUE ? 0 : os->nextPts)
-                                : pts - os->startOffset;
+    pts = pts == AV_NOPTS_VALUE ? (os->nextPts == AV_NOPTS_VALUE ? 0 : os->nextPts) : pts - os->startOffset;
     decoded->pts = pts;
     const AVRational tb = os->in->time_base;
     if (os->video)
-        os->nextPts = pts + (decoded->pkt_duration > 0 ? decoded->pkt_duration
+        os->nextPts = pts
+                      + (decoded->pkt_duration > 0
+                             ? decoded->pkt_duration
                              : std::max<int64_t>(1, av_rescale_q(1, av_inv_q(source.frameRate), tb)));
     else
         os->nextPts = pts + av_rescale_q(decoded->nb_samples, AVRational{1, decoded->sample_rate}, tb);
@@ -816,11 +820,12 @@ bool ConversionJob::State::filterFrame(OutStream *os, AVFrame *decoded)
     if (!os->chainBuilt) {
         std::string error;
         const bool built = os->video
-            ? buildVideoChain(decoded, tb, source.frameRate, plan.video, cut, &os->chain, &error)
-            : buildAudioChain(decoded, tb, plan.audio, cut,
-                              (os->encoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE)
-                                  ? 0 : os->encoder->frame_size,
-                              &os->chain, &error);
+                               ? buildVideoChain(decoded, tb, source.frameRate, plan.video, cut, &os->chain, &error)
+                               : buildAudioChain(decoded, tb, plan.audio, cut,
+                                                 (os->encoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE)
+                                                     ? 0
+                                                     : os->encoder->frame_size,
+                                                 &os->chain, &error);
         if (!built)
             return fail(kErrorConversion, message(std::string("Cannot convert the ") + (os->video ? "picture" : "sound")
                                                       + " of " + settings.inputFile + ": " + error + ".",
@@ -840,13 +845,12 @@ bool ConversionJob::State::pullFiltered(OutStream *os)
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
             return true;
         if (rc < 0)
-            return fail(kErrorConversion, message("A frame of " + settings.inputFile + " could not be converted: "
-                                                      + errorText(rc) + ".",
-                                                  "The source may be damaged; try another video setting."));
+            return fail(kErrorConversion,
+                        message("A frame of " + settings.inputFile + " could not be converted: " + errorText(rc) + ".",
+                                "The source may be damaged; try another video setting."));
         AVFrame *f = filtered.get();
         if (f->pts != AV_NOPTS_VALUE)
-            f->pts = av_rescale_q(f->pts, av_buffersink_get_time_base(os->chain.sink),
-                                  os->encoder->time_base);
+            f->pts = av_rescale_q(f->pts, av_buffersink_get_time_base(os->chain.sink), os->encoder->time_base);
         if (os->video) {
             f->pict_type = AV_PICTURE_TYPE_NONE;
             f->sample_aspect_ratio = plan.video.sampleAspect;
@@ -861,10 +865,10 @@ bool ConversionJob::State::pullFiltered(OutStream *os)
 bool ConversionJob::State::encode(OutStream *os, AVFrame *toEncode)
 {
     const auto encodeFailed = [this, os](int code) {
-        return fail(kErrorConversion, message(std::string(os->video ? "The video" : "The sound") + " encoder "
-                                                  + os->encoder->codec->name + " failed: " + errorText(code) + ".",
-                                              std::string("Choose another ") + (os->video ? "video" : "sound")
-                                                  + " codec."));
+        return fail(kErrorConversion,
+                    message(std::string(os->video ? "The video" : "The sound") + " encoder " + os->encoder->codec->name
+                                + " failed: " + errorText(code) + ".",
+                            std::string("Choose another ") + (os->video ? "video" : "sound") + " codec."));
     };
     int rc = avcodec_send_frame(os->encoder.get(), toEncode);
     if (rc < 0 && rc != AVERROR_EOF)
@@ -996,8 +1000,7 @@ bool ConversionJob::State::flush()
             // The end time closes the last frame's duration, so the rate
             // conversion still shows it.
             if (av_buffersrc_close(os->chain.source, os->nextPts, 0) < 0 || !pullFiltered(os.get()))
-                return fail(kErrorConversion, message("The last frames of " + settings.inputFile
-                                                          + " could not be converted.",
+                return fail(kErrorConversion, message("The last frames of " + settings.inputFile + " could not be converted.",
                                                       "Try other video or sound settings."));
         }
         if (sizeReached)

@@ -14,7 +14,8 @@
 
 namespace ffmpeg {
 
-struct JobCallbacks {
+struct JobCallbacks
+{
     std::function<void(long percent, long position, long fps)> progress;
     std::function<void(long code, const std::string &text)> error;
     // A line naming the source and what was lost (damaged data skipped,

@@ -9,23 +9,19 @@ namespace ffmpeg {
 namespace {
 
 // Encoder groups used by the format table.
-const std::vector<const char *> kRiffVideo = {
-    "mpeg4", "libxvid", "mpeg1video", "mpeg2video", "h263", "h263p", "svq1", "flv",
-    "msmpeg4v2", "msmpeg4", "wmv1", "wmv2", "snow", "libx264", "mjpeg"};
-const std::vector<const char *> kRiffAudio = {
-    "pcm_alaw", "pcm_mulaw", "ac3", "mp2", "libmp3lame", "aac",
-    "wmav1", "wmav2", "pcm_s16le", "pcm_u8"};
-const std::vector<const char *> kAsfVideo = {
-    "wmv1", "wmv2", "msmpeg4v2", "msmpeg4", "mpeg4", "libxvid", "h263", "libx264"};
-const std::vector<const char *> kAsfAudio = {
-    "wmav1", "wmav2", "libmp3lame", "mp2", "ac3", "pcm_s16le"};
-const std::vector<const char *> kMovVideo = {
-    "libx264", "mpeg4", "libxvid", "mpeg1video", "mpeg2video", "h263", "svq1", "mjpeg"};
-const std::vector<const char *> kMovAudio = {
-    "aac", "libmp3lame", "mp2", "ac3", "pcm_alaw", "pcm_mulaw", "pcm_s8",
-    "pcm_s16be", "pcm_s16le", "pcm_u8"};
-const std::vector<const char *> kMp4Video = {
-    "libx264", "mpeg4", "libxvid", "mpeg1video", "mpeg2video"};
+const std::vector<const char *> kRiffVideo = {"mpeg4", "libxvid", "mpeg1video", "mpeg2video", "h263",
+                                              "h263p", "svq1",    "flv",        "msmpeg4v2",  "msmpeg4",
+                                              "wmv1",  "wmv2",    "snow",       "libx264",    "mjpeg"};
+const std::vector<const char *> kRiffAudio = {"pcm_alaw", "pcm_mulaw", "ac3",   "mp2",       "libmp3lame",
+                                              "aac",      "wmav1",     "wmav2", "pcm_s16le", "pcm_u8"};
+const std::vector<const char *> kAsfVideo = {"wmv1",  "wmv2",    "msmpeg4v2", "msmpeg4",
+                                             "mpeg4", "libxvid", "h263",      "libx264"};
+const std::vector<const char *> kAsfAudio = {"wmav1", "wmav2", "libmp3lame", "mp2", "ac3", "pcm_s16le"};
+const std::vector<const char *> kMovVideo = {"libx264",    "mpeg4", "libxvid", "mpeg1video",
+                                             "mpeg2video", "h263",  "svq1",    "mjpeg"};
+const std::vector<const char *> kMovAudio = {"aac",       "libmp3lame", "mp2",       "ac3",       "pcm_alaw",
+                                             "pcm_mulaw", "pcm_s8",     "pcm_s16be", "pcm_s16le", "pcm_u8"};
+const std::vector<const char *> kMp4Video = {"libx264", "mpeg4", "libxvid", "mpeg1video", "mpeg2video"};
 const std::vector<const char *> kMp4Audio = {"aac", "libmp3lame", "mp2", "ac3"};
 const std::vector<const char *> k3gpVideo = {"h263", "mpeg4", "libxvid", "libx264"};
 
@@ -42,8 +38,7 @@ const std::vector<FormatRules> kFormatRules = {
     {"3GP2", "3g2", "h263", "aac", k3gpVideo, {"aac"}, false, false},
     {"OGM", "ogg", "libtheora", "libvorbis", {"libtheora"}, {"libvorbis"}, false, false},
     {"MP3", "mp3", nullptr, "libmp3lame", {}, {"libmp3lame"}, false, false},
-    {"WAV", "wav", nullptr, "pcm_s16le", {}, {"pcm_s16le", "pcm_u8", "pcm_alaw", "pcm_mulaw", "mp2", "libmp3lame"},
-     false, false},
+    {"WAV", "wav", nullptr, "pcm_s16le", {}, {"pcm_s16le", "pcm_u8", "pcm_alaw", "pcm_mulaw", "mp2", "libmp3lame"}, false, false},
     {"OGG", "ogg", nullptr, "libvorbis", {}, {"libvorbis"}, false, false},
     {"AAC", "adts", nullptr, "aac", {}, {"aac"}, false, false},
     {"AC3", "ac3", nullptr, "ac3", {}, {"ac3"}, false, false},
@@ -69,10 +64,9 @@ std::vector<FormatChoice> makeFormatChoices()
 
 constexpr unsigned fourcc(char a, char b, char c, char d)
 {
-    return static_cast<unsigned>(static_cast<unsigned char>(a))
-        | static_cast<unsigned>(static_cast<unsigned char>(b)) << 8
-        | static_cast<unsigned>(static_cast<unsigned char>(c)) << 16
-        | static_cast<unsigned>(static_cast<unsigned char>(d)) << 24;
+    return static_cast<unsigned>(static_cast<unsigned char>(a)) | static_cast<unsigned>(static_cast<unsigned char>(b)) << 8
+           | static_cast<unsigned>(static_cast<unsigned char>(c)) << 16
+           | static_cast<unsigned>(static_cast<unsigned char>(d)) << 24;
 }
 
 const std::vector<CodecChoice> kVideoCodecs = {
@@ -98,10 +92,9 @@ const std::vector<CodecChoice> kVideoCodecs = {
     {"Snow", "snow", 0, false, nullptr},
 };
 
-const char *const kNoUnsigned16 =
-    "No destination format can hold unsigned 16-bit PCM sound.\r\n"
-    "Choose \"pcm signed 16 bit little endian format\" (WAV) or "
-    "\"pcm signed 16 bit big endian format\" (MOV) instead.";
+const char *const kNoUnsigned16 = "No destination format can hold unsigned 16-bit PCM sound.\r\n"
+                                  "Choose \"pcm signed 16 bit little endian format\" (WAV) or "
+                                  "\"pcm signed 16 bit big endian format\" (MOV) instead.";
 
 const std::vector<CodecChoice> kAudioCodecs = {
     {"As Default", nullptr, 0, false, nullptr},
@@ -148,8 +141,8 @@ const std::vector<ResolutionChoice> kResolutions = {
 };
 
 const std::vector<RatioChoice> kAspects = {
-    {"As Default", 0, 0}, {"1:1", 1, 1}, {"3:2", 3, 2}, {"4:3", 4, 3},
-    {"5:4", 5, 4}, {"11:9", 11, 9}, {"12:5", 12, 5}, {"16:9", 16, 9},
+    {"As Default", 0, 0}, {"1:1", 1, 1},   {"3:2", 3, 2},   {"4:3", 4, 3},
+    {"5:4", 5, 4},        {"11:9", 11, 9}, {"12:5", 12, 5}, {"16:9", 16, 9},
 };
 
 const std::vector<FrameRateChoice> kFrameRates = {
@@ -188,20 +181,20 @@ const std::vector<VideoRateChoice> kVideoRates = {
 };
 
 const std::vector<AudioRateChoice> kAudioRates = {
-    {"As Default", -1}, {"64 kbps", 64}, {"96 kbps", 96}, {"128 kbps", 128},
-    {"160 kbps", 160}, {"192 kbps", 192}, {"240 kbps", 240}, {"288  kbps", 288},
-    {"336  kbps", 336}, {"384  kbps", 384}, {"432  kbps", 432}, {"480 kbps", 480},
-    {"528 kbps", 528},
+    {"As Default", -1}, {"64 kbps", 64},   {"96 kbps", 96},    {"128 kbps", 128},  {"160 kbps", 160},
+    {"192 kbps", 192},  {"240 kbps", 240}, {"288  kbps", 288}, {"336  kbps", 336}, {"384  kbps", 384},
+    {"432  kbps", 432}, {"480 kbps", 480}, {"528 kbps", 528},
 };
 
 const std::vector<SampleRateChoice> kSampleRates = {
-    {"As Default", -1}, {"8.000 KHz", 8000}, {"11.025 KHz", 11025},
-    {"22.05 KHz (Radio/Voice)", 22050}, {"24 KHz (PSP)", 24000},
-    {"44.1 KHz (CD)", 44100}, {"48 KHz (DVD)", 48000},
+    {"As Default", -1},      {"8.000 KHz", 8000},      {"11.025 KHz", 11025},   {"22.05 KHz (Radio/Voice)", 22050},
+    {"24 KHz (PSP)", 24000}, {"44.1 KHz (CD)", 44100}, {"48 KHz (DVD)", 48000},
 };
 
 const std::vector<ChannelChoice> kChannels = {
-    {"As Default", 0}, {"Mono", 1}, {"Stereo", 2},
+    {"As Default", 0},
+    {"Mono", 1},
+    {"Stereo", 2},
 };
 
 EncoderRules rulesFor(const char *name)
@@ -245,8 +238,7 @@ std::vector<EncoderRules> makeRules()
     mp2.audioKbpsLowRate = {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
     rules.push_back(mp2);
     EncoderRules ac3 = rulesFor("ac3");
-    ac3.audioKbps = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320,
-                     384, 448, 512, 576, 640};
+    ac3.audioKbps = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640};
     rules.push_back(ac3);
     EncoderRules mp3 = rulesFor("libmp3lame");
     mp3.maxAudioKbps = 320;
@@ -283,15 +275,42 @@ const std::vector<FormatChoice> &formatChoices()
     return choices;
 }
 
-const std::vector<CodecChoice> &videoCodecChoices() { return kVideoCodecs; }
-const std::vector<CodecChoice> &audioCodecChoices() { return kAudioCodecs; }
-const std::vector<ResolutionChoice> &resolutionChoices() { return kResolutions; }
-const std::vector<RatioChoice> &aspectChoices() { return kAspects; }
-const std::vector<FrameRateChoice> &frameRateChoices() { return kFrameRates; }
-const std::vector<VideoRateChoice> &videoRateChoices() { return kVideoRates; }
-const std::vector<AudioRateChoice> &audioRateChoices() { return kAudioRates; }
-const std::vector<SampleRateChoice> &sampleRateChoices() { return kSampleRates; }
-const std::vector<ChannelChoice> &channelChoices() { return kChannels; }
+const std::vector<CodecChoice> &videoCodecChoices()
+{
+    return kVideoCodecs;
+}
+const std::vector<CodecChoice> &audioCodecChoices()
+{
+    return kAudioCodecs;
+}
+const std::vector<ResolutionChoice> &resolutionChoices()
+{
+    return kResolutions;
+}
+const std::vector<RatioChoice> &aspectChoices()
+{
+    return kAspects;
+}
+const std::vector<FrameRateChoice> &frameRateChoices()
+{
+    return kFrameRates;
+}
+const std::vector<VideoRateChoice> &videoRateChoices()
+{
+    return kVideoRates;
+}
+const std::vector<AudioRateChoice> &audioRateChoices()
+{
+    return kAudioRates;
+}
+const std::vector<SampleRateChoice> &sampleRateChoices()
+{
+    return kSampleRates;
+}
+const std::vector<ChannelChoice> &channelChoices()
+{
+    return kChannels;
+}
 
 EncoderRules encoderRules(const char *encoderName)
 {

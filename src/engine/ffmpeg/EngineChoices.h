@@ -58,7 +58,8 @@ constexpr long kCodecEmpty = 2;
 constexpr long kCodecSame = 3;
 
 // The muxer and codecs of one destination format, keyed by its token.
-struct FormatRules {
+struct FormatRules
+{
     const char *token = nullptr;        // the row's token ("AVI")
     const char *muxer = nullptr;
     const char *defaultVideo = nullptr; // encoder name; nullptr for sound-only formats
@@ -71,12 +72,14 @@ struct FormatRules {
 
 // A destination format row joined with its rules: the engine's entry at the
 // row's position. A row without rules has no muxer (and is refused).
-struct FormatChoice : FormatRules {
+struct FormatChoice : FormatRules
+{
     std::string text; // the row's list text, quoted in messages
     bool audioOnly = false;
 };
 
-struct CodecChoice {
+struct CodecChoice
+{
     const char *text;
     const char *encoder;  // nullptr for the special positions and refusals
     unsigned fourcc;      // tag written in AVI/ASF, 0 for the muxer's own
@@ -84,47 +87,55 @@ struct CodecChoice {
     const char *refusal;  // why the position cannot be made, or nullptr
 };
 
-struct ResolutionChoice {
+struct ResolutionChoice
+{
     const char *text;
     int width, height;      // frame size; 0 = keep the source's
     int pictureWidth, pictureHeight; // picture inside the frame (letterbox)
     bool same;
 };
 
-struct RatioChoice {
+struct RatioChoice
+{
     const char *text;
     int num, den; // 0/0 = as default
 };
 
-struct FrameRateChoice {
+struct FrameRateChoice
+{
     const char *text;
     int num, den;  // 0/0 = the source's rate
     bool manual;   // the VideoFPS number applies
 };
 
-struct VideoRateChoice {
+struct VideoRateChoice
+{
     const char *text;
     long bitrate, minRate, maxRate, bufferSize, qMin, qMax; // kbit/s, kbit
     bool same; // the source's bitrate
 };
 
-struct AudioRateChoice {
+struct AudioRateChoice
+{
     const char *text;
     long bitrate; // kbit/s, -1 = the encoder's default
 };
 
-struct SampleRateChoice {
+struct SampleRateChoice
+{
     const char *text;
     long hz; // -1 = the source's rate
 };
 
-struct ChannelChoice {
+struct ChannelChoice
+{
     const char *text;
     int channels; // 0 = the source's count
 };
 
 // Per-encoder constraints the engine meets on its own.
-struct EncoderRules {
+struct EncoderRules
+{
     const char *encoder = nullptr;
     int widthMultiple = 2, heightMultiple = 2;
     int maxWidth = 4096, maxHeight = 4096;

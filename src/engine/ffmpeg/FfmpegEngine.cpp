@@ -163,8 +163,8 @@ void FfmpegEngine::StartConversion()
     const QString outFolder = QFileInfo(out.absolutePath()).canonicalFilePath();
     const QString outEntry = outFolder.isEmpty() ? QString() : outFolder + QLatin1Char('/') + out.fileName();
     if (in.exists() && !outEntry.isEmpty()
-        && (outEntry == in.canonicalFilePath() || outEntry == QFileInfo(in.absolutePath()).canonicalFilePath()
-                                                        + QLatin1Char('/') + in.fileName()))
+        && (outEntry == in.canonicalFilePath()
+            || outEntry == QFileInfo(in.absolutePath()).canonicalFilePath() + QLatin1Char('/') + in.fileName()))
         return refuse(kErrorImpossible, QStringLiteral("The destination %1 is the source file itself.\r\n"
                                                        "Choose another destination folder or name.")
                                             .arg(OutputFile));
@@ -178,8 +178,7 @@ void FfmpegEngine::StartConversion()
             ConversionJob job(s, callbacks, &m_abort);
             ok = job.run();
         } // the job is gone (partial output removed) before Finished is sent
-        QMetaObject::invokeMethod(this, [this, generation, ok] { jobDone(generation, ok); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, generation, ok] { jobDone(generation, ok); }, Qt::QueuedConnection);
     });
 }
 

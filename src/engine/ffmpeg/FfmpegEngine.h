@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ffmpeg/ConversionJob.h"
 #include "engine/MediaEngine.h"
+#include "engine/ffmpeg/ConversionJob.h"
 
 #include <atomic>
 #include <thread>

@@ -29,8 +29,7 @@ std::string ratio(AVRational q)
 }
 
 // Creates one filter, sets its options one by one and initialises it.
-AVFilterContext *addFilter(AVFilterGraph *graph, const char *filterName, const Options &options,
-                           std::string *error)
+AVFilterContext *addFilter(AVFilterGraph *graph, const char *filterName, const Options &options, std::string *error)
 {
     const AVFilter *filter = avfilter_get_by_name(filterName);
     AVFilterContext *ctx = filter ? avfilter_graph_alloc_filter(graph, filter, nullptr) : nullptr;
@@ -83,8 +82,8 @@ bool finish(FilterChain *chain, std::vector<AVFilterContext *> filters, std::str
 }
 
 // The trim filter and the timestamp reset after it, when a range is cut.
-void addTrim(AVFilterGraph *graph, bool video, const RangeCut &cut,
-             std::vector<AVFilterContext *> *filters, std::string *error)
+void addTrim(AVFilterGraph *graph, bool video, const RangeCut &cut, std::vector<AVFilterContext *> *filters,
+             std::string *error)
 {
     if (!cut.active())
         return;
@@ -94,23 +93,20 @@ void addTrim(AVFilterGraph *graph, bool video, const RangeCut &cut,
     if (cut.duration > 0)
         trim.emplace_back("duration", number(static_cast<long long>(cut.duration * 1e6)) + "us");
     filters->push_back(addFilter(graph, video ? "trim" : "atrim", trim, error));
-    filters->push_back(addFilter(graph, video ? "setpts" : "asetpts",
-                                 {{"expr", "PTS-STARTPTS"}}, error));
+    filters->push_back(addFilter(graph, video ? "setpts" : "asetpts", {{"expr", "PTS-STARTPTS"}}, error));
 }
 
 } // namespace
 
-bool buildVideoChain(const AVFrame *first, AVRational timeBase, AVRational frameRate,
-                     const VideoPlan &plan, const RangeCut &cut, FilterChain *chain,
-                     std::string *error)
+bool buildVideoChain(const AVFrame *first, AVRational timeBase, AVRational frameRate, const VideoPlan &plan,
+                     const RangeCut &cut, FilterChain *chain, std::string *error)
 {
     chain->graph.reset(avfilter_graph_alloc());
     AVFilterGraph *graph = chain->graph.get();
     if (!graph)
         return false;
     graph->nb_threads = 0;
-    const AVRational sar = first->sample_aspect_ratio.num > 0 ? first->sample_aspect_ratio
-                                                             : AVRational{1, 1};
+    const AVRational sar = first->sample_aspect_ratio.num > 0 ? first->sample_aspect_ratio : AVRational{1, 1};
     std::vector<AVFilterContext *> filters;
     filters.push_back(addFilter(graph, "buffer",
                                 {{"width", number(first->width)},
@@ -125,11 +121,9 @@ bool buildVideoChain(const AVFrame *first, AVRational timeBase, AVRational frame
     // range is cut on the converted frames.
     filters.push_back(addFilter(graph, "fps", {{"fps", ratio(plan.frameRate)}}, error));
     addTrim(graph, true, cut, &filters, error);
-    filters.push_back(addFilter(graph, "scale",
-                                {{"w", number(plan.pictureWidth)},
-                                 {"h", number(plan.pictureHeight)},
-                                 {"flags", "bicubic"}},
-                                error));
+    filters.push_back(
+        addFilter(graph, "scale",
+                  {{"w", number(plan.pictureWidth)}, {"h", number(plan.pictureHeight)}, {"flags", "bicubic"}}, error));
     if (plan.pictureWidth != plan.width || plan.pictureHeight != plan.height)
         filters.push_back(addFilter(graph, "pad",
                                     {{"width", number(plan.width)},
@@ -138,14 +132,13 @@ bool buildVideoChain(const AVFrame *first, AVRational timeBase, AVRational frame
                                      {"y", number((plan.height - plan.pictureHeight) / 2)},
                                      {"color", "black"}},
                                     error));
-    filters.push_back(addFilter(graph, "format",
-                                {{"pix_fmts", av_get_pix_fmt_name(plan.pixelFormat)}}, error));
+    filters.push_back(addFilter(graph, "format", {{"pix_fmts", av_get_pix_fmt_name(plan.pixelFormat)}}, error));
     filters.push_back(addFilter(graph, "buffersink", {}, error));
     return finish(chain, filters, error);
 }
 
-bool buildAudioChain(const AVFrame *first, AVRational timeBase, const AudioPlan &plan,
-                     const RangeCut &cut, int frameSize, FilterChain *chain, std::string *error)
+bool buildAudioChain(const AVFrame *first, AVRational timeBase, const AudioPlan &plan, const RangeCut &cut,
+                     int frameSize, FilterChain *chain, std::string *error)
 {
     chain->graph.reset(avfilter_graph_alloc());
     AVFilterGraph *graph = chain->graph.get();
@@ -177,12 +170,9 @@ bool buildAudioChain(const AVFrame *first, AVRational timeBase, const AudioPlan 
     // Sound times become continuous from 0: gaps longer than 0.1 s are filled
     // with silence, overlaps dropped, so encoders and muxers always get
     // increasing times whatever the source's rounding.
-    filters.push_back(addFilter(graph, "aresample",
-                                {{"osr", number(plan.sampleRate)},
-                                 {"async", "1"},
-                                 {"min_hard_comp", "0.1"},
-                                 {"first_pts", "0"}},
-                                error));
+    filters.push_back(
+        addFilter(graph, "aresample",
+                  {{"osr", number(plan.sampleRate)}, {"async", "1"}, {"min_hard_comp", "0.1"}, {"first_pts", "0"}}, error));
     filters.push_back(addFilter(graph, "aformat",
                                 {{"sample_fmts", av_get_sample_fmt_name(plan.sampleFormat)},
                                  {"sample_rates", number(plan.sampleRate)},

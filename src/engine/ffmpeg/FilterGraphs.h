@@ -11,13 +11,15 @@
 
 namespace ffmpeg {
 
-struct FilterChain {
+struct FilterChain
+{
     GraphPtr graph;
     AVFilterContext *source = nullptr;
     AVFilterContext *sink = nullptr;
 };
 
-struct RangeCut {
+struct RangeCut
+{
     double start = 0;     // seconds; 0 = from the beginning
     double duration = -1; // seconds; -1 = to the end
     bool active() const { return start > 0 || duration > 0; }
@@ -26,13 +28,12 @@ struct RangeCut {
 // Video: trims the range, scales the picture, pads it into the frame,
 // converts the frame rate and the pixel format. The first decoded frame
 // gives the input's size and format.
-bool buildVideoChain(const AVFrame *first, AVRational timeBase, AVRational frameRate,
-                     const VideoPlan &plan, const RangeCut &cut, FilterChain *chain,
-                     std::string *error);
+bool buildVideoChain(const AVFrame *first, AVRational timeBase, AVRational frameRate, const VideoPlan &plan,
+                     const RangeCut &cut, FilterChain *chain, std::string *error);
 
 // Audio: trims the range sample-exactly and converts rate, sample format and
 // channels. frameSize > 0 makes the sink hand out frames of that many samples.
-bool buildAudioChain(const AVFrame *first, AVRational timeBase, const AudioPlan &plan,
-                     const RangeCut &cut, int frameSize, FilterChain *chain, std::string *error);
+bool buildAudioChain(const AVFrame *first, AVRational timeBase, const AudioPlan &plan, const RangeCut &cut,
+                     int frameSize, FilterChain *chain, std::string *error);
 
 } // namespace ffmpeg

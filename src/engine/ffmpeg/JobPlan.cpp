@@ -49,8 +49,7 @@ std::pair<int, int> fitSize(const EncoderRules &rules, int width, int height)
         std::pair<int, int> best = rules.sizes.front();
         double bestDistance = 1e18;
         for (const auto &size : rules.sizes) {
-            const double distance = std::abs(std::log(double(size.first) * size.second
-                                                      / (double(width) * height)));
+            const double distance = std::abs(std::log(double(size.first) * size.second / (double(width) * height)));
             if (distance < bestDistance) {
                 best = size;
                 bestDistance = distance;
@@ -83,13 +82,12 @@ bool pictureChangeAsked(const JobSettings &s)
 {
     const bool manualRate = s.VideoFPS > 0;
     return (s.VideoResolution != 1 && s.VideoResolution != 2) || s.VideoAspect != 1
-        || (s.VideoFPSPreset != 1 && s.VideoFPSPreset != 2) || manualRate;
+           || (s.VideoFPSPreset != 1 && s.VideoFPSPreset != 2) || manualRate;
 }
 
 bool videoRateChangeAsked(const JobSettings &s)
 {
-    return s.VideoBitrate > 0 || s.VideoMaxRate > 0 || s.VideoMinRate > 0
-        || s.VideoQMin > 0 || s.VideoQMax > 0;
+    return s.VideoBitrate > 0 || s.VideoMaxRate > 0 || s.VideoMinRate > 0 || s.VideoQMin > 0 || s.VideoQMax > 0;
 }
 
 bool audioChangeAsked(const JobSettings &s)
@@ -103,16 +101,17 @@ bool flashRate(int rate)
 }
 
 // Chooses the video encoder, stream copy or no video; false on refusal.
-bool chooseVideo(const JobSettings &s, const SourceInfo &source, const FormatChoice &format,
-                 double start, VideoPlan *video, PlanError *error)
+bool chooseVideo(const JobSettings &s, const SourceInfo &source, const FormatChoice &format, double start,
+                 VideoPlan *video, PlanError *error)
 {
     video->mode = StreamMode::None;
     if (format.audioOnly || !source.hasVideo() || s.VideoCodec == kCodecEmpty)
         return true;
     const CodecChoice *choice = choiceAt(videoCodecChoices(), s.VideoCodec);
     if (!choice) {
-        fail(error, kErrorImpossible, "The video codec setting " + std::to_string(s.VideoCodec)
-                 + " is not one this program knows.", "Choose a video codec from the list.");
+        fail(error, kErrorImpossible,
+             "The video codec setting " + std::to_string(s.VideoCodec) + " is not one this program knows.",
+             "Choose a video codec from the list.");
         return false;
     }
     if (choice->refusal) {
@@ -121,8 +120,7 @@ bool chooseVideo(const JobSettings &s, const SourceInfo &source, const FormatCho
     }
     video->mode = StreamMode::Encode;
     if (s.VideoCodec == kCodecSame) {
-        const bool unchanged = !pictureChangeAsked(s) && !videoRateChangeAsked(s)
-            && s.VideoRatePreset <= 2 && start <= 0;
+        const bool unchanged = !pictureChangeAsked(s) && !videoRateChangeAsked(s) && s.VideoRatePreset <= 2 && start <= 0;
         if (unchanged && formatHoldsVideo(format, source.videoCodec)) {
             video->mode = StreamMode::Copy;
             return true;
@@ -139,13 +137,15 @@ bool chooseVideo(const JobSettings &s, const SourceInfo &source, const FormatCho
     } else {
         video->encoder = avcodec_find_encoder_by_name(choice->encoder);
         if (!video->encoder) {
-            fail(error, kErrorNoEncoder, "There is no encoder for the video codec " + quoted(choice->text)
-                     + " on this system.", "Choose another video codec.");
+            fail(error, kErrorNoEncoder,
+                 "There is no encoder for the video codec " + quoted(choice->text) + " on this system.",
+                 "Choose another video codec.");
             return false;
         }
         if (!formatHoldsVideo(format, video->encoder->id)) {
-            fail(error, kErrorImpossible, quoted(format.text) + " files cannot hold the video codec "
-                     + quoted(choice->text) + ".", "Choose another video codec or destination format.");
+            fail(error, kErrorImpossible,
+                 quoted(format.text) + " files cannot hold the video codec " + quoted(choice->text) + ".",
+                 "Choose another video codec or destination format.");
             return false;
         }
         video->fourcc = format.riffTags ? choice->fourcc : 0;
@@ -187,7 +187,8 @@ void planPicture(const JobSettings &s, const SourceInfo &source, VideoPlan *vide
     const RatioChoice *aspect = choiceAt(aspectChoices(), s.VideoAspect);
     if (aspect && aspect->num > 0) {
         video->sampleAspect = reduced(av_mul_q(AVRational{aspect->num, aspect->den},
-                                               AVRational{video->height, video->width}), 255);
+                                               AVRational{video->height, video->width}),
+                                      255);
     } else if (named) {
         video->sampleAspect = AVRational{1, 1};
     } else {
@@ -243,16 +244,17 @@ void planVideoRates(const JobSettings &s, const SourceInfo &source, VideoPlan *v
     }
 }
 
-bool chooseAudio(const JobSettings &s, const SourceInfo &source, const FormatChoice &format,
-                 double start, AudioPlan *audio, PlanError *error)
+bool chooseAudio(const JobSettings &s, const SourceInfo &source, const FormatChoice &format, double start,
+                 AudioPlan *audio, PlanError *error)
 {
     audio->mode = StreamMode::None;
     if (!source.hasAudio() || s.AudioCodec == kCodecEmpty)
         return true;
     const CodecChoice *choice = choiceAt(audioCodecChoices(), s.AudioCodec);
     if (!choice) {
-        fail(error, kErrorImpossible, "The audio codec setting " + std::to_string(s.AudioCodec)
-                 + " is not one this program knows.", "Choose an audio codec from the list.");
+        fail(error, kErrorImpossible,
+             "The audio codec setting " + std::to_string(s.AudioCodec) + " is not one this program knows.",
+             "Choose an audio codec from the list.");
         return false;
     }
     if (choice->refusal) {
@@ -262,7 +264,7 @@ bool chooseAudio(const JobSettings &s, const SourceInfo &source, const FormatCho
     audio->mode = StreamMode::Encode;
     if (s.AudioCodec == kCodecSame) {
         const bool rateOk = !format.flashSampleRates || flashRate(source.sampleRate)
-            || source.audioCodec == AV_CODEC_ID_AAC;
+                            || source.audioCodec == AV_CODEC_ID_AAC;
         if (!audioChangeAsked(s) && start <= 0 && rateOk && formatHoldsAudio(format, source.audioCodec)) {
             audio->mode = StreamMode::Copy;
             return true;
@@ -275,13 +277,15 @@ bool chooseAudio(const JobSettings &s, const SourceInfo &source, const FormatCho
     } else {
         audio->encoder = avcodec_find_encoder_by_name(choice->encoder);
         if (!audio->encoder) {
-            fail(error, kErrorNoEncoder, "There is no encoder for the audio codec " + quoted(choice->text)
-                     + " on this system.", "Choose another audio codec.");
+            fail(error, kErrorNoEncoder,
+                 "There is no encoder for the audio codec " + quoted(choice->text) + " on this system.",
+                 "Choose another audio codec.");
             return false;
         }
         if (!formatHoldsAudio(format, audio->encoder->id)) {
-            fail(error, kErrorImpossible, quoted(format.text) + " files cannot hold the audio codec "
-                     + quoted(choice->text) + ".", "Choose another audio codec or destination format.");
+            fail(error, kErrorImpossible,
+                 quoted(format.text) + " files cannot hold the audio codec " + quoted(choice->text) + ".",
+                 "Choose another audio codec or destination format.");
             return false;
         }
     }
@@ -320,8 +324,7 @@ int64_t snapBitrate(const std::vector<int> &table, int64_t bitRate)
     return int64_t(best) * 1000;
 }
 
-void planAudioDetails(const JobSettings &s, const SourceInfo &source, const FormatChoice &format,
-                      AudioPlan *audio)
+void planAudioDetails(const JobSettings &s, const SourceInfo &source, const FormatChoice &format, AudioPlan *audio)
 {
     const AVCodec *encoder = audio->encoder;
     const EncoderRules rules = encoderRules(encoder->name);
@@ -335,8 +338,7 @@ void planAudioDetails(const JobSettings &s, const SourceInfo &source, const Form
         rate = best;
     }
     audio->sampleRate = nearestSampleRate(encoder, rate);
-    audio->channels = chooseChannels(encoder, rules, s.AudioChannels > 0 ? int(s.AudioChannels)
-                                                                         : source.channels);
+    audio->channels = chooseChannels(encoder, rules, s.AudioChannels > 0 ? int(s.AudioChannels) : source.channels);
     if (format.flashSampleRates)
         audio->channels = std::min(audio->channels, 2); // Flash files carry mono or stereo
     audio->sampleFormat = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_S16;
@@ -369,8 +371,8 @@ AVRational nearestFrameRate(const AVCodec *encoder, AVRational wanted)
     if (encoder && (encoder->id == AV_CODEC_ID_MPEG1VIDEO || encoder->id == AV_CODEC_ID_MPEG2VIDEO)) {
         // The standard MPEG-1/2 rates; the encoder's list also holds
         // unofficial ones that players refuse.
-        static const AVRational standard[] = {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001},
-                                              {30, 1}, {50, 1}, {60000, 1001}, {60, 1}, {0, 0}};
+        static const AVRational standard[] = {{24000, 1001}, {24, 1},       {25, 1}, {30000, 1001}, {30, 1},
+                                              {50, 1},       {60000, 1001}, {60, 1}, {0, 0}};
         return standard[av_find_nearest_q_idx(wanted, standard)];
     }
     if (!encoder || !encoder->supported_framerates)
@@ -395,8 +397,9 @@ bool makePlan(const JobSettings &s, const SourceInfo &source, JobPlan *plan, Pla
     *plan = JobPlan{};
     plan->format = choiceAt(formatChoices(), s.OutputFormat);
     if (!plan->format) {
-        fail(error, kErrorImpossible, "The destination format setting " + std::to_string(s.OutputFormat)
-                 + " is not one this program knows.", "Choose a destination format from the list.");
+        fail(error, kErrorImpossible,
+             "The destination format setting " + std::to_string(s.OutputFormat) + " is not one this program knows.",
+             "Choose a destination format from the list.");
         return false;
     }
     const FormatChoice &format = *plan->format;
@@ -410,8 +413,9 @@ bool makePlan(const JobSettings &s, const SourceInfo &source, JobPlan *plan, Pla
     plan->duration = s.rangeDuration > 0 ? double(s.rangeDuration) : -1;
     plan->sizeLimitBytes = s.sizeLimit > 0 ? int64_t(s.sizeLimit) * 1024 * 1024 : 0;
     if (source.durationSeconds > 0 && plan->start >= source.durationSeconds) {
-        fail(error, kErrorImpossible, "The range starts at " + clockText(plan->start)
-                 + ", after the end of the source (" + clockText(source.durationSeconds) + ").",
+        fail(error, kErrorImpossible,
+             "The range starts at " + clockText(plan->start) + ", after the end of the source ("
+                 + clockText(source.durationSeconds) + ").",
              "Set a start inside the source in the item's properties.");
         return false;
     }

@@ -14,7 +14,8 @@ namespace ffmpeg {
 
 // A copy of the engine's job properties, handed to the worker thread: the
 // conversion settings as the engine holds them, then the per-job properties.
-struct JobSettings : EngineSettings {
+struct JobSettings : EngineSettings
+{
     std::string inputFile, outputFile;
     long rangeStart = -1, rangeDuration = -1, sizeLimit = -1;
     bool tagsEnabled = false;
@@ -25,7 +26,8 @@ struct JobSettings : EngineSettings {
 
 enum class StreamMode { None, Copy, Encode };
 
-struct VideoPlan {
+struct VideoPlan
+{
     StreamMode mode = StreamMode::None;
     const AVCodec *encoder = nullptr;
     unsigned fourcc = 0;
@@ -39,7 +41,8 @@ struct VideoPlan {
     int qMin = 0, qMax = 0;
 };
 
-struct AudioPlan {
+struct AudioPlan
+{
     StreamMode mode = StreamMode::None;
     const AVCodec *encoder = nullptr;
     int sampleRate = 0;
@@ -48,7 +51,8 @@ struct AudioPlan {
     int64_t bitRate = 0;
 };
 
-struct JobPlan {
+struct JobPlan
+{
     const FormatChoice *format = nullptr;
     const AVOutputFormat *muxer = nullptr;
     VideoPlan video;
@@ -58,14 +62,14 @@ struct JobPlan {
     int64_t sizeLimitBytes = 0; // 0 = none
 };
 
-struct PlanError {
+struct PlanError
+{
     long code = 0;
     std::string text;
 };
 
 // Builds the plan, or fills error and returns false.
-bool makePlan(const JobSettings &settings, const SourceInfo &source, JobPlan *plan,
-              PlanError *error);
+bool makePlan(const JobSettings &settings, const SourceInfo &source, JobPlan *plan, PlanError *error);
 
 // Helpers shared with the engine's preset setters and the tests.
 AVRational nearestFrameRate(const AVCodec *encoder, AVRational wanted);

@@ -11,7 +11,8 @@ namespace {
 
 // Demuxers that read other files or network addresses named inside the
 // source, with the extensions a file of that kind is named with.
-struct PlaylistKind {
+struct PlaylistKind
+{
     const char *demuxer;
     const char *label;
     std::vector<std::string> extensions;
@@ -150,10 +151,8 @@ InputPtr openSource(const std::string &path, const std::atomic<bool> *abort, std
         return nullptr;
     }
     const PlaylistKind *kind = playlistKind(format);
-    if (kind && std::find(kind->extensions.begin(), kind->extensions.end(), extensionOf(path))
-                    == kind->extensions.end()) {
-        *why = "The source " + path + " is " + kind->label
-            + " naming other files or addresses, not a media file.";
+    if (kind && std::find(kind->extensions.begin(), kind->extensions.end(), extensionOf(path)) == kind->extensions.end()) {
+        *why = "The source " + path + " is " + kind->label + " naming other files or addresses, not a media file.";
         return nullptr;
     }
     AVFormatContext *raw = avformat_alloc_context();
@@ -216,8 +215,7 @@ bool describeSource(AVFormatContext *input, SourceInfo *info)
     if (info->hasVideo()) {
         const AVStream *video = input->streams[info->videoIndex];
         if (video->nb_frames > 0 && av_q2d(info->frameRate) > 0)
-            info->announcedSeconds = std::max(info->announcedSeconds,
-                                              double(video->nb_frames) / av_q2d(info->frameRate));
+            info->announcedSeconds = std::max(info->announcedSeconds, double(video->nb_frames) / av_q2d(info->frameRate));
     }
     if (input->start_time != AV_NOPTS_VALUE)
         info->startSeconds = static_cast<double>(input->start_time) / AV_TIME_BASE;

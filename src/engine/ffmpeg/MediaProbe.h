@@ -9,7 +9,8 @@
 
 namespace ffmpeg {
 
-struct SourceInfo {
+struct SourceInfo
+{
     double durationSeconds = 0;
     int64_t bitRate = 0; // whole file, bit/s
     double startSeconds = 0;
@@ -42,8 +43,7 @@ struct SourceInfo {
 // protocol is allowed; a playlist (HLS, concat list, SDP, DASH) is refused
 // unless its name carries the playlist's own extension, and even then it
 // reads plain local files only.
-InputPtr openSource(const std::string &path, const std::atomic<bool> *abort = nullptr,
-                    std::string *why = nullptr);
+InputPtr openSource(const std::string &path, const std::atomic<bool> *abort = nullptr, std::string *why = nullptr);
 
 // Describes an opened source; false when it holds neither sound nor video.
 bool describeSource(AVFormatContext *input, SourceInfo *info);

@@ -46,8 +46,7 @@ long ownerOf(const std::string &name)
     const std::string stem = name.substr(0, name.size() - suffix);
     const size_t dot = stem.rfind('.');
     const size_t dash = stem.rfind('-');
-    if (dot == std::string::npos || dot == 0 || dash == std::string::npos || dash < dot + 2
-        || dash + 1 >= stem.size())
+    if (dot == std::string::npos || dot == 0 || dash == std::string::npos || dash < dot + 2 || dash + 1 >= stem.size())
         return -1;
     for (size_t i = dot + 1; i < stem.size(); ++i)
         if (i != dash && !std::isdigit(static_cast<unsigned char>(stem[i])))
@@ -115,8 +114,7 @@ std::string StagedOutput::hostTag()
 
 std::string StagedOutput::temporaryName(const std::string &finalPath, long pid, unsigned sequence)
 {
-    const std::string tail
-        = "." + hostTag() + "." + std::to_string(pid) + "-" + std::to_string(sequence) + kSuffix;
+    const std::string tail = "." + hostTag() + "." + std::to_string(pid) + "-" + std::to_string(sequence) + kSuffix;
     std::string name = nameOf(finalPath);
     // Keep the whole temporary name within the file system's limit.
     const size_t room = kMaxName - 1 - tail.size();
@@ -153,10 +151,10 @@ bool StagedOutput::commit(std::string *error)
     syncPath(m_temporary, O_RDONLY);
     if (::rename(m_temporary.c_str(), m_final.c_str()) != 0) {
         const int err = errno;
-        struct stat folder {};
+        struct stat folder{};
         if (err == ENOENT && ::stat(folderOf(m_final).c_str(), &folder) != 0)
             *error = "Cannot save " + m_final + ": the destination folder " + folderOf(m_final)
-                + " was removed during the conversion.";
+                     + " was removed during the conversion.";
         else if (err == ENOENT)
             *error = "Cannot save " + m_final + ": the destination folder was replaced during the conversion.";
         else
@@ -182,7 +180,7 @@ void StagedOutput::removeStale(const std::string &finalPath)
         if (const std::string host = hostOf(name); !host.empty() && host != hostTag())
             continue; // another machine's: its process may well run there
         const std::string path = (folder == "/" ? "" : folder) + "/" + name;
-        struct stat info {};
+        struct stat info{};
         if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
             std::remove(path.c_str());
     }

@@ -32,7 +32,8 @@ public:
     static constexpr int64_t kForwardLeap = 10 * int64_t(AV_TIME_BASE);
 
 private:
-    struct Track {
+    struct Track
+    {
         bool seen = false;
         size_t segment = 0;
         int64_t lastRaw = 0; // microseconds, unshifted

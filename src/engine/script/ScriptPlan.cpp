@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
@@ -17,7 +17,8 @@ int64_t ClipFacts::frames() const
 
 namespace {
 
-struct Value {
+struct Value
+{
     enum Kind { Empty, Clip, Int, Float, Str, Bool } kind = Empty;
     ClipPtr clip;
     int64_t i = 0;
@@ -28,13 +29,15 @@ struct Value {
 
 enum class T { Clip, Int, Num, Str, Bool };
 
-struct Param {
+struct Param
+{
     const char *name;
     T type;
     bool required;
 };
 
-struct Bound {
+struct Bound
+{
     std::string function; // as the script wrote it
     int line = 0;
     std::vector<std::optional<Value>> values;
@@ -52,7 +55,8 @@ struct Bound {
 
 using Builder = std::function<bool(const Bound &, ClipPtr *, std::string *)>;
 
-struct Function {
+struct Function
+{
     std::vector<Param> params;
     Builder build;
 };
@@ -78,8 +82,7 @@ bool colorArg(const Bound &b, size_t i, int64_t fallback, int64_t *color, std::s
 {
     const int64_t value = b.integer(i, fallback);
     if (value < 0 || value > 0xFFFFFFFFLL) {
-        *why = b.function + ": the colour " + std::to_string(value)
-            + " is not an RGB number (red*65536 + green*256 + blue)";
+        *why = b.function + ": the colour " + std::to_string(value) + " is not an RGB number (red*65536 + green*256 + blue)";
         return false;
     }
     *color = value & 0xFFFFFF; // a top byte (transparency) is ignored
@@ -98,8 +101,8 @@ bool sizeFits(const Bound &b, int64_t w, int64_t h, std::string *why)
 {
     if (w >= 1 && h >= 1 && w <= kMaxPictureSide && h <= kMaxPictureSide)
         return true;
-    *why = b.function + ": the picture would be " + std::to_string(w) + "x" + std::to_string(h)
-        + " (from 1x1 to " + std::to_string(kMaxPictureSide) + "x" + std::to_string(kMaxPictureSide) + ")";
+    *why = b.function + ": the picture would be " + std::to_string(w) + "x" + std::to_string(h) + " (from 1x1 to "
+           + std::to_string(kMaxPictureSide) + "x" + std::to_string(kMaxPictureSide) + ")";
     return false;
 }
 
@@ -118,8 +121,8 @@ bool simple(ClipNode::Op op, const Bound &b, ClipPtr *out, std::string *why)
         const double bytes = double(f.frames()) * f.width * f.height * 1.5;
         if (f.duration > kMaxReverseSeconds || bytes > double(kMaxReverseBytes)) {
             *why = b.function + ": the clip is too long to reverse (" + std::to_string(std::lround(f.duration))
-                + " s; Reverse takes up to " + std::to_string(int(kMaxReverseSeconds)) + " s and "
-                + std::to_string(kMaxReverseBytes >> 30) + " GB of decoded pictures); cut it shorter first";
+                   + " s; Reverse takes up to " + std::to_string(int(kMaxReverseSeconds)) + " s and "
+                   + std::to_string(kMaxReverseBytes >> 30) + " GB of decoded pictures); cut it shorter first";
             return false;
         }
     }
@@ -137,7 +140,7 @@ bool addBorders(const Bound &b, ClipPtr *out, std::string *why)
         node->n[i] = b.integer(size_t(i) + 1, 0);
         if (node->n[i] < 0 || node->n[i] > kMaxPictureSide) {
             *why = b.function + ": argument " + std::to_string(i + 2) + " must be from 0 to "
-                + std::to_string(kMaxPictureSide);
+                   + std::to_string(kMaxPictureSide);
             return false;
         }
     }
@@ -166,8 +169,8 @@ bool crop(const Bound &b, ClipPtr *out, std::string *why)
         height = h - top + height;
     if (left < 0 || top < 0 || width < 1 || height < 1 || left + width > w || top + height > h) {
         *why = b.function + ": the area " + std::to_string(width) + "x" + std::to_string(height) + " at "
-            + std::to_string(left) + "," + std::to_string(top) + " does not lie inside the "
-            + std::to_string(w) + "x" + std::to_string(h) + " picture";
+               + std::to_string(left) + "," + std::to_string(top) + " does not lie inside the " + std::to_string(w)
+               + "x" + std::to_string(h) + " picture";
         return false;
     }
     auto node = derived(b, ClipNode::Crop, in);
@@ -297,8 +300,7 @@ bool dub(bool ex, const Bound &b, ClipPtr *out, std::string *why)
     node->facts.sampleRate = a.sampleRate;
     node->facts.channels = a.channels;
     node->sourceCount = saturatingSum(first->sourceCount, second->sourceCount, kMaxSources + 1);
-    node->nodeCount = saturatingSum(saturatingSum(first->nodeCount, second->nodeCount, kMaxNodes + 1), 1,
-                                    kMaxNodes + 1);
+    node->nodeCount = saturatingSum(saturatingSum(first->nodeCount, second->nodeCount, kMaxNodes + 1), 1, kMaxNodes + 1);
     *out = node;
     return true;
 }
@@ -312,7 +314,8 @@ class Evaluator
 {
 public:
     Evaluator(const SourceOpener &opener, const EvalOptions &options)
-        : m_opener(opener), m_options(options)
+        : m_opener(opener)
+        , m_options(options)
     {
         registerFunctions();
     }
@@ -439,11 +442,16 @@ private:
     static const char *typeName(T type)
     {
         switch (type) {
-        case T::Clip: return "a clip";
-        case T::Int: return "a whole number";
-        case T::Num: return "a number";
-        case T::Str: return "a text in double quotes";
-        case T::Bool: return "true or false";
+        case T::Clip:
+            return "a clip";
+        case T::Int:
+            return "a whole number";
+        case T::Num:
+            return "a number";
+        case T::Str:
+            return "a text in double quotes";
+        case T::Bool:
+            return "true or false";
         }
         return "";
     }
@@ -451,11 +459,16 @@ private:
     static bool fits(const Value &v, T type)
     {
         switch (type) {
-        case T::Clip: return v.kind == Value::Clip;
-        case T::Int: return v.kind == Value::Int;
-        case T::Num: return v.kind == Value::Int || v.kind == Value::Float;
-        case T::Str: return v.kind == Value::Str;
-        case T::Bool: return v.kind == Value::Bool;
+        case T::Clip:
+            return v.kind == Value::Clip;
+        case T::Int:
+            return v.kind == Value::Int;
+        case T::Num:
+            return v.kind == Value::Int || v.kind == Value::Float;
+        case T::Str:
+            return v.kind == Value::Str;
+        case T::Bool:
+            return v.kind == Value::Bool;
         }
         return false;
     }
@@ -488,14 +501,16 @@ private:
             shift = 1;
         }
         if (positional.size() + shift > fn.params.size())
-            return fail(e.line, e.text + ": too many arguments (it takes at most " + std::to_string(fn.params.size()) + ")");
+            return fail(e.line,
+                        e.text + ": too many arguments (it takes at most " + std::to_string(fn.params.size()) + ")");
         for (size_t i = 0; i < positional.size(); ++i) {
             const Param &p = fn.params[i + shift];
             const std::string number = "argument " + std::to_string(i + 1);
             if (!positional[i].first->value)
                 return fail(positional[i].first->line, e.text + ": " + number + " is empty");
             if (!fits(positional[i].second, p.type))
-                return fail(positional[i].first->line, e.text + ": " + number + " (" + p.name + ") must be " + typeName(p.type));
+                return fail(positional[i].first->line,
+                            e.text + ": " + number + " (" + p.name + ") must be " + typeName(p.type));
             b.values[i + shift] = std::move(positional[i].second);
         }
         for (auto &[arg, value] : named) {
@@ -515,8 +530,8 @@ private:
         }
         for (size_t i = 0; i < fn.params.size(); ++i)
             if (fn.params[i].required && !b.values[i])
-                return fail(e.line, e.text + ": argument " + std::to_string(i + 1 - shift) + " ("
-                                        + fn.params[i].name + ") is missing");
+                return fail(e.line, e.text + ": argument " + std::to_string(i + 1 - shift) + " (" + fn.params[i].name
+                                        + ") is missing");
         ClipPtr clip;
         std::string why;
         if (!fn.build(b, &clip, &why))
@@ -591,35 +606,65 @@ private:
     {
         using namespace std::placeholders;
         const Param clip{"clip", T::Clip, true};
-        add("directshowsource", {{"filename", T::Str, true}, {"fps", T::Num, false}, {"seek", T::Bool, false},
-                                 {"audio", T::Bool, false}, {"video", T::Bool, false}},
+        add("directshowsource",
+            {{"filename", T::Str, true},
+             {"fps", T::Num, false},
+             {"seek", T::Bool, false},
+             {"audio", T::Bool, false},
+             {"video", T::Bool, false}},
             [this](const Bound &b, ClipPtr *o, std::string *w) { return source(b, false, o, w); });
         add("wavsource", {{"filename", T::Str, true}},
             [this](const Bound &b, ClipPtr *o, std::string *w) { return source(b, true, o, w); });
         add("audiodub", {clip, {"clip2", T::Clip, true}}, std::bind(dub, false, _1, _2, _3));
         add("audiodubex", {clip, {"clip2", T::Clip, true}}, std::bind(dub, true, _1, _2, _3));
-        const std::pair<const char *, ClipNode::Op> plain[] = {
-            {"turnleft", ClipNode::TurnLeft}, {"turnright", ClipNode::TurnRight}, {"turn180", ClipNode::Turn180},
-            {"fliphorizontal", ClipNode::FlipHorizontal}, {"flipvertical", ClipNode::FlipVertical},
-            {"reverse", ClipNode::Reverse}};
+        const std::pair<const char *, ClipNode::Op> plain[] = {{"turnleft", ClipNode::TurnLeft},
+                                                               {"turnright", ClipNode::TurnRight},
+                                                               {"turn180", ClipNode::Turn180},
+                                                               {"fliphorizontal", ClipNode::FlipHorizontal},
+                                                               {"flipvertical", ClipNode::FlipVertical},
+                                                               {"reverse", ClipNode::Reverse}};
         for (const auto &[name, op] : plain)
             add(name, {clip}, std::bind(simple, op, _1, _2, _3));
-        add("addborders", {clip, {"left", T::Int, true}, {"top", T::Int, true}, {"right", T::Int, true},
-                           {"bottom", T::Int, true}, {"color", T::Int, false}}, addBorders);
-        add("crop", {clip, {"left", T::Int, true}, {"top", T::Int, true}, {"width", T::Int, true},
-                     {"height", T::Int, true}, {"align", T::Bool, false}}, crop);
-        add("letterbox", {clip, {"top", T::Int, true}, {"bottom", T::Int, true}, {"x1", T::Int, false},
-                          {"x2", T::Int, false}, {"color", T::Int, false}}, letterbox);
+        add("addborders",
+            {clip,
+             {"left", T::Int, true},
+             {"top", T::Int, true},
+             {"right", T::Int, true},
+             {"bottom", T::Int, true},
+             {"color", T::Int, false}},
+            addBorders);
+        add("crop",
+            {clip,
+             {"left", T::Int, true},
+             {"top", T::Int, true},
+             {"width", T::Int, true},
+             {"height", T::Int, true},
+             {"align", T::Bool, false}},
+            crop);
+        add("letterbox",
+            {clip,
+             {"top", T::Int, true},
+             {"bottom", T::Int, true},
+             {"x1", T::Int, false},
+             {"x2", T::Int, false},
+             {"color", T::Int, false}},
+            letterbox);
         add("blur", {clip, {"amount", T::Num, true}}, std::bind(convolution, ClipNode::Blur, -1.0, 1.58, _1, _2, _3));
-        add("sharpen", {clip, {"amount", T::Num, true}},
-            std::bind(convolution, ClipNode::Sharpen, -1.58, 1.0, _1, _2, _3));
-        const std::vector<Param> fadeParams{clip, {"frames", T::Int, true}, {"color", T::Int, false},
-                                            {"fps", T::Num, false}};
+        add("sharpen", {clip, {"amount", T::Num, true}}, std::bind(convolution, ClipNode::Sharpen, -1.58, 1.0, _1, _2, _3));
+        const std::vector<Param> fadeParams{clip, {"frames", T::Int, true}, {"color", T::Int, false}, {"fps", T::Num, false}};
         add("fadein", fadeParams, std::bind(fade, ClipNode::FadeIn, _1, _2, _3));
         add("fadeout", fadeParams, std::bind(fade, ClipNode::FadeOut, _1, _2, _3));
-        add("subtitle", {clip, {"text", T::Str, true}, {"x", T::Int, false}, {"y", T::Int, false},
-                         {"first_frame", T::Int, false}, {"last_frame", T::Int, false}, {"font", T::Str, false},
-                         {"size", T::Int, false}, {"text_color", T::Int, false}}, subtitle);
+        add("subtitle",
+            {clip,
+             {"text", T::Str, true},
+             {"x", T::Int, false},
+             {"y", T::Int, false},
+             {"first_frame", T::Int, false},
+             {"last_frame", T::Int, false},
+             {"font", T::Str, false},
+             {"size", T::Int, false},
+             {"text_color", T::Int, false}},
+            subtitle);
     }
 
     const SourceOpener &m_opener;
@@ -638,8 +683,8 @@ std::string resolveSourcePath(const std::string &written, const std::string &fol
         *why = "the path is empty";
         return {};
     }
-    const bool drive = written.size() >= 3 && std::isalpha(static_cast<unsigned char>(written[0]))
-        && written[1] == ':' && (written[2] == '\\' || written[2] == '/');
+    const bool drive = written.size() >= 3 && std::isalpha(static_cast<unsigned char>(written[0])) && written[1] == ':'
+                       && (written[2] == '\\' || written[2] == '/');
     const bool unc = written.rfind("\\\\", 0) == 0;
     if (drive || unc) {
         *why = "it is a Windows path; write the path as this computer names it "
@@ -651,14 +696,14 @@ std::string resolveSourcePath(const std::string &written, const std::string &fol
     return folder.back() == '/' ? folder + written : folder + "/" + written;
 }
 
-bool evaluateScript(const Script &script, const SourceOpener &opener, const EvalOptions &options,
-                    ClipPtr *clip, ScriptError *error)
+bool evaluateScript(const Script &script, const SourceOpener &opener, const EvalOptions &options, ClipPtr *clip,
+                    ScriptError *error)
 {
     return Evaluator(opener, options).run(script, clip, error);
 }
 
-bool loadScriptText(const std::string &text, const SourceOpener &opener, const EvalOptions &options,
-                    ClipPtr *clip, ScriptError *error)
+bool loadScriptText(const std::string &text, const SourceOpener &opener, const EvalOptions &options, ClipPtr *clip,
+                    ScriptError *error)
 {
     Script script;
     return parseScript(text, &script, error) && evaluateScript(script, opener, options, clip, error);

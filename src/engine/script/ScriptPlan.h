@@ -23,7 +23,8 @@ constexpr int kMaxPictureSide = 8192;    // pixels
 constexpr double kMaxReverseSeconds = 600;
 constexpr int64_t kMaxReverseBytes = int64_t(2) << 30; // decoded pictures Reverse may hold
 
-struct ClipFacts {
+struct ClipFacts
+{
     bool hasVideo = false;
     int width = 0, height = 0;
     int fpsNum = 25, fpsDen = 1;
@@ -36,10 +37,26 @@ struct ClipFacts {
     int64_t frames() const;
 };
 
-struct ClipNode {
+struct ClipNode
+{
     enum Op {
-        Source, TurnLeft, TurnRight, Turn180, FlipHorizontal, FlipVertical, Reverse, AddBorders, Crop,
-        Letterbox, Blur, Sharpen, FadeIn, FadeOut, Subtitle, Dub, Splice
+        Source,
+        TurnLeft,
+        TurnRight,
+        Turn180,
+        FlipHorizontal,
+        FlipVertical,
+        Reverse,
+        AddBorders,
+        Crop,
+        Letterbox,
+        Blur,
+        Sharpen,
+        FadeIn,
+        FadeOut,
+        Subtitle,
+        Dub,
+        Splice
     } op = Source;
     int line = 0;
     ClipFacts facts;
@@ -78,17 +95,18 @@ public:
     virtual bool open(const std::string &path, ClipFacts *facts, std::string *why) const = 0;
 };
 
-struct EvalOptions {
+struct EvalOptions
+{
     std::string scriptFolder; // relative source paths are taken from here
 };
 
 // Evaluates the script; false with the line and reason of the first error.
-bool evaluateScript(const Script &script, const SourceOpener &opener, const EvalOptions &options,
-                    ClipPtr *clip, ScriptError *error);
+bool evaluateScript(const Script &script, const SourceOpener &opener, const EvalOptions &options, ClipPtr *clip,
+                    ScriptError *error);
 
 // Parses and evaluates script text (UTF-8).
-bool loadScriptText(const std::string &text, const SourceOpener &opener, const EvalOptions &options,
-                    ClipPtr *clip, ScriptError *error);
+bool loadScriptText(const std::string &text, const SourceOpener &opener, const EvalOptions &options, ClipPtr *clip,
+                    ScriptError *error);
 
 // A path as written in a script resolved against the script's folder;
 // empty with the reason in why for a path written for Windows.

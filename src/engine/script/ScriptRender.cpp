@@ -112,13 +112,17 @@ void describeClip(const ClipNode &clip, SourceInfo *info)
 
 namespace {
 
-struct Pad {
+struct Pad
+{
     AVFilterContext *ctx = nullptr;
     unsigned index = 0;
     explicit operator bool() const { return ctx != nullptr; }
 };
 
-std::string num(int64_t v) { return std::to_string(v); }
+std::string num(int64_t v)
+{
+    return std::to_string(v);
+}
 
 std::string real(double v)
 {
@@ -127,7 +131,10 @@ std::string real(double v)
     return text;
 }
 
-std::string rate(int n, int d) { return num(n) + "/" + num(d); }
+std::string rate(int n, int d)
+{
+    return num(n) + "/" + num(d);
+}
 
 std::string rgb(int64_t color)
 {
@@ -137,7 +144,8 @@ std::string rgb(int64_t color)
 }
 
 // One stream of one source, decoded on demand into its buffer source.
-struct Feeder {
+struct Feeder
+{
     InputPtr input;
     CodecPtr decoder;
     AVStream *stream = nullptr;
@@ -179,8 +187,9 @@ struct Feeder {
             return false;
         }
         const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time
-            : input->start_time != AV_NOPTS_VALUE ? av_rescale_q(input->start_time, AV_TIME_BASE_Q, stream->time_base)
-                                                  : 0;
+                              : input->start_time != AV_NOPTS_VALUE
+                                  ? av_rescale_q(input->start_time, AV_TIME_BASE_Q, stream->time_base)
+                                  : 0;
         offset = start;
         if (decodeOne(abort) <= 0) {
             *why = std::string("no ") + (video ? "picture" : "sound") + " could be decoded from it";
@@ -200,9 +209,10 @@ struct Feeder {
                 int64_t pts = frame->best_effort_timestamp;
                 pts = pts == AV_NOPTS_VALUE ? nextPts : pts - offset;
                 frame->pts = pts;
-                const int64_t length = video
-                    ? (frame->pkt_duration > 0 ? frame->pkt_duration : 1)
-                    : av_rescale_q(frame->nb_samples, AVRational{1, std::max(1, frame->sample_rate)}, stream->time_base);
+                const int64_t length = video ? (frame->pkt_duration > 0 ? frame->pkt_duration : 1)
+                                             : av_rescale_q(frame->nb_samples,
+                                                            AVRational{1, std::max(1, frame->sample_rate)},
+                                                            stream->time_base);
                 nextPts = std::max(nextPts, pts + std::max<int64_t>(1, length));
                 return 1;
             }
@@ -242,7 +252,8 @@ struct Feeder {
 
 } // namespace
 
-struct ScriptRender::State {
+struct ScriptRender::State
+{
     const std::atomic<bool> *abort = nullptr;
     GraphPtr graph{avfilter_graph_alloc()};
     std::vector<std::unique_ptr<Feeder>> feeders;
@@ -330,8 +341,8 @@ Pad ScriptRender::State::leaf(const ClipNode &n, bool wantVideo)
         return {};
     }
     const AVFrame *f = feeder->first.get();
-    AVFilterContext *src = avfilter_graph_alloc_filter(graph.get(), avfilter_get_by_name(wantVideo ? "buffer" : "abuffer"),
-                                                       nullptr);
+    AVFilterContext *src = avfilter_graph_alloc_filter(graph.get(),
+                                                       avfilter_get_by_name(wantVideo ? "buffer" : "abuffer"), nullptr);
     AVBufferSrcParameters *par = av_buffersrc_parameters_alloc();
     if (!src || !par) {
         av_free(par);
@@ -400,11 +411,15 @@ Pad ScriptRender::State::video(const ClipNode &n)
     case ClipNode::Reverse:
         return chain(in, "reverse", {});
     case ClipNode::AddBorders:
-        return chain(in, "pad", {{"width", num(f.width)}, {"height", num(f.height)}, {"x", num(n.n[0])},
-                                 {"y", num(n.n[1])}, {"color", rgb(n.color)}});
+        return chain(in, "pad",
+                     {{"width", num(f.width)},
+                      {"height", num(f.height)},
+                      {"x", num(n.n[0])},
+                      {"y", num(n.n[1])},
+                      {"color", rgb(n.color)}});
     case ClipNode::Crop:
-        return chain(in, "crop", {{"out_w", num(n.n[2])}, {"out_h", num(n.n[3])}, {"x", num(n.n[0])},
-                                  {"y", num(n.n[1])}, {"exact", "1"}});
+        return chain(in, "crop",
+                     {{"out_w", num(n.n[2])}, {"out_h", num(n.n[3])}, {"x", num(n.n[0])}, {"y", num(n.n[1])}, {"exact", "1"}});
     case ClipNode::Letterbox: {
         const int64_t boxes[4][4] = {{0, 0, src.width, n.n[0]},
                                      {0, src.height - n.n[1], src.width, n.n[1]},
@@ -412,8 +427,13 @@ Pad ScriptRender::State::video(const ClipNode &n)
                                      {src.width - n.n[3], 0, n.n[3], src.height}};
         for (const auto &box : boxes)
             if (box[2] > 0 && box[3] > 0)
-                in = chain(in, "drawbox", {{"x", num(box[0])}, {"y", num(box[1])}, {"w", num(box[2])},
-                                           {"h", num(box[3])}, {"color", rgb(n.color)}, {"t", "fill"}});
+                in = chain(in, "drawbox",
+                           {{"x", num(box[0])},
+                            {"y", num(box[1])},
+                            {"w", num(box[2])},
+                            {"h", num(box[3])},
+                            {"color", rgb(n.color)},
+                            {"t", "fill"}});
         return in;
     }
     case ClipNode::Blur:
@@ -427,27 +447,36 @@ Pad ScriptRender::State::video(const ClipNode &n)
             for (int x = 0; x < 3; ++x)
                 matrix += (matrix.empty() ? "" : " ") + num(std::lround(k[y] * k[x] * 4096));
         const std::string rdiv = real(1.0 / 4096);
-        return chain(in, "convolution", {{"0m", matrix}, {"1m", matrix}, {"2m", matrix}, {"0rdiv", rdiv},
-                                         {"1rdiv", rdiv}, {"2rdiv", rdiv}});
+        return chain(in, "convolution",
+                     {{"0m", matrix}, {"1m", matrix}, {"2m", matrix}, {"0rdiv", rdiv}, {"1rdiv", rdiv}, {"2rdiv", rdiv}});
     }
     case ClipNode::FadeIn:
         if (n.n[0] <= 0)
             return in; // a fade over no frames changes nothing
-        return chain(in, "fade", {{"type", "in"}, {"start_frame", "0"}, {"nb_frames", num(n.n[0])},
-                                  {"color", rgb(n.color)}});
+        return chain(in, "fade",
+                     {{"type", "in"}, {"start_frame", "0"}, {"nb_frames", num(n.n[0])}, {"color", rgb(n.color)}});
     case ClipNode::FadeOut:
         if (n.n[0] <= 0)
             return in;
-        return chain(in, "fade", {{"type", "out"}, {"start_frame", num(std::max<int64_t>(0, src.frames() - n.n[0]))},
-                                  {"nb_frames", num(n.n[0])}, {"color", rgb(n.color)}});
+        return chain(in, "fade",
+                     {{"type", "out"},
+                      {"start_frame", num(std::max<int64_t>(0, src.frames() - n.n[0]))},
+                      {"nb_frames", num(n.n[0])},
+                      {"color", rgb(n.color)}});
     case ClipNode::Subtitle:
         // The text is an option value, never parsed: no expansion of %{...}.
-        return chain(in, "drawtext", {{"text", n.text}, {"expansion", "none"}, {"font", n.font},
-                                      {"fontsize", num(n.n[2])}, {"fontcolor", rgb(n.color)},
-                                      {"x", num(n.n[0])}, {"y", num(n.n[1]) + "-ascent"},
-                                      {"borderw", "1"}, {"bordercolor", "black"},
-                                      {"enable", n.n[4] < 0 ? "gte(n," + num(n.n[3]) + ")"
-                                                                : "between(n," + num(n.n[3]) + "," + num(n.n[4]) + ")"}});
+        return chain(in, "drawtext",
+                     {{"text", n.text},
+                      {"expansion", "none"},
+                      {"font", n.font},
+                      {"fontsize", num(n.n[2])},
+                      {"fontcolor", rgb(n.color)},
+                      {"x", num(n.n[0])},
+                      {"y", num(n.n[1]) + "-ascent"},
+                      {"borderw", "1"},
+                      {"bordercolor", "black"},
+                      {"enable", n.n[4] < 0 ? "gte(n," + num(n.n[3]) + ")"
+                                            : "between(n," + num(n.n[3]) + "," + num(n.n[4]) + ")"}});
     default:
         fail("this clip cannot be drawn");
         return {};
@@ -487,8 +516,8 @@ Pad ScriptRender::State::audio(const ClipNode &n)
     case ClipNode::FadeOut:
         if (n.amount <= 0)
             return in;
-        return chain(in, "afade", {{"type", "out"}, {"start_time", real(std::max(0.0, length - n.amount))},
-                                   {"duration", real(n.amount)}});
+        return chain(in, "afade",
+                     {{"type", "out"}, {"start_time", real(std::max(0.0, length - n.amount))}, {"duration", real(n.amount)}});
     default:
         return in; // picture effects leave the sound alone
     }
@@ -505,10 +534,14 @@ Pad ScriptRender::State::spliceVideo(const ClipNode &n)
         Pad in = video(part);
         line = n.line;
         if (part.facts.width != first.width || part.facts.height != first.height) {
-            in = chain(in, "scale", {{"w", num(first.width)}, {"h", num(first.height)},
-                                     {"force_original_aspect_ratio", "decrease"}});
-            in = chain(in, "pad", {{"width", num(first.width)}, {"height", num(first.height)},
-                                   {"x", "(ow-iw)/2"}, {"y", "(oh-ih)/2"}, {"color", "black"}});
+            in = chain(in, "scale",
+                       {{"w", num(first.width)}, {"h", num(first.height)}, {"force_original_aspect_ratio", "decrease"}});
+            in = chain(in, "pad",
+                       {{"width", num(first.width)},
+                        {"height", num(first.height)},
+                        {"x", "(ow-iw)/2"},
+                        {"y", "(oh-ih)/2"},
+                        {"color", "black"}});
         }
         in = chain(in, "fps", {{"fps", rate(first.fpsNum, first.fpsDen)}});
         in = chain(in, "setsar", {{"sar", rate(first.sarNum, first.sarDen)}});
@@ -542,8 +575,8 @@ Pad ScriptRender::State::conformAudio(Pad in, const ClipFacts &target, double se
     av_channel_layout_describe(&layout, name, sizeof name);
     av_channel_layout_uninit(&layout);
     in = chain(in, "aresample", {{"osr", num(target.sampleRate)}});
-    in = chain(in, "aformat", {{"sample_fmts", "fltp"}, {"sample_rates", num(target.sampleRate)},
-                               {"channel_layouts", name}});
+    in = chain(in, "aformat",
+               {{"sample_fmts", "fltp"}, {"sample_rates", num(target.sampleRate)}, {"channel_layouts", name}});
     if (seconds > 0)
         in = chain(chain(in, "apad", {{"whole_dur", real(seconds)}}), "atrim", {{"duration", real(seconds)}});
     return in;
@@ -650,7 +683,9 @@ int ScriptRender::next(AVFrame *frame, bool *video)
         AVFilterContext *sink = pickVideo ? s.videoSink : s.audioSink;
         const int rc = av_buffersink_get_frame(sink, frame);
         if (rc >= 0) {
-            const double at = frame->pts == AV_NOPTS_VALUE ? 0 : double(frame->pts) * av_q2d(av_buffersink_get_time_base(sink));
+            const double at = frame->pts == AV_NOPTS_VALUE
+                                  ? 0
+                                  : double(frame->pts) * av_q2d(av_buffersink_get_time_base(sink));
             (pickVideo ? s.videoAt : s.audioAt) = at;
             *video = pickVideo;
             return 1;

@@ -1,7 +1,7 @@
 #include "engine/script/ScriptSyntax.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,14 +9,21 @@ namespace avs {
 
 namespace {
 
-struct Token {
+struct Token
+{
     enum Kind { Ident, Str, Int, Float, Op, Newline, End } kind = End;
     std::string text;
     int line = 1;
 };
 
-bool identStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool identStart(char c)
+{
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool identChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 std::string shown(const std::string &text)
 {
@@ -28,7 +35,10 @@ std::string shown(const std::string &text)
 class Lexer
 {
 public:
-    explicit Lexer(const std::string &text) : m_text(text) {}
+    explicit Lexer(const std::string &text)
+        : m_text(text)
+    {
+    }
 
     bool run(std::vector<Token> *tokens, ScriptError *error)
     {
@@ -103,8 +113,9 @@ private:
             while (m_pos < m_text.size() && std::isxdigit(static_cast<unsigned char>(m_text[m_pos])))
                 ++m_pos;
             if (m_pos == start + 1 || m_pos - start > 9) {
-                *error = {m_line, std::string("\"").append(shown(m_text.substr(start, m_pos - start + 1)))
-                                  .append("\" is not a colour number")};
+                *error = {m_line, std::string("\"")
+                                      .append(shown(m_text.substr(start, m_pos - start + 1)))
+                                      .append("\" is not a colour number")};
                 return false;
             }
             push(tokens, Token::Int, std::to_string(std::strtoll(m_text.c_str() + start + 1, nullptr, 16)));
@@ -112,8 +123,9 @@ private:
         }
         bool decimal = false;
         while (m_pos < m_text.size()
-               && (std::isdigit(static_cast<unsigned char>(m_text[m_pos])) || (m_text[m_pos] == '.' && !decimal
-                   && m_pos + 1 < m_text.size() && std::isdigit(static_cast<unsigned char>(m_text[m_pos + 1]))))) {
+               && (std::isdigit(static_cast<unsigned char>(m_text[m_pos]))
+                   || (m_text[m_pos] == '.' && !decimal && m_pos + 1 < m_text.size()
+                       && std::isdigit(static_cast<unsigned char>(m_text[m_pos + 1]))))) {
             decimal = decimal || m_text[m_pos] == '.';
             ++m_pos;
         }
@@ -173,7 +185,10 @@ std::string describe(const Token &t)
 class Parser
 {
 public:
-    explicit Parser(std::vector<Token> tokens) : m_tokens(std::move(tokens)) {}
+    explicit Parser(std::vector<Token> tokens)
+        : m_tokens(std::move(tokens))
+    {
+    }
 
     bool run(Script *script, ScriptError *error)
     {
@@ -192,10 +207,7 @@ public:
     }
 
 private:
-    const Token &peek(size_t ahead = 0) const
-    {
-        return m_tokens[std::min(m_pos + ahead, m_tokens.size() - 1)];
-    }
+    const Token &peek(size_t ahead = 0) const { return m_tokens[std::min(m_pos + ahead, m_tokens.size() - 1)]; }
     bool isOp(const char *op, size_t ahead = 0) const
     {
         return peek(ahead).kind == Token::Op && peek(ahead).text == op;

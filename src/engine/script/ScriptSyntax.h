@@ -21,7 +21,8 @@ namespace avs {
 
 constexpr int kMaxDepth = 64;
 
-struct ScriptError {
+struct ScriptError
+{
     int line = 0;
     std::string text;
     // "line 7: Crop: argument 2 is empty"
@@ -31,13 +32,15 @@ struct ScriptError {
 struct Expr;
 using ExprPtr = std::unique_ptr<Expr>;
 
-struct Arg {
+struct Arg
+{
     std::string name; // empty: positional
     ExprPtr value;    // null: left empty
     int line = 0;
 };
 
-struct Expr {
+struct Expr
+{
     enum Kind { String, Int, Float, Bool, Name, Call, Splice } kind = Int;
     int line = 0;
     std::string text;    // string value, variable name or function name
@@ -47,14 +50,16 @@ struct Expr {
     std::vector<Arg> args; // Call: its arguments; Splice: the clips joined (positional)
 };
 
-struct Statement {
+struct Statement
+{
     enum Kind { Assign, Return, Bare } kind = Bare;
     int line = 0;
     std::string name; // Assign
     ExprPtr value;
 };
 
-struct Script {
+struct Script
+{
     std::vector<Statement> statements;
 };
 

@@ -95,9 +95,9 @@ int CellWidthNeeded(const QAbstractItemView *view, const QModelIndex &index)
     int needed = text.isEmpty() ? 0 : int(std::ceil(QFontMetricsF(view->font()).horizontalAdvance(text))) + 2 * margin;
     const QVariant decoration = index.data(Qt::DecorationRole);
     if (decoration.isValid() && !decoration.value<QIcon>().isNull())
-        needed += view->iconSize().isValid() ? view->iconSize().width() + 2 * margin
-                                             : view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view)
-                                                   + 2 * margin;
+        needed += view->iconSize().isValid()
+                      ? view->iconSize().width() + 2 * margin
+                      : view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view) + 2 * margin;
     // The progress cell draws inside a frame 2 pixels in from each side.
     return needed + 4;
 }

@@ -37,18 +37,24 @@ QVariant GridInfoModel::headerData(int section, Qt::Orientation orientation, int
 
 QStringList GridInfoModel::PropertyNames()
 {
-    return {QStringLiteral("File Name"),   QStringLiteral("Total Time"),       QStringLiteral("File Size"),
-            QStringLiteral("Video Codec"), QStringLiteral("Video Resolution"), QStringLiteral("Video FPS"),
-            QStringLiteral("Bitrate"),     QStringLiteral("Audio Codec"),      QStringLiteral("Audio Sample"),
-            QStringLiteral("Audio Bitrate"), QStringLiteral("Item")};
+    return {QStringLiteral("File Name"),
+            QStringLiteral("Total Time"),
+            QStringLiteral("File Size"),
+            QStringLiteral("Video Codec"),
+            QStringLiteral("Video Resolution"),
+            QStringLiteral("Video FPS"),
+            QStringLiteral("Bitrate"),
+            QStringLiteral("Audio Codec"),
+            QStringLiteral("Audio Sample"),
+            QStringLiteral("Audio Bitrate"),
+            QStringLiteral("Item")};
 }
 
 QVector<GridInfoModel::InfoRow> GridInfoModel::InfoRows(const ItemsModel &items, int row)
 {
-    static const int columns[] = {ItemCol::File,         ItemCol::Time,       ItemCol::Size,
-                                  ItemCol::VideoCodec,   ItemCol::VideoResolution, ItemCol::VideoFps,
-                                  ItemCol::VideoBitrate, ItemCol::AudioCodec, ItemCol::AudioSample,
-                                  ItemCol::AudioBitrate};
+    static const int columns[] =
+        {ItemCol::File,     ItemCol::Time,         ItemCol::Size,       ItemCol::VideoCodec,  ItemCol::VideoResolution,
+         ItemCol::VideoFps, ItemCol::VideoBitrate, ItemCol::AudioCodec, ItemCol::AudioSample, ItemCol::AudioBitrate};
     const QStringList names = PropertyNames();
     QVector<InfoRow> rows;
     for (int i = 0; i < 10; ++i)

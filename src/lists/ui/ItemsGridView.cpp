@@ -1,8 +1,8 @@
 #include "lists/ui/ItemsGridView.h"
 
+#include "lists/ItemsGrid.h"
 #include "lists/ui/GridColumnWidths.h"
 #include "lists/ui/GridInfoModel.h"
-#include "lists/ItemsGrid.h"
 #include "lists/ui/ProgressDelegate.h"
 
 #include <QApplication>

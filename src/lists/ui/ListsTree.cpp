@@ -1,12 +1,12 @@
 #include "lists/ui/ListsTree.h"
 
-#include "options/ui/WindowLook.h"
+#include "base/Dialogs.h"
+#include "base/ui/Colors.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ListsFolder.h"
 #include "lists/ui/g_frmDirProperties.h"
 #include "options/OptionsRecord.h"
-#include "base/ui/Colors.h"
-#include "base/Dialogs.h"
+#include "options/ui/WindowLook.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -4,9 +4,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QMouseEvent>
 #include <QFontMetrics>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -35,7 +35,7 @@ QRect ProgressDelegate::BarRect(const QRect &cell, double fraction)
 }
 
 void ProgressDelegate::DrawProgressCell(QPainter *painter, const QRect &cell, double fraction, const QString &text,
-                                         const QColor &barColor, const QFont &font, const QColor &textColor)
+                                        const QColor &barColor, const QFont &font, const QColor &textColor)
 {
     const QRect r = FrameRect(cell);
     const QRect bar = BarRect(cell, fraction);
@@ -113,6 +113,6 @@ void ProgressDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
     const double fraction = index.data(ItemsModel::PercentRole).toDouble();
     const QColor textColor = option.palette.color(QPalette::Text);
-    DrawProgressCell(painter, option.rect, fraction, index.data(Qt::DisplayRole).toString(), m_barColor,
-                     option.font, textColor);
+    DrawProgressCell(painter, option.rect, fraction, index.data(Qt::DisplayRole).toString(), m_barColor, option.font,
+                     textColor);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QColor>
-#include <QRect>
 #include <QPointer>
+#include <QRect>
 #include <QStyledItemDelegate>
 
 class QAbstractItemView;

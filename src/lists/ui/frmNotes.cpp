@@ -1,9 +1,9 @@
 #include "lists/ui/frmNotes.h"
 
-#include "lists/ListFile.h"
 #include "base/AppPaths.h"
 #include "base/Dialogs.h"
 #include "base/TextFiles.h"
+#include "lists/ListFile.h"
 
 #include <QCloseEvent>
 #include <QFile>

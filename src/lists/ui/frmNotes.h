@@ -49,5 +49,4 @@ protected:
 private:
     bool m_stored = true;
     QString m_unreadable; // why the notes file could not be read
-
 };

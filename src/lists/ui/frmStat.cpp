@@ -1,16 +1,15 @@
 #include "lists/ui/frmStat.h"
 
-#include "lists/AddingFiles.h"
-
+#include "base/Dialogs.h"
+#include "base/UserSettings.h"
+#include "base/ui/Colors.h"
 #include "engine/FormatsTable.h"
-#include "options/ui/WindowLook.h"
+#include "engine/MediaEngine.h"
+#include "lists/AddingFiles.h"
 #include "lists/ItemFormats.h"
 #include "lists/ItemsGrid.h"
 #include "options/OptionsRecord.h"
-#include "base/ui/Colors.h"
-#include "base/Dialogs.h"
-#include "base/UserSettings.h"
-#include "engine/MediaEngine.h"
+#include "options/ui/WindowLook.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -45,7 +44,8 @@ Step askUnsupported(QWidget *owner, const QString &path)
 // Asks about a file already in the list: Yes adds, No skips, Cancel stops.
 MsgAnswer askDuplicate(QWidget *owner, const QString &path)
 {
-    const QString text = QStringLiteral("The file: '") + path + QStringLiteral("' is already exists.\r\n\r\nAdd it anyway?");
+    const QString text = QStringLiteral("The file: '") + path
+                         + QStringLiteral("' is already exists.\r\n\r\nAdd it anyway?");
     return dialogs().messageBox(owner, text, MsgButtons::YesNoCancel, MsgIcon::Information);
 }
 

@@ -1,11 +1,11 @@
 #include "lists/ui/g_frmDirProperties.h"
 
+#include "base/Dialogs.h"
 #include "base/ProductProfile.h"
+#include "base/Shell.h"
+#include "base/ui/Colors.h"
 #include "lists/ListFile.h"
 #include "lists/ListsFolder.h"
-#include "base/ui/Colors.h"
-#include "base/Dialogs.h"
-#include "base/Shell.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -102,8 +102,7 @@ QWidget *g_frmDirProperties::buildGeneralPage()
     lblOpenDestinationFolder->setObjectName(QStringLiteral("lblOpenDestinationFolder"));
     lblOpenDestinationFolder->setToolTip(QStringLiteral("Open destination folder"));
     lblOpenDestinationFolder->setCursor(Qt::PointingHandCursor);
-    connect(lblOpenDestinationFolder, &QLabel::linkActivated, this,
-            &g_frmDirProperties::lblOpenDestinationFolder_Click);
+    connect(lblOpenDestinationFolder, &QLabel::linkActivated, this, &g_frmDirProperties::lblOpenDestinationFolder_Click);
     auto *icon = new QLabel(TabGeneral);
     icon->setPixmap(QIcon::fromTheme(QStringLiteral("folder-open")).pixmap(16, 16));
 

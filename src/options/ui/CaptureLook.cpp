@@ -1,10 +1,10 @@
 #include "options/ui/CaptureLook.h"
 
-#include "base/ProductProfile.h"
-#include "options/ui/WindowLook.h"
-#include "options/OptionsRecord.h"
 #include "base/AppPaths.h"
+#include "base/ProductProfile.h"
 #include "base/ui/Colors.h"
+#include "options/OptionsRecord.h"
+#include "options/ui/WindowLook.h"
 
 #include <QFrame>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #include "options/ui/WindowLook.h"
 
 #include "base/ProductProfile.h"
-#include "options/OptionsRecord.h"
 #include "base/ui/Colors.h"
+#include "options/OptionsRecord.h"
 
 #include <QApplication>
 #include <QIcon>

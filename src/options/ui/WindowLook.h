@@ -4,9 +4,9 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QString>
 #include <QStyle>
 #include <QWidget>
-#include <QString>
 
 class QLabel;
 class QWidget;

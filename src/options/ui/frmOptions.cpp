@@ -1,15 +1,15 @@
 #include "options/ui/frmOptions.h"
 
-#include "base/ui/FolderLink.h"
+#include "base/AppPaths.h"
+#include "base/Dialogs.h"
 #include "base/PathHistory.h"
 #include "base/ProductProfile.h"
-#include "options/ui/WindowLook.h"
+#include "base/Shell.h"
+#include "base/ui/Colors.h"
+#include "base/ui/FolderLink.h"
 #include "options/OptionsRecord.h"
 #include "options/OptionsStore.h"
-#include "base/AppPaths.h"
-#include "base/ui/Colors.h"
-#include "base/Dialogs.h"
-#include "base/Shell.h"
+#include "options/ui/WindowLook.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -96,9 +96,14 @@ void frmOptions::buildTreeAndButtons()
     cTreeView1 = named(new QTreeWidget, "cTreeView1");
     cTreeView1->setHeaderHidden(true);
     cTreeView1->setFixedWidth(150);
-    const struct { const char *text; const char *icon; } nodes[] = {
-        {"General", "preferences-system"}, {"Events", "appointment-new"},
-        {"View", "preferences-desktop-theme"}, {"IDv Tags", "text-x-generic"}};
+    const struct
+    {
+        const char *text;
+        const char *icon;
+    } nodes[] = {{"General", "preferences-system"},
+                 {"Events", "appointment-new"},
+                 {"View", "preferences-desktop-theme"},
+                 {"IDv Tags", "text-x-generic"}};
     for (const auto &node : nodes) {
         auto *item = new QTreeWidgetItem(cTreeView1, {QLatin1String(node.text)});
         item->setData(0, Qt::UserRole, QLatin1String(node.text)); // key equals text
@@ -468,9 +473,10 @@ void frmOptions::chkPlaySound_Click()
 
 void frmOptions::cmdAddSound_Click()
 {
-    const QStringList files = dialogs().openFiles(
-        this, QStringLiteral("Select files"), QFileInfo(txtPlayAtEnd->property("tag").toString()).absolutePath(),
-        QStringLiteral("wav (*.wav);;mp3 (*.mp3);;media files (*.wav *.mp3)"), false);
+    const QStringList files = dialogs().openFiles(this, QStringLiteral("Select files"),
+                                                  QFileInfo(txtPlayAtEnd->property("tag").toString()).absolutePath(),
+                                                  QStringLiteral("wav (*.wav);;mp3 (*.mp3);;media files (*.wav *.mp3)"),
+                                                  false);
     if (!files.isEmpty())
         setSoundFile(files.first());
 }
@@ -512,8 +518,7 @@ void frmOptions::picTextColor_Click()
 
 bool frmOptions::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == picColor)
             picColor_Click();
         else if (watched == picTextColor)

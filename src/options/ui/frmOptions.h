@@ -2,7 +2,6 @@
 
 #include <QDialog>
 
-
 class QCheckBox;
 class QColor;
 class QComboBox;

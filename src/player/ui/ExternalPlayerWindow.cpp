@@ -146,8 +146,8 @@ void ExternalPlayerWindow::showFailure(const QString &reason)
     lblMessage->setText(reason);
     lblMessage->setGeometry(picVideo->rect().adjusted(8, 8, -8, -8));
     lblMessage->show();
-    for (QWidget *control : {static_cast<QWidget *>(cmdPlayPause), static_cast<QWidget *>(sldPosition),
-                             static_cast<QWidget *>(sldVolume)})
+    for (QWidget *control :
+         {static_cast<QWidget *>(cmdPlayPause), static_cast<QWidget *>(sldPosition), static_cast<QWidget *>(sldVolume)})
         control->setEnabled(false);
 }
 
@@ -175,8 +175,7 @@ void ExternalPlayerWindow::showPosition()
         sldPosition->setValue(int(position * 10));
     lblTime->setText(clockText(qint64(position)) + QStringLiteral(" / ")
                      + clockText(qint64(std::lround(m_player->DurationSeconds()))));
-    cmdPlayPause->setIcon(style()->standardIcon(m_player->State() == 2 ? QStyle::SP_MediaPlay
-                                                                       : QStyle::SP_MediaPause));
+    cmdPlayPause->setIcon(style()->standardIcon(m_player->State() == 2 ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
 }
 
 void ExternalPlayerWindow::sldPosition_Moved()

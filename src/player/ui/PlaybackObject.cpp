@@ -1,8 +1,8 @@
 #include "player/ui/PlaybackObject.h"
 
+#include "player/ui/ExternalPlayerWindow.h"
 #include "player/ui/QtAudioOutput.h"
 #include "player/ui/VideoSurface.h"
-#include "player/ui/ExternalPlayerWindow.h"
 
 #include <QWidget>
 

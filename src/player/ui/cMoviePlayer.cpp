@@ -32,9 +32,12 @@ cMoviePlayer::~cMoviePlayer()
 QString cMoviePlayer::Status() const
 {
     switch (m_player->playbackState()) {
-    case QMediaPlayer::PlayingState: return QStringLiteral("Playing");
-    case QMediaPlayer::PausedState: return QStringLiteral("Paused");
-    default: return QStringLiteral("Stopped");
+    case QMediaPlayer::PlayingState:
+        return QStringLiteral("Playing");
+    case QMediaPlayer::PausedState:
+        return QStringLiteral("Paused");
+    default:
+        return QStringLiteral("Stopped");
     }
 }
 

@@ -1,11 +1,11 @@
 #include "run/ui/RunWindow.h"
 
-#include "base/ProductProfile.h"
-#include "options/ui/WindowLook.h"
-#include "options/OptionsRecord.h"
 #include "base/AppPaths.h"
+#include "base/ProductProfile.h"
 #include "base/Shell.h"
 #include "base/ui/Colors.h"
+#include "options/OptionsRecord.h"
+#include "options/ui/WindowLook.h"
 #include "run/RunTexts.h"
 
 #include <QCheckBox>
@@ -100,7 +100,8 @@ QWidget *RunWindow::buildProgressArea(const QString &startText)
     lblError->hide();
     auto *events = new QGroupBox(QStringLiteral("Events when done:"), area);
     chkPlaySound = named(new QCheckBox(QStringLiteral("Play sound")), "chkPlaySound", events);
-    chkOpenDestinationFolder = named(new QCheckBox(QStringLiteral("Open destination folder")), "chkOpenDestinationFolder", events);
+    chkOpenDestinationFolder = named(new QCheckBox(QStringLiteral("Open destination folder")),
+                                     "chkOpenDestinationFolder", events);
     chkTurnOffComputer = named(new QCheckBox(QStringLiteral("Turn off computer")), "chkTurnOffComputer", events);
     auto *eventsLayout = new QHBoxLayout(events);
     eventsLayout->addWidget(chkPlaySound);

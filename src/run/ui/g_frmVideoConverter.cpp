@@ -1,13 +1,13 @@
 #include "run/ui/g_frmVideoConverter.h"
 
-#include "base/ProductProfile.h"
-#include "base/ui/FolderLink.h"
-#include "options/ui/WindowLook.h"
-#include "lists/ItemsGrid.h"
 #include "base/AppPaths.h"
 #include "base/Dialogs.h"
-#include "scenarios/DestinationNaming.h"
+#include "base/ProductProfile.h"
+#include "base/ui/FolderLink.h"
 #include "engine/MediaEngine.h"
+#include "lists/ItemsGrid.h"
+#include "options/ui/WindowLook.h"
+#include "scenarios/DestinationNaming.h"
 #include "scenarios/ui/ScenarioBoxes.h"
 #include "scenarios/ui/frmConvertProperites.h"
 
@@ -21,7 +21,7 @@
 
 g_frmVideoConverter::g_frmVideoConverter(ItemsGrid &grid, QWidget *mainWindow)
     : RunWindow(mainWindow, QStringLiteral("Convert many types of Video Files"), QStringLiteral("Video Converter"),
-                 QStringLiteral("Start"))
+                QStringLiteral("Start"))
     , m_grid(grid)
     , m_items(*grid.model())
 {
@@ -48,7 +48,8 @@ QWidget *g_frmVideoConverter::buildPropertiesPage()
     txtToPath->setMinimumWidth(320);
     cmdSelectPath = named(new QPushButton(QStringLiteral("...")), "cmdSelectPath", page);
     cmdSelectPath->setToolTip(QStringLiteral("Select a new directory"));
-    lblOpenDestinationDestinationFolder = NewRunLink(page, "lblOpenDestinationDestinationFolder", QStringLiteral("Open destination folder"));
+    lblOpenDestinationDestinationFolder = NewRunLink(page, "lblOpenDestinationDestinationFolder",
+                                                     QStringLiteral("Open destination folder"));
     cboScens = new QComboBox(page);
     cboScens->setObjectName(QStringLiteral("cboScens"));
     lblSetAsDefaultFormat = NewRunLink(page, "lblSetAsDefaultFormat", QStringLiteral("Set as default"));

@@ -75,8 +75,7 @@ MsgAnswer SaveScenario(QComboBox *list)
     const QString name = currentName(list);
     const QString question = QStringLiteral("Save current values to the '") + name + QStringLiteral("' scenario?")
                              + blanks(43);
-    const MsgAnswer answer = dialogs().messageBox(windowOf(list), question, MsgButtons::YesNoCancel,
-                                                  MsgIcon::Information);
+    const MsgAnswer answer = dialogs().messageBox(windowOf(list), question, MsgButtons::YesNoCancel, MsgIcon::Information);
     if (answer == MsgAnswer::Yes) {
         const SaveResult saved = ScenarioStore::write(name, CurrentScenarioSettings());
         if (!saved)
@@ -111,8 +110,7 @@ bool EraseScenario(QComboBox *list)
                              MsgButtons::OK, MsgIcon::Information);
         return false;
     }
-    const QString question = QStringLiteral("Erase the '") + name + QStringLiteral("' converting scenario?")
-                             + blanks(43);
+    const QString question = QStringLiteral("Erase the '") + name + QStringLiteral("' converting scenario?") + blanks(43);
     if (dialogs().messageBox(windowOf(list), question, MsgButtons::YesNo, MsgIcon::Information) != MsgAnswer::Yes)
         return false;
     const bool erased = ScenarioStore::erase(name);

@@ -1,16 +1,16 @@
 #include "scenarios/ui/frmConvertProperites.h"
 
-#include "base/ui/NumberKeyFilter.h"
-#include "base/ProductProfile.h"
-#include "options/ui/WindowLook.h"
-#include "options/OptionsRecord.h"
 #include "base/AppPaths.h"
+#include "base/ProductProfile.h"
 #include "base/ui/Colors.h"
+#include "base/ui/NumberKeyFilter.h"
 #include "engine/MediaEngine.h"
+#include "options/OptionsRecord.h"
+#include "options/ui/WindowLook.h"
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioLists.h"
-#include "scenarios/ui/frmNewScenario.h"
 #include "scenarios/ui/ScenarioBoxes.h"
+#include "scenarios/ui/frmNewScenario.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -223,9 +223,8 @@ QWidget *frmConvertProperites::buildVideoFrame()
     }
     grid->addLayout(numbers, 5, 0, 1, 2);
 
-    m_videoDependents << lblRes << cboVideoResolution << chkManualRes << PicManualRes << lblX << lblY
-                      << txtManualResX << txtManualResY << lblAspect << cboVideoAspect << lblRate << cboVideoRate
-                      << lblFps << cboVideoFPS;
+    m_videoDependents << lblRes << cboVideoResolution << chkManualRes << PicManualRes << lblX << lblY << txtManualResX
+                      << txtManualResY << lblAspect << cboVideoAspect << lblRate << cboVideoRate << lblFps << cboVideoFPS;
     return fraVideo;
 }
 
@@ -407,8 +406,7 @@ void frmConvertProperites::cboScens_Click()
 void frmConvertProperites::cboConvertTo_Click()
 {
     const QString token = cboConvertTo->currentText().left(3).remove(QLatin1Char(' '));
-    const bool audioOnly = token == QLatin1String("MP3") || token == QLatin1String("WAV")
-                           || token == QLatin1String("OGG");
+    const bool audioOnly = token == QLatin1String("MP3") || token == QLatin1String("WAV") || token == QLatin1String("OGG");
     const int index = cboVideoCodec->findText(audioOnly ? QString(kEmpty) : QStringLiteral("As Default"));
     selectEntry(cboVideoCodec, index);
 }
@@ -481,11 +479,11 @@ QString frmConvertProperites::presetNumberText(const QString &tag)
         return QString();
     static const QStringList videoRate{QStringLiteral("VideoBitrate"), QStringLiteral("VideoMinRate"),
                                        QStringLiteral("VideoMaxRate"), QStringLiteral("VideoBufferSize"),
-                                       QStringLiteral("VideoQMin"), QStringLiteral("VideoQMax")};
+                                       QStringLiteral("VideoQMin"),    QStringLiteral("VideoQMax")};
     if (const qsizetype i = videoRate.indexOf(tag); i >= 0) {
         m_engine->setVideoRatePreset(cboVideoRate->currentIndex() + 1);
-        const long values[] = {m_engine->VideoBitrate, m_engine->VideoMinRate, m_engine->VideoMaxRate,
-                               m_engine->VideoBufferSize, m_engine->VideoQMin, m_engine->VideoQMax};
+        const long values[] = {m_engine->VideoBitrate,    m_engine->VideoMinRate, m_engine->VideoMaxRate,
+                               m_engine->VideoBufferSize, m_engine->VideoQMin,    m_engine->VideoQMax};
         return longText(values[i]);
     }
     if (tag == QLatin1String("AudioBitrate")) {

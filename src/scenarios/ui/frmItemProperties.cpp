@@ -1,11 +1,11 @@
 #include "scenarios/ui/frmItemProperties.h"
-#include "player/ui/PlaybackObject.h"
 
-#include "base/ui/NumberKeyFilter.h"
-#include "options/ui/WindowLook.h"
-#include "lists/ItemsGrid.h"
 #include "base/Dialogs.h"
 #include "base/Shell.h"
+#include "base/ui/NumberKeyFilter.h"
+#include "lists/ItemsGrid.h"
+#include "options/ui/WindowLook.h"
+#include "player/ui/PlaybackObject.h"
 #include "scenarios/DestinationNaming.h"
 
 #include <QApplication>
@@ -86,8 +86,8 @@ bool ShowItemProperties(ItemsGrid *grid, int row, QWidget *owner, const QString 
 }
 
 frmItemProperties::frmItemProperties(ItemsGrid *grid, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::MSWindowsFixedSizeDialogHint)
     , m_grid(grid)
 {
     setObjectName(QStringLiteral("frmItemProperties"));
@@ -135,9 +135,11 @@ QWidget *frmItemProperties::buildInfoTab()
     lblAudioSample = ValueLabel("lblAudioSample");
     lblAudioBitrate = ValueLabel("lblAudioBitrate");
     const QList<QPair<const char *, QLabel *>> pairs{
-        {"File Name:", lblFileName},         {"Total Time:", lblTotalTime},   {"Video Codec:", lblVideoCodec},
-        {"Video Resolution:", lblVideoResolution}, {"Video FPS:", lblVideoFPS}, {"Bitrate:", lblBitrate},
-        {"Audio Codec:", lblAudioCodec},     {"Audio Sample:", lblAudioSample}, {"Audio Bitrate:", lblAudioBitrate},
+        {"File Name:", lblFileName},         {"Total Time:", lblTotalTime},
+        {"Video Codec:", lblVideoCodec},     {"Video Resolution:", lblVideoResolution},
+        {"Video FPS:", lblVideoFPS},         {"Bitrate:", lblBitrate},
+        {"Audio Codec:", lblAudioCodec},     {"Audio Sample:", lblAudioSample},
+        {"Audio Bitrate:", lblAudioBitrate},
     };
     for (int i = 0; i < pairs.size(); ++i) {
         grid->addWidget(new QLabel(QString::fromLatin1(pairs[i].first)), i, 0);
@@ -192,8 +194,9 @@ QWidget *frmItemProperties::buildTagsTab()
     txtIDvTitle = Named(new QLineEdit, "txtIDvTitle");
     txtIDvAuthor = Named(new QLineEdit, "txtIDvAuthor");
     txtIDvComment = Named(new QLineEdit, "txtIDvComment");
-    const QList<QPair<const char *, QLineEdit *>> boxes{
-        {"Tag Title:", txtIDvTitle}, {"Tag Author:", txtIDvAuthor}, {"Tag Comment:", txtIDvComment}};
+    const QList<QPair<const char *, QLineEdit *>> boxes{{"Tag Title:", txtIDvTitle},
+                                                        {"Tag Author:", txtIDvAuthor},
+                                                        {"Tag Comment:", txtIDvComment}};
     for (int i = 0; i < boxes.size(); ++i) {
         grid->addWidget(new QLabel(QString::fromLatin1(boxes[i].first)), i, 0);
         grid->addWidget(boxes[i].second, i, 1);
@@ -327,8 +330,8 @@ void frmItemProperties::UpdateRangeControls()
 {
     const bool byTime = ptnConvertByTime->isChecked();
     const bool bySize = ptnConvertBySize->isChecked();
-    for (QWidget *w : std::initializer_list<QWidget *>{dtStartAfter, dtUntil, cmdGoTSoStart, cmdGoToEnd,
-                                                       lblStartAfter, lblUntil})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{dtStartAfter, dtUntil, cmdGoTSoStart, cmdGoToEnd, lblStartAfter, lblUntil})
         w->setEnabled(byTime);
     for (QWidget *w : std::initializer_list<QWidget *>{lblFileSizeLimit, txtFileSizeLimit, cboFileSize})
         w->setEnabled(bySize);
@@ -345,7 +348,7 @@ void frmItemProperties::GetRangeOptions()
 Input frmItemProperties::CurrentInput() const
 {
     Input in;
-    in.kind = ptnConvertBySize->isChecked() ? RangeKind::BySize
+    in.kind = ptnConvertBySize->isChecked()   ? RangeKind::BySize
               : ptnConvertByTime->isChecked() ? RangeKind::ByTime
                                               : RangeKind::All;
     in.start = dtStartAfter->time();
@@ -411,8 +414,8 @@ void frmItemProperties::cmdNext_Click()
 void frmItemProperties::MoveBy(int step)
 {
     if (cmdApply->isEnabled()) {
-        const MsgAnswer answer =
-            dialogs().messageBox(this, SaveChangesQuestion(), MsgButtons::YesNoCancel, MsgIcon::Information);
+        const MsgAnswer answer = dialogs().messageBox(this, SaveChangesQuestion(), MsgButtons::YesNoCancel,
+                                                      MsgIcon::Information);
         if (answer == MsgAnswer::Cancel)
             return;
         // A refused save keeps the window on this item with the user's
@@ -476,8 +479,8 @@ void frmItemProperties::Edited()
 
 bool frmItemProperties::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress &&
-        (watched == txtIDvTitle || watched == txtIDvAuthor || watched == txtIDvComment)) {
+    if (event->type() == QEvent::MouseButtonPress
+        && (watched == txtIDvTitle || watched == txtIDvAuthor || watched == txtIDvComment)) {
         UpdateRangeControls();
         cmdApply->setEnabled(true);
     }

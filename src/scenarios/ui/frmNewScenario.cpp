@@ -2,8 +2,8 @@
 
 #include "base/Dialogs.h"
 #include "scenarios/ScenarioStore.h"
-#include "scenarios/ui/frmConvertProperites.h"
 #include "scenarios/ui/ScenarioBoxes.h"
+#include "scenarios/ui/frmConvertProperites.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

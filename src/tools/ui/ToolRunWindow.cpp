@@ -1,8 +1,8 @@
 #include "tools/ui/ToolRunWindow.h"
 
+#include "base/AppPaths.h"
 #include "base/ui/FolderLink.h"
 #include "options/ui/WindowLook.h"
-#include "base/AppPaths.h"
 #include "scenarios/ui/ScenarioBoxes.h"
 #include "scenarios/ui/frmConvertProperites.h"
 
@@ -17,8 +17,7 @@ void SetLabelBold(QLabel *label, bool bold)
     label->setFont(font);
 }
 
-ToolRunWindow::ToolRunWindow(QWidget *mainWindow, const QString &caption, const QString &title,
-                               const QString &startText)
+ToolRunWindow::ToolRunWindow(QWidget *mainWindow, const QString &caption, const QString &title, const QString &startText)
     : RunWindow(mainWindow, caption, title, startText)
 {
 }
@@ -31,8 +30,8 @@ void ToolRunWindow::buildDestinationControls(QWidget *page)
     txtToPath->setMinimumWidth(320);
     cmdSelectPath = named(new QPushButton(QStringLiteral("...")), "cmdSelectPath", page);
     cmdSelectPath->setToolTip(QStringLiteral("Select a new directory"));
-    lblOpenDestinationDestinationFolder =
-        NewRunLink(page, "lblOpenDestinationDestinationFolder", QStringLiteral("Open destination folder"));
+    lblOpenDestinationDestinationFolder = NewRunLink(page, "lblOpenDestinationDestinationFolder",
+                                                     QStringLiteral("Open destination folder"));
     cboScens = new QComboBox(page);
     cboScens->setObjectName(QStringLiteral("cboScens"));
     cboScens->setMaxVisibleItems(50);

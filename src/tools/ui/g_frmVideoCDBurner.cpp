@@ -1,17 +1,17 @@
 #include "tools/ui/g_frmVideoCDBurner.h"
 
+#include "base/AppPaths.h"
 #include "base/ProductProfile.h"
+#include "base/Shell.h"
 #include "base/ui/FolderLink.h"
-#include "options/ui/WindowLook.h"
+#include "burner/AudioBurner.h"
+#include "engine/MediaEngine.h"
 #include "lists/ItemFormats.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ListsFolder.h"
-#include "base/AppPaths.h"
-#include "base/Shell.h"
-#include "burner/AudioBurner.h"
-#include "scenarios/DestinationNaming.h"
-#include "engine/MediaEngine.h"
+#include "options/ui/WindowLook.h"
 #include "run/ui/g_frmVideoConverter.h"
+#include "scenarios/DestinationNaming.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,7 +49,7 @@ QLabel *NewLabel(QWidget *page, const char *name, const QString &text)
 
 g_frmVideoCDBurner::g_frmVideoCDBurner(ItemsGrid &grid, QWidget *mainWindow)
     : RunWindow(mainWindow, QStringLiteral("Burn an Audio CD from Video Files"),
-                 QStringLiteral("Video To Audio CD Burner"), QStringLiteral("Start"))
+                QStringLiteral("Video To Audio CD Burner"), QStringLiteral("Start"))
     , m_grid(grid)
     , m_items(*grid.model())
 {
@@ -77,7 +77,8 @@ QWidget *g_frmVideoCDBurner::buildPropertiesPage()
     cboDrv = named(new QComboBox, "cboDrv", page);
     cboDrv->setMinimumWidth(280);
     cboSpeed = named(new QComboBox, "cboSpeed", page);
-    lblOpenDestinationDestinationFolder = NewRunLink(page, "lblOpenDestinationDestinationFolder", QStringLiteral("Browse with explorer"));
+    lblOpenDestinationDestinationFolder = NewRunLink(page, "lblOpenDestinationDestinationFolder",
+                                                     QStringLiteral("Browse with explorer"));
     lblOpenDestinationDestinationFolder->setToolTip(QStringLiteral("Browse with the explorer."));
     cmdOpenCD = named(new QPushButton(QStringLiteral("Open CD")), "cmdOpenCD", page);
     cmdClose = named(new QPushButton(QStringLiteral("Close CD")), "cmdClose", page);
@@ -261,9 +262,8 @@ void g_frmVideoCDBurner::itemState(int row, const QString &text, bool percent)
 
 void g_frmVideoCDBurner::driveControls(bool enabled)
 {
-    for (QWidget *w : {static_cast<QWidget *>(cboDrv), static_cast<QWidget *>(cboSpeed),
-                       static_cast<QWidget *>(cmdOpenCD), static_cast<QWidget *>(cmdClose),
-                       static_cast<QWidget *>(lblOpenDestinationDestinationFolder)})
+    for (QWidget *w : {static_cast<QWidget *>(cboDrv), static_cast<QWidget *>(cboSpeed), static_cast<QWidget *>(cmdOpenCD),
+                       static_cast<QWidget *>(cmdClose), static_cast<QWidget *>(lblOpenDestinationDestinationFolder)})
         w->setEnabled(enabled);
 }
 

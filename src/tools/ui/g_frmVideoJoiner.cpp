@@ -1,9 +1,9 @@
 #include "tools/ui/g_frmVideoJoiner.h"
 
 #include "base/ProductProfile.h"
-#include "options/ui/WindowLook.h"
-#include "lists/ItemsGrid.h"
 #include "engine/MediaEngine.h"
+#include "lists/ItemsGrid.h"
+#include "options/ui/WindowLook.h"
 #include "scenarios/ui/ScenarioBoxes.h"
 #include "scenarios/ui/frmConvertProperites.h"
 
@@ -18,7 +18,7 @@
 
 g_frmVideoJoiner::g_frmVideoJoiner(ItemsGrid &grid, const QString &listName, QWidget *mainWindow)
     : ToolRunWindow(mainWindow, QStringLiteral("Join and Merge many types of Video Files"),
-                     QStringLiteral("Video Joiner"), QStringLiteral("Join"))
+                    QStringLiteral("Video Joiner"), QStringLiteral("Join"))
     , m_items(*grid.model())
     , m_listName(listName)
 {

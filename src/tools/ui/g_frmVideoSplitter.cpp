@@ -2,11 +2,11 @@
 
 #include "base/ProductProfile.h"
 #include "base/ui/NumberKeyFilter.h"
-#include "options/ui/WindowLook.h"
+#include "engine/MediaEngine.h"
 #include "lists/ItemsGrid.h"
+#include "options/ui/WindowLook.h"
 #include "run/ItemsRunSource.h"
 #include "run/RunNumbers.h"
-#include "engine/MediaEngine.h"
 #include "scenarios/ui/ScenarioBoxes.h"
 #include "scenarios/ui/frmConvertProperites.h"
 
@@ -21,7 +21,7 @@
 
 g_frmVideoSplitter::g_frmVideoSplitter(ItemsGrid &grid, QWidget *mainWindow)
     : ToolRunWindow(mainWindow, QStringLiteral("Split and Cut many types of Video Files"),
-                     QStringLiteral("Video Splitter"), QStringLiteral("Start"))
+                    QStringLiteral("Video Splitter"), QStringLiteral("Start"))
     , m_grid(grid)
 {
     setObjectName(QStringLiteral("g_frmVideoSplitter"));
@@ -48,11 +48,13 @@ QWidget *g_frmVideoSplitter::buildPropertiesPage()
     buildDestinationControls(page);
     Label1 = named(new QLabel(QStringLiteral("Splitter Mode:")), "Label1", page);
     SetLabelBold(Label1, true);
-    ptnSplitByParts = named(new QRadioButton(QStringLiteral("Split to") + QString(25, QLatin1Char(' ')) + QStringLiteral("parts")),
+    ptnSplitByParts = named(new QRadioButton(QStringLiteral("Split to") + QString(25, QLatin1Char(' '))
+                                             + QStringLiteral("parts")),
                             "ptnSplitByParts", page);
     ptnSplitByParts->setChecked(true);
     txtSplitParts = named(new QLineEdit(QStringLiteral("6")), "txtSplitParts", page);
-    ptnSplitBySecs = named(new QRadioButton(QStringLiteral("Split each") + QString(20, QLatin1Char(' ')) + QStringLiteral("seconds")),
+    ptnSplitBySecs = named(new QRadioButton(QStringLiteral("Split each") + QString(20, QLatin1Char(' '))
+                                            + QStringLiteral("seconds")),
                            "ptnSplitBySecs", page);
     txtSplitSecs = named(new QLineEdit(QStringLiteral("60")), "txtSplitSecs", page);
     for (QLineEdit *box : {txtSplitParts, txtSplitSecs}) {

@@ -1,7 +1,7 @@
 #include "base/PathHistory.h"
 #include "base/ProductProfile.h"
-#include "base/ui/FolderLink.h"
 #include "base/TextFiles.h"
+#include "base/ui/FolderLink.h"
 #include "support/TestEnvironment.h"
 
 #include <QComboBox>

@@ -1,10 +1,10 @@
-#include "capture/ui/g_frmCamera.h"
 #include "base/ProductProfile.h"
-#include "lists/ItemsGrid.h"
 #include "base/UserSettings.h"
 #include "capture/CameraSession.h"
 #include "capture/ui/CameraDialogs.h"
 #include "capture/ui/cVidCam.h"
+#include "capture/ui/g_frmCamera.h"
+#include "lists/ItemsGrid.h"
 #include "support/MediaFixtures.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
@@ -314,8 +314,8 @@ private slots:
         QCOMPARE(dialogs.asked.at(0).text, QStringLiteral("Save as AVI file"));
         QCOMPARE(dialogs.asked.at(0).filter, QStringLiteral("Audio Video Interleave (*.avi)"));
         if (exists)
-            QCOMPARE(dialogs.messages(),
-                     QStringList{QStringLiteral("The file ") + path + QStringLiteral(" is already exists, overwrite it?")});
+            QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("The file ") + path
+                                                     + QStringLiteral(" is already exists, overwrite it?")});
         QCOMPARE(w.txtFile->text(), result.isEmpty() ? before : env.path(result));
     }
 

@@ -1,6 +1,6 @@
+#include "base/ProductProfile.h"
 #include "capture/ui/g_frmCamera.h"
 #include "capture/ui/g_frmMicRecorder.h"
-#include "base/ProductProfile.h"
 #include "core/ui/MainCommands.h"
 #include "core/ui/Startup.h"
 #include "core/ui/frmMain.h"

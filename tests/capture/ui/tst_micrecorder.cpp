@@ -1,9 +1,9 @@
-#include "capture/ui/g_frmMicRecorder.h"
 #include "base/ProductProfile.h"
-#include "lists/ItemsGrid.h"
 #include "capture/WaveFile.h"
 #include "capture/ui/cWave.h"
+#include "capture/ui/g_frmMicRecorder.h"
 #include "engine/MediaEngine.h"
+#include "lists/ItemsGrid.h"
 #include "support/PulseServer.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
@@ -11,16 +11,16 @@
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QAudioDevice>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QAudioDevice>
 #include <QMediaDevices>
-#include <QScopeGuard>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QtEndian>
 #include <QtTest>
@@ -32,10 +32,10 @@ namespace {
 PulseServer *g_pulse = nullptr;
 bool g_pulseUp = false;
 
-#define REQUIRE_SOUND_SERVER()                                                                              \
-    do {                                                                                                    \
-        if (!g_pulseUp)                                                                                     \
-            QSKIP(qPrintable(QStringLiteral("needs a private PulseAudio server: ") + g_pulse->error()));     \
+#define REQUIRE_SOUND_SERVER()                                                                                         \
+    do {                                                                                                               \
+        if (!g_pulseUp)                                                                                                \
+            QSKIP(qPrintable(QStringLiteral("needs a private PulseAudio server: ") + g_pulse->error()));               \
     } while (0)
 
 struct SignalFacts
@@ -380,8 +380,8 @@ private slots:
         QCOMPARE(dialogs.asked.at(0).text, QStringLiteral("Save as WAV file"));
         QCOMPARE(dialogs.asked.at(0).filter, QStringLiteral("Audio Wav File (*.wav)"));
         if (exists) {
-            QCOMPARE(dialogs.messages(),
-                     QStringList{QStringLiteral("The file ") + path + QStringLiteral(" is already exists, overwrite it?")});
+            QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("The file ") + path
+                                                     + QStringLiteral(" is already exists, overwrite it?")});
             QVERIFY(dialogs.asked.at(1).buttons == MsgButtons::YesNo);
         }
         QCOMPARE(w.txtAudioFile->text(), result.isEmpty() ? before : env.path(result));

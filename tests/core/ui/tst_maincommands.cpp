@@ -1,11 +1,11 @@
-#include "core/ui/MainCommands.h"
+#include "base/AppPaths.h"
 #include "base/ProductProfile.h"
+#include "core/ui/MainCommands.h"
 #include "lists/ItemsGrid.h"
 #include "options/OptionsRecord.h"
-#include "base/AppPaths.h"
+#include "run/ui/g_frmVideoConverter.h"
 #include "scenarios/ScenarioStore.h"
 #include "scenarios/ui/frmItemProperties.h"
-#include "run/ui/g_frmVideoConverter.h"
 #include "support/RecordingPower.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
@@ -191,7 +191,8 @@ private slots:
         f.cboScens->addItem(QStringLiteral("A General"));
         f.dialogs.openAnswers << QStringList{f.file(QStringLiteral("clip.avi"))};
         f.commands->cmdConvert_Click();
-        QCOMPARE(f.dialogs.messages().value(0), QStringLiteral("The video files list is empty.") + QString(48, QLatin1Char(' ')));
+        QCOMPARE(f.dialogs.messages().value(0),
+                 QStringLiteral("The video files list is empty.") + QString(48, QLatin1Char(' ')));
         QCOMPARE(f.grid.Rows(), 1);
         bool started = false;
         for (const auto &engine : ScriptedEngine::created())

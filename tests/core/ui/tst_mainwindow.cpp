@@ -1,25 +1,25 @@
+#include "base/AppPaths.h"
+#include "base/ProductProfile.h"
+#include "base/RegFile.h"
+#include "core/ui/MainCommands.h"
 #include "core/ui/Startup.h"
 #include "core/ui/frmMain.h"
+#include "lists/ItemsGrid.h"
 #include "lists/ui/GridColumnWidths.h"
 #include "lists/ui/GridInfoModel.h"
-#include "lists/ItemsGrid.h"
 #include "lists/ui/frmNotes.h"
 #include "options/OptionsRecord.h"
 #include "options/ui/frmOptions.h"
-#include "base/ProductProfile.h"
-#include "core/ui/MainCommands.h"
-#include "support/ScriptedBurner.h"
-#include "support/ScriptedDialogs.h"
-#include "support/ScriptedEngine.h"
+#include "run/ui/g_frmVideoConverter.h"
+#include "scenarios/ScenarioStore.h"
 #include "support/MediaFixtures.h"
 #include "support/RecordingPower.h"
 #include "support/RecordingShell.h"
-#include "scenarios/ScenarioStore.h"
-#include "run/ui/g_frmVideoConverter.h"
-#include "tools/ui/g_frmVideoCDBurner.h"
-#include "base/AppPaths.h"
-#include "base/RegFile.h"
+#include "support/ScriptedBurner.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
+#include "tools/ui/g_frmVideoCDBurner.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,14 +29,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
-#include <QPushButton>
-#include <QUrl>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -78,10 +78,7 @@ private:
         g_bExiting = false;
     }
     // The window position of a child, in twips.
-    static QPoint twipsPos(QWidget *window, QWidget *child)
-    {
-        return child->mapTo(window, QPoint(0, 0)) * 15;
-    }
+    static QPoint twipsPos(QWidget *window, QWidget *child) { return child->mapTo(window, QPoint(0, 0)) * 15; }
 
 private slots:
     void cleanup() { closeAll(); }
@@ -240,10 +237,11 @@ private slots:
         QVERIFY(QFile::exists(list));
         QCOMPARE(main->itemsGrid()->sListFile, list);
         QCOMPARE(main->cGrid1->model(), main->itemsGrid()->model());
-        for (const char *name : {"cTreeView1", "picResizer", "picTitle", "picEmptyMsg", "PicControl", "picScreen",
-                                 "cGridInfo", "picButtom", "txtToPath", "cmdSelectPath", "cboScens", "cmdEditScen",
-                                 "cmdConvert", "cmdAbort", "cmdWizard", "cStatusBar1", "prgStatus", "tlbrList",
-                                 "tlbrProjects", "tlbrPlayButtons", "lblAddorDrag"})
+        for (const char *name :
+             {"cTreeView1",   "picResizer",      "picTitle",    "picEmptyMsg",   "PicControl", "picScreen",
+              "cGridInfo",    "picButtom",       "txtToPath",   "cmdSelectPath", "cboScens",   "cmdEditScen",
+              "cmdConvert",   "cmdAbort",        "cmdWizard",   "cStatusBar1",   "prgStatus",  "tlbrList",
+              "tlbrProjects", "tlbrPlayButtons", "lblAddorDrag"})
             QVERIFY2(main->findChild<QWidget *>(QLatin1String(name)), name);
         QVERIFY(main->findChild<QProgressBar *>(QStringLiteral("prgStatus"))->isHidden());
         QVERIFY(!main->findChild<QWidget *>(QStringLiteral("picEmptyMsg"))->isHidden());
@@ -307,8 +305,10 @@ private slots:
             QFile f(source);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("x");
-            bytes += "<ITEM><Inc>1</Inc><Type>2</Type><Item Name>" + QByteArray(name) + "</Item Name><Time>00:01:00"
-                     "</Time><Source>" + source.toUtf8() + "</Source></ITEM>";
+            bytes += "<ITEM><Inc>1</Inc><Type>2</Type><Item Name>" + QByteArray(name)
+                     + "</Item Name><Time>00:01:00"
+                       "</Time><Source>"
+                     + source.toUtf8() + "</Source></ITEM>";
         }
         QFile list(folder + QStringLiteral("Main.flst"));
         QVERIFY(list.open(QIODevice::WriteOnly));

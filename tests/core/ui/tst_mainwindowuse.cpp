@@ -2,6 +2,7 @@
 // button, Convert with the add menu, readable columns, the window on a small
 // screen, the layout after the options, keys and focus, hot tracking, links
 // and the notice at the end of a run.
+#include "base/AppPaths.h"
 #include "base/ProductProfile.h"
 #include "base/RegistryRoutines.h"
 #include "core/ui/MainCommands.h"
@@ -12,9 +13,8 @@
 #include "lists/ui/ProgressDelegate.h"
 #include "options/OptionsRecord.h"
 #include "options/ui/frmOptions.h"
-#include "base/AppPaths.h"
-#include "scenarios/ScenarioStore.h"
 #include "run/ui/g_frmVideoConverter.h"
+#include "scenarios/ScenarioStore.h"
 #include "support/RecordingNotifications.h"
 #include "support/RecordingPower.h"
 #include "support/RecordingShell.h"
@@ -61,9 +61,9 @@ const SampleItem kSamples[] = {
 
 QByteArray record(const QString &source, const SampleItem &item)
 {
-    return "<ITEM><Inc>1</Inc><Type>2</Type><Item Name>" + QByteArray(item.name) + "</Item Name><Time>"
-           + item.time + "</Time><Size>" + item.size + "</Size><Progress>" + item.progress + "</Progress><Source>"
-           + source.toUtf8() + "</Source><Range>" + item.range + "</Range><RangeAll>1</RangeAll>"
+    return "<ITEM><Inc>1</Inc><Type>2</Type><Item Name>" + QByteArray(item.name) + "</Item Name><Time>" + item.time
+           + "</Time><Size>" + item.size + "</Size><Progress>" + item.progress + "</Progress><Source>" + source.toUtf8()
+           + "</Source><Range>" + item.range + "</Range><RangeAll>1</RangeAll>"
            + "<VidCodec>mpeg4</VidCodec><VidResolution>1920x1080</VidResolution><VidFPS>29.97</VidFPS>"
            + "<VidBitrate>1411 kb/s</VidBitrate><AudCodec>mp3</AudCodec><AudSamples>44100 Hz</AudSamples>"
            + "<AudBitrate>192 kb/s</AudBitrate></ITEM>";
@@ -324,7 +324,6 @@ private slots:
         const int progress = ItemCol::Progress - 1;
         QVERIFY(grid->columnViewportPosition(progress) + grid->columnWidth(progress) >= grid->viewport()->width());
 
-
         QTableView *info = main->cGridInfo;
         const QFontMetrics infoMetrics(info->font());
         for (const QString &label : GridInfoModel::PropertyNames())
@@ -376,12 +375,11 @@ private slots:
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main));
         const QRect area = main->screen()->availableGeometry();
-        QTRY_VERIFY2(area.contains(main->frameGeometry()),
-                     qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                    .arg(main->frameGeometry().x())
-                                    .arg(main->frameGeometry().y())
-                                    .arg(main->frameGeometry().width())
-                                    .arg(main->frameGeometry().height())));
+        QTRY_VERIFY2(area.contains(main->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                          .arg(main->frameGeometry().x())
+                                                                          .arg(main->frameGeometry().y())
+                                                                          .arg(main->frameGeometry().width())
+                                                                          .arg(main->frameGeometry().height())));
         // A window moved off the screen comes back when shown again.
         main->hide();
         main->move(area.right() + 200, area.bottom() + 200);
@@ -525,8 +523,8 @@ private slots:
         frmMain *main = startActive();
         QVERIFY(main);
         main->cGrid1->setFocus();
-        const QList<QWidget *> order = {main->txtToPath,   main->cmdSelectPath, main->cboScens, main->cmdEditScen,
-                                        main->cmdConvert,  main->cmdAbort,      main->cmdWizard, main->cGrid1};
+        const QList<QWidget *> order = {main->txtToPath,  main->cmdSelectPath, main->cboScens,  main->cmdEditScen,
+                                        main->cmdConvert, main->cmdAbort,      main->cmdWizard, main->cGrid1};
         for (QWidget *expected : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(focusOwner(), expected);

@@ -1,3 +1,4 @@
+#include "base/AppPaths.h"
 #include "base/ProductProfile.h"
 #include "base/RegistryRoutines.h"
 #include "core/ui/Startup.h"
@@ -7,7 +8,6 @@
 #include "options/ui/frmOptions.h"
 #include "scenarios/ScenarioStore.h"
 #include "scenarios/ui/frmConvertProperites.h"
-#include "base/AppPaths.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 

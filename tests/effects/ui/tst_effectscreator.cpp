@@ -22,8 +22,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMenu>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -166,8 +166,8 @@ private slots:
         Fixture f;
         writeFile(f.env.path(QStringLiteral("empty.avi")), QByteArray());
         const QStringList paths = f.clips({QStringLiteral("a.avi"), QStringLiteral("b c.mkv")});
-        f.dialogs.openAnswers << (paths + QStringList{f.env.path(QStringLiteral("empty.avi")),
-                                                      f.env.path(QStringLiteral("none.avi"))});
+        f.dialogs.openAnswers
+            << (paths + QStringList{f.env.path(QStringLiteral("empty.avi")), f.env.path(QStringLiteral("none.avi"))});
         f.creator->tlbrTop_ButtonClick(0);
         QCOMPARE(f.dialogs.asked.first().text, QStringLiteral("Add video files"));
         QCOMPARE(f.videoPaths(), paths);
@@ -267,8 +267,7 @@ private slots:
         QCOMPARE(f.logic().effects()->Line(2), QStringLiteral("FadeOut (videoclip, 9, color=0, fps=25)"));
 
         const QModelIndex first = f.creator->cGrid2->model()->index(0, 1);
-        QTest::mouseClick(f.creator->cGrid2->viewport(), Qt::LeftButton, {},
-                          f.creator->cGrid2->visualRect(first).center());
+        QTest::mouseClick(f.creator->cGrid2->viewport(), Qt::LeftButton, {}, f.creator->cGrid2->visualRect(first).center());
         QTest::mouseDClick(f.creator->cGrid2->viewport(), Qt::LeftButton, {},
                            f.creator->cGrid2->visualRect(first).center());
         filters = f.creator->Filters();
@@ -363,11 +362,11 @@ private slots:
         QTest::addColumn<int>("helpPages");
         const QString question = QStringLiteral("AviSynth is not installed on this machine. The AVS script file may not "
                                                 "be converted by the program. \r\n\r\nClick OK for more details...");
-        QTest::newRow("empty video list") << true << false << int(MsgAnswer::OK) << QStringList{"Files list is empty."}
-                                          << 0;
+        QTest::newRow("empty video list")
+            << true << false << int(MsgAnswer::OK) << QStringList{"Files list is empty."} << 0;
         QTest::newRow("no reader, OK") << false << true << int(MsgAnswer::OK) << QStringList{question} << 1;
-        QTest::newRow("no reader, Cancel goes on") << false << false << int(MsgAnswer::Cancel)
-                                                   << QStringList{question, "Files list is empty."} << 0;
+        QTest::newRow("no reader, Cancel goes on")
+            << false << false << int(MsgAnswer::Cancel) << QStringList{question, "Files list is empty."} << 0;
     }
     void addRefusals()
     {
@@ -431,7 +430,8 @@ private slots:
         frmMain *main = MainWindow();
         QVERIFY(main);
         QCOMPARE(g_lAvsCreator, 1);
-        QVERIFY(main->Commands()->SubMenu(QStringLiteral("mnuTools"))
+        QVERIFY(main->Commands()
+                    ->SubMenu(QStringLiteral("mnuTools"))
                     ->actions()
                     .contains(main->Commands()->Entry(QStringLiteral("Video Effects (VOZ Uvoviza)"))));
         for (const char *key : {"Video Effects (VOZ Uvoviza)", "AddWithEffects"}) {
@@ -451,7 +451,8 @@ private slots:
             const QString clip = env.path(QStringLiteral("v.avi"));
             writeFile(clip, "clip");
             const QString script = env.path(QStringLiteral("s.avs"));
-            QVERIFY(AvsScript::WriteScriptFile(script, AvsScript::CreateAVS({clip}, {QStringLiteral("Reverse (videoclip)")}, false)));
+            QVERIFY(AvsScript::WriteScriptFile(script, AvsScript::CreateAVS({clip}, {QStringLiteral("Reverse (videoclip)")},
+                                                                            false)));
             main->AddDroppedFiles({script});
             QCOMPARE(main->itemsGrid()->Rows(), 1);
             main->itemsGrid()->SelectRow(1);

@@ -3,6 +3,7 @@
 // script into the main list, and Convert turns it into a file whose
 // pictures show the effects, all through the real engine.
 
+#include "base/AppPaths.h"
 #include "base/ProductProfile.h"
 #include "core/ui/MainCommands.h"
 #include "core/ui/Startup.h"
@@ -13,9 +14,8 @@
 #include "effects/ui/gavs_frmMain.h"
 #include "lists/ItemsGrid.h"
 #include "options/ui/frmOptions.h"
-#include "base/AppPaths.h"
-#include "scenarios/ScenarioStore.h"
 #include "run/ui/g_frmVideoConverter.h"
+#include "scenarios/ScenarioStore.h"
 #include "support/MediaFixtures.h"
 #include "support/RecordingPower.h"
 #include "support/RecordingShell.h"
@@ -116,7 +116,8 @@ private slots:
 
         const QString out = env.path(QStringLiteral("out/"));
         main->txtToPath->setEditText(out);
-        main->cboScens->setCurrentIndex(main->cboScens->findText(QStringLiteral("Video AVI - Audio Video Interleave (DIVX)")));
+        main->cboScens->setCurrentIndex(
+            main->cboScens->findText(QStringLiteral("Video AVI - Audio Video Interleave (DIVX)")));
         QVERIFY(main->cboScens->currentIndex() >= 0);
         QTest::mouseClick(main->cmdConvert, Qt::LeftButton); // the missing folder is created on Yes
         QVERIFY(LoadedConverter());
@@ -153,7 +154,9 @@ private slots:
         QFile file(script);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QStringLiteral("#The files:\r\nFile1 = Directshowsource(\"%1\")\r\nvideoclip = File1\r\n"
-                                  "return videoclip\r\n").arg(clip).toUtf8());
+                                  "return videoclip\r\n")
+                       .arg(clip)
+                       .toUtf8());
         file.close();
 
         QCOMPARE(Startup::start(QString()), -1);
@@ -166,7 +169,8 @@ private slots:
         const QString out = env.path(QStringLiteral("out/"));
         QVERIFY(QDir().mkpath(out));
         main->txtToPath->setEditText(out);
-        main->cboScens->setCurrentIndex(main->cboScens->findText(QStringLiteral("Video AVI - Audio Video Interleave (DIVX)")));
+        main->cboScens->setCurrentIndex(
+            main->cboScens->findText(QStringLiteral("Video AVI - Audio Video Interleave (DIVX)")));
         QTest::mouseClick(main->cmdConvert, Qt::LeftButton);
         QVERIFY(LoadedConverter());
         const QPlainTextEdit *txtLog = LoadedConverter()->findChild<QPlainTextEdit *>(QStringLiteral("txtLog"));

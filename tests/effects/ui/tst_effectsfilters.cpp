@@ -9,12 +9,12 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QTreeWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QToolTip>
+#include <QTreeWidget>
 #include <QtTest>
 
 using Fields = QMap<QString, QString>;
@@ -55,11 +55,13 @@ private slots:
         QTest::newRow("turn right") << "Rotates" << "ptnTurnRight" << Fields{} << "TurnRight (videoclip)" << 21;
         QTest::newRow("subtitle Hi") << "SubTitle" << "" << Fields{{"txtSubTitleText", "Hi"}}
                                      << "Subtitle (videoclip, \"Hi\")" << 22;
-        QTest::newRow("subtitle example") << "SubTitle" << ""
-                                          << Fields{{"txtSubTitleText", "Hello"}, {"txtSubTitleX", "10"},
-                                                    {"txtSubTitleFont", "Arial"}, {"txtSubTitleColor", "16777215"}}
-                                          << "Subtitle (videoclip, \"Hello\", x=10, font=\"Arial\", text_color=16777215)"
-                                          << 22;
+        QTest::newRow("subtitle example")
+            << "SubTitle" << ""
+            << Fields{{"txtSubTitleText", "Hello"},
+                      {"txtSubTitleX", "10"},
+                      {"txtSubTitleFont", "Arial"},
+                      {"txtSubTitleColor", "16777215"}}
+            << "Subtitle (videoclip, \"Hello\", x=10, font=\"Arial\", text_color=16777215)" << 22;
         QTest::newRow("reverse") << "Reverse" << "" << Fields{} << "Reverse (videoclip)" << 23;
         QTest::newRow("flip vertical") << "Flip" << "ptnFlipVertical" << Fields{} << "FlipVertical (videoclip)" << 24;
         QTest::newRow("borders") << "Borders" << "" << Fields{{"txtBroderTop", "12"}, {"txtBroderColor", "255"}}
@@ -221,8 +223,8 @@ private slots:
         QCOMPARE(edit->VisiblePage(), QStringLiteral("Rotates"));
         QVERIFY(edit->option(QStringLiteral("ptnTurnRight"))->isChecked());
         edit->cmdOK->click();
-        QCOMPARE(creator.effects()->Lines(), (QStringList{"Reverse (videoclip)", "TurnRight (videoclip)",
-                                                          "Blur (videoclip, 1)"}));
+        QCOMPARE(creator.effects()->Lines(),
+                 (QStringList{"Reverse (videoclip)", "TurnRight (videoclip)", "Blur (videoclip, 1)"}));
         QCOMPARE(creator.effects()->Icon(2), 21);
 
         creator.effects()->SelectRow(3);
@@ -240,8 +242,8 @@ private slots:
         moved->box(QStringLiteral("txtBlurAmount"))->setText(QStringLiteral("-1"));
         creator.effects()->SelectRow(1);
         moved->cmdOK->click();
-        QCOMPARE(creator.effects()->Lines(), (QStringList{"Blur (videoclip, -1)", "TurnRight (videoclip)",
-                                                          "Blur (videoclip, 1)"}));
+        QCOMPARE(creator.effects()->Lines(),
+                 (QStringList{"Blur (videoclip, -1)", "TurnRight (videoclip)", "Blur (videoclip, 1)"}));
     }
 
     // The AudioDub page sets the creator's AudioDubEx choice on OK and shows

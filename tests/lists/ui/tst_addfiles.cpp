@@ -1,8 +1,8 @@
 #include "base/ProductProfile.h"
+#include "base/UserSettings.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ui/frmStat.h"
 #include "options/OptionsRecord.h"
-#include "base/UserSettings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
@@ -107,9 +107,10 @@ private slots:
         // empty file silently; the new file is still added.
         dialogs.answers << MsgAnswer::No << MsgAnswer::OK;
         QCOMPARE(AddVideoFilesToList({a, empty, text, b}, &grid, nullptr, &engine), 1);
-        QCOMPARE(dialogs.messages(),
-                 (QStringList{QStringLiteral("The file: '") + a + QStringLiteral("' is already exists.\r\n\r\nAdd it anyway?"),
-                              QStringLiteral("Cannot add: \r\n") + text + QStringLiteral("\r\n\r\nFormat is not supported.")}));
+        QCOMPARE(dialogs.messages(), (QStringList{QStringLiteral("The file: '") + a
+                                                      + QStringLiteral("' is already exists.\r\n\r\nAdd it anyway?"),
+                                                  QStringLiteral("Cannot add: \r\n") + text
+                                                      + QStringLiteral("\r\n\r\nFormat is not supported.")}));
         QCOMPARE(dialogs.asked[0].buttons, MsgButtons::YesNoCancel);
         QCOMPARE(dialogs.asked[1].buttons, MsgButtons::OKCancel);
         QCOMPARE(grid.Rows(), 2);

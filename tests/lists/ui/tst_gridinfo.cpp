@@ -1,5 +1,5 @@
-#include "lists/ui/GridInfoModel.h"
 #include "lists/ItemsGrid.h"
+#include "lists/ui/GridInfoModel.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>

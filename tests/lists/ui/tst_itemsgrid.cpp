@@ -1,14 +1,14 @@
 #include "lists/ItemsGrid.h"
-#include "lists/ui/ItemsGridView.h"
 #include "lists/ui/GridColumnWidths.h"
+#include "lists/ui/ItemsGridView.h"
 #include "lists/ui/ProgressDelegate.h"
 
 #include <QFile>
 #include <QHeaderView>
-#include <QTableView>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -181,15 +181,13 @@ private slots:
     void removeMultiRowSelection()
     {
         ItemsGrid grid;
-        fill(grid, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
-                    QStringLiteral("e")});
+        fill(grid,
+             {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")});
         QSignalSpy status(&grid, &ItemsGrid::statusText);
         QSignalSpy removing(&grid, &ItemsGrid::removingSource);
         grid.SelectRow(2);
-        grid.selectionModel()->select(grid.model()->index(3, 0),
-                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        grid.selectionModel()->select(grid.model()->index(4, 0),
-                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        grid.selectionModel()->select(grid.model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        grid.selectionModel()->select(grid.model()->index(4, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QCOMPARE(grid.SelectedRows(), QList<int>({2, 4, 5}));
         grid.RemoveSelectedItems();
         QCOMPARE(names(grid), QStringList({QStringLiteral("a"), QStringLiteral("c")}));

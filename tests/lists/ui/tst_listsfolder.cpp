@@ -1,7 +1,6 @@
+#include "base/AppPaths.h"
 #include "lists/ListsFolder.h"
 #include "lists/ui/g_frmDirProperties.h"
-#include "base/AppPaths.h"
-
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
@@ -104,9 +103,8 @@ private slots:
         touch(dir.filePath(QStringLiteral("notes.txt")));
         touch(dir.filePath(QStringLiteral("upper.FLST")));
         QDir(dir.path()).mkdir(QStringLiteral("folder.flst"));
-        QCOMPARE(texts(ScanListsFolder(dir.path())),
-                 QStringList({QStringLiteral("Alpha"), QStringLiteral("myoldlist"), QStringLiteral("upper"),
-                              QStringLiteral("zeta")}));
+        QCOMPARE(texts(ScanListsFolder(dir.path())), QStringList({QStringLiteral("Alpha"), QStringLiteral("myoldlist"),
+                                                                  QStringLiteral("upper"), QStringLiteral("zeta")}));
     }
 
     // Names that merely contain ".flst" are backups or other files, never

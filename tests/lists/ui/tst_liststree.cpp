@@ -1,7 +1,6 @@
 #include "lists/ItemsGrid.h"
 #include "lists/ui/ListsTree.h"
 #include "lists/ui/g_frmDirProperties.h"
-
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 

@@ -1,5 +1,4 @@
 #include "lists/ui/frmNotes.h"
-
 #include "support/FailingFileLayer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
@@ -115,8 +114,7 @@ private slots:
         QCOMPARE(window.Text1->toPlainText(), QStringLiteral("typed while the disk was full"));
         QCOMPARE(fileBytes(NotesFile::Path()), QByteArray("old notes\r\n"));
         QCOMPARE(dialogs.messages().size(), 1);
-        QVERIFY2(dialogs.messages().first().startsWith(
-                     QStringLiteral("Could not save the notes: no space left on device.")),
+        QVERIFY2(dialogs.messages().first().startsWith(QStringLiteral("Could not save the notes: no space left on device.")),
                  qPrintable(dialogs.messages().first()));
         window.close(); // room again
         QVERIFY(!window.isVisible());

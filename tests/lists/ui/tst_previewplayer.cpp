@@ -5,15 +5,15 @@
 
 #include "base/ProductProfile.h"
 #include "core/ui/MainCommands.h"
-#include "lists/ui/PreviewPlayer.h"
 #include "core/ui/Startup.h"
 #include "core/ui/frmMain.h"
 #include "lists/ItemsGrid.h"
+#include "lists/ui/PreviewPlayer.h"
 #include "options/OptionsRecord.h"
 #include "options/ui/frmOptions.h"
+#include "player/ui/ExternalPlayerWindow.h"
 #include "player/ui/PlaybackObject.h"
 #include "player/ui/cMoviePlayer.h"
-#include "player/ui/ExternalPlayerWindow.h"
 #include "support/MediaFixtures.h"
 #include "support/PulseNullSink.h"
 #include "support/ScriptedDialogs.h"
@@ -353,8 +353,7 @@ private slots:
         QCOMPARE(m_main->Slider1->maximum(), 4);
         QVERIFY(player()->Timer3->isActive());
         QCOMPARE(player()->Timer3->interval(), 300);
-        QTRY_VERIFY_WITH_TIMEOUT(movie->Status().startsWith(QStringLiteral("Playin"))
-                                     || !movie->LastError().isEmpty(),
+        QTRY_VERIFY_WITH_TIMEOUT(movie->Status().startsWith(QStringLiteral("Playin")) || !movie->LastError().isEmpty(),
                                  5000);
         if (!movie->LastError().isEmpty())
             QSKIP(qPrintable(QStringLiteral("the desktop's playback stack cannot play here (GStreamer plug-ins "

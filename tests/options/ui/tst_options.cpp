@@ -1,10 +1,10 @@
+#include "base/AppPaths.h"
 #include "base/PathHistory.h"
 #include "base/ProductProfile.h"
 #include "base/RegistryRoutines.h"
 #include "core/ui/frmMain.h"
 #include "options/OptionsRecord.h"
 #include "options/ui/frmOptions.h"
-#include "base/AppPaths.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
@@ -88,9 +88,9 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(guard.isNull()); // OK unloads the window
 
-        for (const char *name : {"chkDisplayPlayer", "chkDisplayGridHotTrack", "chkDisplayTitle", "chkDisplayGridLine",
-                                 "chkCloseAddWindowAfterAddingFiles", "chkDisplaySplash", "chkOpenAddMenu",
-                                 "VideoPlayerMode"})
+        for (const char *name :
+             {"chkDisplayPlayer", "chkDisplayGridHotTrack", "chkDisplayTitle", "chkDisplayGridLine",
+              "chkCloseAddWindowAfterAddingFiles", "chkDisplaySplash", "chkOpenAddMenu", "VideoPlayerMode"})
             QCOMPARE(stored("General", name), QStringLiteral("1"));
         QCOMPARE(stored("General", "picColor"), QStringLiteral("255"));
         QCOMPARE(stored("General", "picTextColor"), QStringLiteral("65280"));

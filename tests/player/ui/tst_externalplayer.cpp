@@ -1,8 +1,8 @@
 // The built-in player in windows: the playback object painting into a
 // window with sound on a (null) device, and the separate player window.
 
-#include "player/ui/PlaybackObject.h"
 #include "player/ui/ExternalPlayerWindow.h"
+#include "player/ui/PlaybackObject.h"
 #include "support/MediaFixtures.h"
 #include "support/PulseNullSink.h"
 #include "support/TestEnvironment.h"

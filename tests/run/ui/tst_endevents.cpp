@@ -1,11 +1,11 @@
 #include "options/OptionsRecord.h"
+#include "run/EndEvents.h"
+#include "run/mdlShutDown.h"
+#include "run/ui/frmTurnOff.h"
 #include "support/RecordingPower.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
-#include "run/EndEvents.h"
-#include "run/ui/frmTurnOff.h"
-#include "run/mdlShutDown.h"
 
 #include <QApplication>
 #include <QLabel>

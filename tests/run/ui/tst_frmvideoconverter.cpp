@@ -1,19 +1,19 @@
 #include "base/ProductProfile.h"
+#include "base/TextFiles.h"
 #include "lists/ItemsGrid.h"
 #include "options/OptionsRecord.h"
-#include "base/TextFiles.h"
+#include "run/EndEvents.h"
+#include "run/ui/frmTurnOff.h"
+#include "run/ui/g_frmVideoConverter.h"
 #include "scenarios/ScenarioSettings.h"
 #include "scenarios/ScenarioStore.h"
-#include "scenarios/ui/frmConvertProperites.h"
-#include "run/ui/g_frmVideoConverter.h"
 #include "scenarios/ui/ScenarioBoxes.h"
+#include "scenarios/ui/frmConvertProperites.h"
 #include "support/RecordingPower.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
-#include "run/EndEvents.h"
-#include "run/ui/frmTurnOff.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -122,7 +122,7 @@ private slots:
         QVERIFY(WriteMainScen(QStringLiteral("B Other")));
         g_frmVideoConverter w(*grid, mainWindow);
         QCOMPARE(LogTexts(w.txtLog), QStringList({QStringLiteral("Loading properties..."), QStringLiteral("Ready."),
-                                                   QStringLiteral("3 items to convert.")}));
+                                                  QStringLiteral("3 items to convert.")}));
         QCOMPARE(w.lblProgressTotal->text(), QStringLiteral("Total (0/3)"));
         QCOMPARE(w.windowTitle(), QStringLiteral("(0 %) ") + ApplicationTitle());
         QCOMPARE(w.txtToPath->currentText(), env->home() + QStringLiteral("/"));
@@ -306,11 +306,13 @@ private slots:
         // Empty list: the message, then the add offer; nothing starts when it adds nothing.
         QVERIFY(!ConvertCommand(*grid, mainWindow, QStringLiteral("B Other"), dest, [&adds] { ++adds; }));
         QCOMPARE(adds, 1);
-        QCOMPARE(dlg->messages(), QStringList{QStringLiteral("The video files list is empty.") + QString(48, QLatin1Char(' '))});
+        QCOMPARE(dlg->messages(),
+                 QStringList{QStringLiteral("The video files list is empty.") + QString(48, QLatin1Char(' '))});
         QVERIFY(!LoadedConverter());
 
         // Files added there start the run at once, in a hidden converter.
-        g_frmVideoConverter *w = ConvertCommand(*grid, mainWindow, QStringLiteral("B Other"), dest, [this] { addItems(1); });
+        g_frmVideoConverter *w = ConvertCommand(*grid, mainWindow, QStringLiteral("B Other"), dest,
+                                                [this] { addItems(1); });
         QVERIFY(w);
         QVERIFY(!w->isVisible());
         QVERIFY(w->isRunning());
@@ -326,7 +328,8 @@ private slots:
         const QString second = env->path(QStringLiteral("second/"));
         QDir().mkpath(second);
         QCOMPARE(ConvertCommand(*grid, mainWindow, QStringLiteral("A General"), second, {}), w);
-        QCOMPARE(engineOf(*w)->jobs.last().value(QStringLiteral("OutputFile")).toString(), second + QStringLiteral("clip1.mp4"));
+        QCOMPARE(engineOf(*w)->jobs.last().value(QStringLiteral("OutputFile")).toString(),
+                 second + QStringLiteral("clip1.mp4"));
         engineOf(*w)->finish();
         QVERIFY(!w->isRunning());
         delete w;

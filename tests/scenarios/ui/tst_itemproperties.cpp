@@ -1,9 +1,9 @@
 #include "lists/ItemsGrid.h"
-#include "player/ui/ExternalPlayerWindow.h"
 #include "lists/ListFile.h"
+#include "player/ui/ExternalPlayerWindow.h"
 #include "run/ConversionRun.h"
-#include "scenarios/ItemProperties.h"
 #include "run/ItemsRunSource.h"
+#include "scenarios/ItemProperties.h"
 #include "scenarios/ui/frmItemProperties.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
@@ -135,19 +135,18 @@ private slots:
                                  << Cells("00:01:00 - 00:02:30", "0", "60", "90", "");
         QTest::newRow("by time, one second") << RangeKind::ByTime << T("01:59:59") << T("02:00:00") << ""
                                              << Refusal::None << Cells("01:59:59 - 02:00:00", "0", "7199", "1", "");
-        QTest::newRow("start equals end") << RangeKind::ByTime << T("00:01:00") << T("00:01:00") << ""
-                                          << Refusal::StartNotBeforeUntil << kReset;
+        QTest::newRow("start equals end")
+            << RangeKind::ByTime << T("00:01:00") << T("00:01:00") << "" << Refusal::StartNotBeforeUntil << kReset;
         QTest::newRow("start after end") << RangeKind::ByTime << T("00:03:00") << T("00:01:00") << ""
                                          << Refusal::StartNotBeforeUntil << kReset;
         QTest::newRow("by size") << RangeKind::BySize << zero << zero << "718" << Refusal::None
                                  << Cells("718 MB", "0", "", "", "718");
         QTest::newRow("largest size") << RangeKind::BySize << zero << zero << "8616" << Refusal::None
                                       << Cells("8616 MB", "0", "", "", "8616");
-        QTest::newRow("size one over") << RangeKind::BySize << zero << zero << "8617" << Refusal::SizeTooLong
-                                       << kReset;
+        QTest::newRow("size one over") << RangeKind::BySize << zero << zero << "8617" << Refusal::SizeTooLong << kReset;
         QTest::newRow("size 9000") << RangeKind::BySize << zero << zero << "9000" << Refusal::SizeTooLong << kReset;
-        QTest::newRow("leading number over") << RangeKind::BySize << zero << zero << "8616.5"
-                                             << Refusal::SizeTooLong << kReset;
+        QTest::newRow("leading number over")
+            << RangeKind::BySize << zero << zero << "8616.5" << Refusal::SizeTooLong << kReset;
         QTest::newRow("empty size") << RangeKind::BySize << zero << zero << "" << Refusal::SizeEmpty << kReset;
         QTest::newRow("blank size") << RangeKind::BySize << zero << zero << "   " << Refusal::SizeEmpty << kReset;
     }
@@ -191,8 +190,7 @@ private slots:
         QTest::newRow("whole file") << Cells("All", "1", "", "", "") << true << RangeKind::All << zero << zero << "";
         QTest::newRow("by time") << Cells("x", "0", "60", "90", "") << true << RangeKind::ByTime << T("00:01:00")
                                  << T("00:02:30") << "";
-        QTest::newRow("by size") << Cells("x", "0", "", "", "718") << true << RangeKind::BySize << zero << zero
-                                 << "718";
+        QTest::newRow("by size") << Cells("x", "0", "", "", "718") << true << RangeKind::BySize << zero << zero << "718";
         QTest::newRow("reset after a refusal") << kReset << false << RangeKind::ByTime << zero << zero << "";
         QTest::newRow("past a day") << Cells("x", "0", "86000", "1000", "") << true << RangeKind::ByTime
                                     << T("23:53:20") << T("23:59:59") << "";
@@ -245,8 +243,7 @@ private slots:
     void openingShowsTheItem()
     {
         addItems(2);
-        model().SetCellText(2, ItemCol::File,
-                            QStringLiteral("A very long clip name that goes on and on and on.avi"));
+        model().SetCellText(2, ItemCol::File, QStringLiteral("A very long clip name that goes on and on and on.avi"));
         model().SetCellText(2, ItemCol::VideoCodec, QStringLiteral("MPEG4"));
         model().SetCellText(2, ItemCol::VideoBitrate, QStringLiteral("1200"));
         model().SetCellText(2, ItemCol::TagAuth, QStringLiteral("Author 2"));
@@ -423,8 +420,8 @@ private slots:
         emit w->cboFileSize->activated(index);
         QCOMPARE(w->txtFileSizeLimit->text(), number);
         w->cmdOK->click();
-        QCOMPARE(RangeCells(model(), 1), (QStringList{number + QStringLiteral(" MB"), QStringLiteral("0"), QString(),
-                                                      QString(), number}));
+        QCOMPARE(RangeCells(model(), 1),
+                 (QStringList{number + QStringLiteral(" MB"), QStringLiteral("0"), QString(), QString(), number}));
     }
 
     void pickersStayWithinTheTotalTime()

@@ -1,6 +1,5 @@
 #include "scenarios/ScenarioStore.h"
 #include "scenarios/ui/ScenarioBoxes.h"
-
 #include "support/TestEnvironment.h"
 
 #include <QComboBox>
@@ -39,8 +38,8 @@ private slots:
         CheckScens();
         const QString dir = env.home() + QStringLiteral("/Scens/");
         QVERIFY(QDir(dir).exists());
-        for (const char *name : {"b.xml", "A General.xml", "a second.xml", "Zulu.xml", "notes.txt", "c.xml.bak",
-                                 "upper.XML"})
+        for (const char *name :
+             {"b.xml", "A General.xml", "a second.xml", "Zulu.xml", "notes.txt", "c.xml.bak", "upper.XML"})
             writeBytes(dir + QLatin1String(name), wrap(""));
         QDir().mkpath(dir + QStringLiteral("folder.xml"));
         QComboBox list;

@@ -1,19 +1,18 @@
-#include "scenarios/ui/frmConvertProperites.h"
-#include "scenarios/ui/frmNewScenario.h"
-#include "scenarios/ui/ScenarioBoxes.h"
+#include "base/ProductProfile.h"
+#include "base/ui/NumberKeyFilter.h"
+#include "options/OptionsRecord.h"
 #include "scenarios/ScenarioFile.h"
 #include "scenarios/ScenarioStore.h"
-
-#include "base/ui/NumberKeyFilter.h"
-#include "base/ProductProfile.h"
-#include "options/OptionsRecord.h"
+#include "scenarios/ui/ScenarioBoxes.h"
+#include "scenarios/ui/frmConvertProperites.h"
+#include "scenarios/ui/frmNewScenario.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -127,7 +126,8 @@ private slots:
         QTest::newRow("MP3") << QStringLiteral("MP3 - MPEG-1 Audio Layer 3") << QStringLiteral("Empty");
         QTest::newRow("WAV") << QStringLiteral("WAV - Waveform Audio Format") << QStringLiteral("Empty");
         QTest::newRow("OGG") << QStringLiteral("OGG - Ogg Vorbis Audio Streaming") << QStringLiteral("Empty");
-        QTest::newRow("OGM is video") << QStringLiteral("OGM - Ogg Vorbis Video Streaming") << QStringLiteral("As Default");
+        QTest::newRow("OGM is video") << QStringLiteral("OGM - Ogg Vorbis Video Streaming")
+                                      << QStringLiteral("As Default");
         QTest::newRow("AAC") << QStringLiteral("AAC - Advanced Audio Coding") << QStringLiteral("As Default");
         QTest::newRow("3GP") << QStringLiteral("3GP - 3rd Generation Portables") << QStringLiteral("As Default");
     }
@@ -146,10 +146,11 @@ private slots:
     {
         Fixture f;
         QVERIFY(choose(f.editor->cboConvertTo, QStringLiteral("MP3 - MPEG-1 Audio Layer 3")));
-        const QList<QWidget *> video = {f.editor->cboVideoResolution, f.editor->cboVideoAspect, f.editor->cboVideoRate,
-                                        f.editor->cboVideoFPS,        f.editor->chkManualRes,   f.editor->txtManualResX,
-                                        f.editor->txtManualResY,      f.editor->txtVideoBitrate, f.editor->txtVideoQMax,
-                                        f.editor->txtVideoFPSx};
+        const QList<QWidget *> video = {f.editor->cboVideoResolution, f.editor->cboVideoAspect,
+                                        f.editor->cboVideoRate,       f.editor->cboVideoFPS,
+                                        f.editor->chkManualRes,       f.editor->txtManualResX,
+                                        f.editor->txtManualResY,      f.editor->txtVideoBitrate,
+                                        f.editor->txtVideoQMax,       f.editor->txtVideoFPSx};
         for (QWidget *w : video)
             QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
         QVERIFY(f.editor->cboVideoCodec->isEnabled());
@@ -377,7 +378,8 @@ private slots:
         f.open(kGeneral);
         f.dialogs.answers << MsgAnswer::OK;
         QVERIFY(!EraseScenario(f.editor->cboScens));
-        QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("Cannot erase default scenario.") + QString(11, QLatin1Char(' '))});
+        QCOMPARE(f.dialogs.messages(),
+                 QStringList{QStringLiteral("Cannot erase default scenario.") + QString(11, QLatin1Char(' '))});
         QVERIFY(QFile::exists(f.path(kGeneral)));
 
         f.open(QStringLiteral("Audio WAV - CD Quality"));
@@ -567,7 +569,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("empty") << QString() << QStringLiteral("Scenario name is empty.");
         QTest::newRow("blanks") << QStringLiteral("   ") << QStringLiteral("Scenario name is empty.");
-        QTest::newRow("exists") << QStringLiteral("Audio OGG - Vorbis") << QStringLiteral("Scenario name is already exists.");
+        QTest::newRow("exists") << QStringLiteral("Audio OGG - Vorbis")
+                                << QStringLiteral("Scenario name is already exists.");
         QTest::newRow("separator") << QStringLiteral("../Escape")
                                    << QStringLiteral("Scenario name cannot contain \"/\" and cannot be \".\" or \"..\".");
         QTest::newRow("dot dot") << QStringLiteral("..")

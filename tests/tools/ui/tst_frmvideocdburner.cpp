@@ -1,7 +1,7 @@
 #include "base/ProductProfile.h"
+#include "burner/AudioBurner.h"
 #include "lists/ItemsGrid.h"
 #include "options/OptionsRecord.h"
-#include "burner/AudioBurner.h"
 #include "support/RecordingPower.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedBurner.h"
@@ -69,7 +69,11 @@ private slots:
         pow = std::make_unique<RecordingPower>();
         engines = std::make_unique<ScriptedEngine::Installer>();
         burners = std::make_unique<ScriptedBurner::Installer>(QList<ScriptedBurner::Drive>{
-            {QStringLiteral("/dev/sr0 ACME Writer 52x"), {1411, 7056}, 702, qint64(360000) * 2048, QString(),
+            {QStringLiteral("/dev/sr0 ACME Writer 52x"),
+             {1411, 7056},
+             702,
+             qint64(360000) * 2048,
+             QString(),
              QStringLiteral("/media/cdrom")},
             {QStringLiteral("/dev/sr1 Old Reader"), {}, 0, 0, QStringLiteral("Disc is not blank"), QString()}});
         grid = std::make_unique<ItemsGrid>();
@@ -98,7 +102,8 @@ private slots:
         QCOMPARE(w.lblTitle->text(), QStringLiteral("Video To Audio CD Burner"));
         QCOMPARE(w.windowTitle(), QStringLiteral("(0 %) ") + ApplicationTitle());
         QCOMPARE(w.cmdStart->text(), QStringLiteral("Start"));
-        QCOMPARE(entries(w.cboDrv), QStringList({QStringLiteral("/dev/sr0 ACME Writer 52x"), QStringLiteral("/dev/sr1 Old Reader")}));
+        QCOMPARE(entries(w.cboDrv),
+                 QStringList({QStringLiteral("/dev/sr0 ACME Writer 52x"), QStringLiteral("/dev/sr1 Old Reader")}));
         QCOMPARE(entries(w.cboSpeed), QStringList({QStringLiteral("1411 KB/s (8x)"), QStringLiteral("7056 KB/s (40x)"),
                                                    QStringLiteral("Max.")}));
         QCOMPARE(w.cboSpeed->currentText(), QStringLiteral("Max."));
@@ -260,7 +265,8 @@ private slots:
     void commandNeedsItems()
     {
         QCOMPARE(ShowBurner(*grid, mainWindow.get(), {}), nullptr);
-        QCOMPARE(dlg->messages(), QStringList({QStringLiteral("The video files list is empty.") + QString(48, QLatin1Char(' '))}));
+        QCOMPARE(dlg->messages(),
+                 QStringList({QStringLiteral("The video files list is empty.") + QString(48, QLatin1Char(' '))}));
         addItem(QStringLiteral("One.avi"), QStringLiteral("00:10:30"));
         QPointer<g_frmVideoCDBurner> w = ShowBurner(*grid, mainWindow.get(), {});
         QVERIFY(w);

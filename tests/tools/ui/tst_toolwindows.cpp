@@ -237,7 +237,8 @@ private slots:
         QVERIFY(w.ptnSplitByParts->isChecked());
         QCOMPARE(w.txtSplitParts->text(), QStringLiteral("6"));
         QCOMPARE(w.txtSplitSecs->text(), QStringLiteral("60"));
-        QCOMPARE(w.ptnSplitByParts->text(), QStringLiteral("Split to") + QString(25, QLatin1Char(' ')) + QStringLiteral("parts"));
+        QCOMPARE(w.ptnSplitByParts->text(),
+                 QStringLiteral("Split to") + QString(25, QLatin1Char(' ')) + QStringLiteral("parts"));
         QCOMPARE(w.Label1->text(), QStringLiteral("Splitter Mode:"));
         QTest::keyClick(w.txtSplitParts, Qt::Key_A);
         QCOMPARE(w.txtSplitParts->text(), QStringLiteral("6"));
@@ -365,10 +366,9 @@ private slots:
         QCOMPARE(w->lblProgressCurrent->text(), QStringLiteral("Error: no encoder for this size (5)"));
         QVERIFY(w->txtLog->toPlainText().contains(QStringLiteral(": no encoder for this size")));
         QVERIFY(!w->txtLog->toPlainText().contains(QStringLiteral("Choose another scenario.")));
-        QCOMPARE(dlg->messages().last(),
-                 QStringLiteral("Erorr:: no encoder for this size\r (5)\n\nFormat is not supported!\n\n"
-                                "Try to set a different Codec, FPS, Rate or the format himself.")
-                     + QString(17, QLatin1Char(' ')));
+        QCOMPARE(dlg->messages().last(), QStringLiteral("Erorr:: no encoder for this size\r (5)\n\nFormat is not supported!\n\n"
+                                                        "Try to set a different Codec, FPS, Rate or the format himself.")
+                                             + QString(17, QLatin1Char(' ')));
         engine->emitError(7, QStringLiteral("one line only"));
         QCOMPARE(LogTexts(w->txtLog).last(), QStringLiteral("one line only (7)"));
         QCOMPARE(w->lblProgressCurrent->text(), QStringLiteral("one line only (7)"));

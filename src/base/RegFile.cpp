@@ -148,11 +148,32 @@ std::optional<RegValue> parseData(QStringView data)
     return std::nullopt;
 }
 
-// Key paths and value names hold no control character (a tab aside): a
-// line that gives one is damage, and writing it back could not be read.
-bool hasControlCharacter(QStringView text)
+// True when the text holds half of a surrogate pair without the other
+// half. A file read as UTF-16 can give one; the file is written as UTF-8,
+// which cannot carry it, so it would come back as another character.
+bool hasLoneSurrogate(QStringView text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\t'); });
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= text.size() || !QChar::isLowSurrogate(text[i + 1].unicode()))
+                return true;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Key paths and value names hold no control character (a tab aside) and
+// no lone surrogate: a line that gives one is damage, and writing it back
+// would not read back as the same key or value.
+bool unfitForName(QStringView text)
+{
+    const bool control = std::any_of(text.begin(), text.end(),
+                                     [](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\t'); });
+    return control || hasLoneSurrogate(text);
 }
 
 // Where the data of a value line starts (just past '='), or -1 when the
@@ -204,19 +225,11 @@ void appendHexList(QString &out, const QByteArray &data)
 // half of a surrogate pair (which UTF-8 cannot carry).
 bool fitsQuotedLine(const QString &text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029)
-            return false;
-        if (QChar::isHighSurrogate(c)) {
-            if (i + 1 >= text.size() || !QChar::isLowSurrogate(text[i + 1].unicode()))
-                return false;
-            ++i;
-        } else if (QChar::isLowSurrogate(c)) {
-            return false;
-        }
-    }
-    return true;
+    const bool unquotable = std::any_of(text.begin(), text.end(), [](QChar ch) {
+        const char16_t c = ch.unicode();
+        return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029;
+    });
+    return !unquotable && !hasLoneSurrogate(text);
 }
 
 void appendValue(QString &out, const RegValue &v)
@@ -393,7 +406,7 @@ RegDocument RegDocument::parse(const QByteArray &raw)
             return;
         }
         if (line.startsWith(QLatin1Char('['))) {
-            if (!line.endsWith(QLatin1Char(']')) || line.size() < 3 || hasControlCharacter(line)) {
+            if (!line.endsWith(QLatin1Char(']')) || line.size() < 3 || unfitForName(line)) {
                 doc.m_damaged = true;
                 current = nullptr;
                 return;
@@ -402,7 +415,7 @@ RegDocument RegDocument::parse(const QByteArray &raw)
             return;
         }
         const auto value = parseValueLine(line);
-        if (!current || !value || hasControlCharacter(value->name)) {
+        if (!current || !value || unfitForName(value->name)) {
             doc.m_damaged = true;
             return;
         }

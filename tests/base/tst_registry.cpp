@@ -163,6 +163,29 @@ private slots:
         QCOMPARE(reg.GetText(QStringLiteral("New")), QStringLiteral("v"));
     }
 
+    // A UTF-16 file can name a key or a value with half a surrogate pair.
+    // Such a line is damage: it is skipped, not read as a name that the
+    // UTF-8 rewrite would turn into another one.
+    void loneSurrogateNamesAreDamage()
+    {
+        const QString text = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                                            "[HKEY_LOCAL_MACHINE\\Good]\r\n\"Kept\"=\"yes\"\r\n\"Bad")
+                             + QChar(0xD8D8) + QStringLiteral("\"=\"no\"\r\n\r\n[HKEY_LOCAL_MACHINE\\Bad")
+                             + QChar(0xDC00) + QStringLiteral("]\r\n\"InBadKey\"=\"no\"\r\n");
+        QByteArray bytes("\xFF\xFE");
+        bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        const RegDocument doc = RegDocument::parse(bytes);
+        QVERIFY(doc.damaged());
+        QCOMPARE(doc.keys().size(), 1);
+        const RegKey *good = doc.findKey(QStringLiteral("HKEY_LOCAL_MACHINE\\Good"));
+        QVERIFY(good);
+        QCOMPARE(good->values().size(), 1);
+        QCOMPARE(good->values().first().name, QStringLiteral("Kept"));
+        const RegDocument again = RegDocument::parse(doc.serialize());
+        QVERIFY(!again.damaged());
+        QCOMPARE(again.keys().size(), 1);
+    }
+
     void notRegFormatDoesNotCrash()
     {
         TestEnvironment env;

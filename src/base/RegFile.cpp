@@ -148,24 +148,6 @@ std::optional<RegValue> parseData(QStringView data)
     return std::nullopt;
 }
 
-// True when the text holds half of a surrogate pair without the other
-// half. A file read as UTF-16 can give one; the file is written as UTF-8,
-// which cannot carry it, so it would come back as another character.
-bool hasLoneSurrogate(QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c)) {
-            if (i + 1 >= text.size() || !QChar::isLowSurrogate(text[i + 1].unicode()))
-                return true;
-            ++i;
-        } else if (QChar::isLowSurrogate(c)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Key paths and value names hold no control character (a tab aside) and
 // no lone surrogate: a line that gives one is damage, and writing it back
 // would not read back as the same key or value.
@@ -173,7 +155,7 @@ bool unfitForName(QStringView text)
 {
     const bool control = std::any_of(text.begin(), text.end(),
                                      [](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\t'); });
-    return control || hasLoneSurrogate(text);
+    return control || TextFiles::hasLoneSurrogate(text);
 }
 
 // Where the data of a value line starts (just past '='), or -1 when the
@@ -229,7 +211,7 @@ bool fitsQuotedLine(const QString &text)
         const char16_t c = ch.unicode();
         return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029;
     });
-    return !unquotable && !hasLoneSurrogate(text);
+    return !unquotable && !TextFiles::hasLoneSurrogate(text);
 }
 
 void appendValue(QString &out, const RegValue &v)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 
@@ -31,6 +32,14 @@ Decoded decode(const QByteArray &raw);
 // that come in it (registry exports).
 Decoded decodeUtf16(const QByteArray &raw);
 QString decodeWindows1252(const QByteArray &raw);
+
+// True when the text holds half of a surrogate pair without the other
+// half. A reader can give one (UTF-16 or UTF-7 bytes that are not
+// well formed); UTF-8, which every file is written in, cannot carry it.
+bool hasLoneSurrogate(QStringView text);
+// The text with each lone half of a surrogate pair replaced by U+FFFD, the
+// replacement character, so that it is written and read back the same.
+QString withoutLoneSurrogates(QString text);
 
 // Lines of a text without their line ends (CR LF or LF); a final line end
 // adds no empty line.

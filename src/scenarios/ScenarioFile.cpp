@@ -1,6 +1,7 @@
 #include "scenarios/ScenarioFile.h"
 
 #include "base/StoredFile.h"
+#include "base/TextFiles.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -49,6 +50,8 @@ constexpr int kMaxDepth = 32;
 // Reads every token of the document without recursion. Fields are the text
 // (all descendants' text joined) of each child of
 // XML_DIZ_INFO/MASTER_PAD_VERSION_INFO, the first element of a tag kept.
+// A file in an encoding that can give half a surrogate pair (UTF-16,
+// UTF-7) has it replaced, so the field is saved back as it was read.
 void readDocument(QXmlStreamReader &xml, QHash<QString, QString> &fields)
 {
     int depth = 0;
@@ -77,7 +80,7 @@ void readDocument(QXmlStreamReader &xml, QHash<QString, QString> &fields)
         case QXmlStreamReader::EndElement:
             if (innerDepth != 0 && depth == innerDepth + 1) {
                 if (!fields.contains(fieldTag))
-                    fields.insert(fieldTag, fieldText);
+                    fields.insert(fieldTag, TextFiles::withoutLoneSurrogates(fieldText));
                 fieldTag.clear();
             } else if (depth == innerDepth) {
                 innerDepth = 0;

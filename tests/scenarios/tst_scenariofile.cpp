@@ -201,6 +201,24 @@ private slots:
         QCOMPARE(doc.field(QStringLiteral("Prefix")), QStringLiteral("a\r\nb\rc"));
     }
 
+    // A UTF-16 file can hold half a surrogate pair in a value; it is read
+    // as the replacement character, so saving the scenario keeps the value.
+    void loneSurrogateInAUtf16FileReadsAsReplacement()
+    {
+        const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><XML_DIZ_INFO>"
+                                            "<MASTER_PAD_VERSION_INFO><Prefix>a")
+                             + QChar(0xDC01) + QStringLiteral("b</Prefix></MASTER_PAD_VERSION_INFO></XML_DIZ_INFO>");
+        QByteArray bytes("\xFF\xFE");
+        bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        const ScenarioDocument doc = ParseScenarioFile(bytes);
+        QVERIFY(doc.parsed);
+        const QString read = doc.field(QStringLiteral("Prefix"));
+        QCOMPARE(read, QStringLiteral("a\uFFFDb"));
+        ScenarioSettings s;
+        s.setValue(0, read);
+        QCOMPARE(ParseScenarioFile(FormatScenarioFile(s)).field(QStringLiteral("Prefix")), read);
+    }
+
     void missingFileIsReportedLikeAParseError()
     {
         TestEnvironment env;

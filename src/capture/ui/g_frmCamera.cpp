@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -19,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -132,14 +135,22 @@ void g_frmCamera::Form_Load()
 {
     bLoading = true;
     ApplyCaptureLook(this, title);
-    cboDrivers->addItems(cVidCam1->CaptureDrivers());
-    if (cboDrivers->count() > 0)
-        cboDrivers->setCurrentIndex(0);
+    FillDrivers();
     cVidCam1->DisconnectDriver();
     if (cboDrivers->count() > 0)
         ConectCam();
     txtFile->setText(UserSettings::CaptureFile());
     bLoading = false;
+}
+
+void g_frmCamera::FillDrivers()
+{
+    // The driver chosen before stays chosen when it is still there.
+    const QString chosen = cboDrivers->currentText();
+    cboDrivers->clear();
+    cboDrivers->addItems(cVidCam1->CaptureDrivers());
+    if (cboDrivers->count() > 0)
+        cboDrivers->setCurrentIndex(std::max(0, chosen.isEmpty() ? 0 : cboDrivers->findText(chosen)));
 }
 
 void g_frmCamera::ConectCam()
@@ -211,6 +222,9 @@ void g_frmCamera::cmdCapture_Click()
 
 void g_frmCamera::cVidCam1_CaptureError(qint32 code, const QString &text)
 {
+    // A device that failed may be gone, or back under another number.
+    if (!cVidCam1->IsCapturing())
+        FillDrivers();
     dialogs().messageBox(this,
                          QStringLiteral("Error: ") + text + QStringLiteral("(") + QString::number(code)
                              + QStringLiteral(")"),
@@ -255,6 +269,14 @@ void g_frmCamera::Form_Unload()
     UserSettings::SetCaptureFile(txtFile->text());
     cVidCam1->StopCapture();
     DisConectCam();
+}
+
+void g_frmCamera::showEvent(QShowEvent *event)
+{
+    // Devices come and go while the window is hidden.
+    if (!bLoading && !cVidCam1->IsCapturing())
+        FillDrivers();
+    QWidget::showEvent(event);
 }
 
 void g_frmCamera::closeEvent(QCloseEvent *event)

@@ -214,8 +214,7 @@ void CameraSession::handleFailure(int code, const QString &text)
         }
         QString error;
         if (stopCapture(&error, true)) {
-            message += QStringLiteral("\nThe capture stopped; what was captured up to then is saved as %1.")
-                           .arg(m_savedPath);
+            message += QStringLiteral("\nThe capture stopped; what was captured up to then is saved as %1.").arg(m_savedPath);
             if (QFileInfo::exists(destination))
                 message += QStringLiteral(" %1 was left as it was.").arg(destination);
         } else {

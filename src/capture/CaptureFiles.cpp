@@ -1,7 +1,6 @@
 #include "capture/CaptureFiles.h"
 
 #include "base/AppPaths.h"
-
 #include "base/AtomicFile.h"
 
 #include <QDir>
@@ -50,7 +49,13 @@ bool Target::commit(QString *error)
 {
     std::string why;
     if (!m_staged.commit(&why)) {
-        if (error)
+        if (!error)
+            return false;
+        // The file is gone with its folder when that was removed or
+        // replaced meanwhile.
+        if (!QFileInfo::exists(temporaryPath()))
+            *error = QStringLiteral("Could not save %1: its folder was removed or replaced meanwhile.").arg(m_destination);
+        else
             *error = QString::fromLocal8Bit(QByteArray::fromStdString(why));
         return false;
     }

@@ -54,5 +54,4 @@ private:
 // n-th attempt (1 = "NAME (unfinished).EXT").
 QString UnfinishedName(const QString &destination, int n);
 
-
 } // namespace CaptureFiles

@@ -352,7 +352,7 @@ bool CaptureWriter::finish(QString *error, bool brokenOff)
         problem = m_writeFailure;
     }
     release();
-    if (problem.isEmpty()) {
+    if (problem.isEmpty() && !(brokenOff && m_videoFrames == 0)) {
         QString why;
         if (brokenOff) {
             m_savedPath = m_target->keepUnfinished(&why);
@@ -367,7 +367,9 @@ bool CaptureWriter::finish(QString *error, bool brokenOff)
     }
     m_target->discard();
     m_target.reset();
+    if (!problem.isEmpty() && !problem.endsWith(QLatin1Char('.')))
+        problem += QLatin1Char('.');
     if (error)
-        *error = problem + QLatin1Char(' ') + nothingSaved();
+        *error = problem.isEmpty() ? nothingSaved() : problem + QLatin1Char(' ') + nothingSaved();
     return false;
 }

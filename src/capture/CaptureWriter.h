@@ -49,9 +49,10 @@ public:
     bool writeAudio(const AVFrame *frame, QString *error);
     // Flushes the encoders and completes the file. A capture that ended
     // well is moved onto the destination; one that broke off (brokenOff:
-    // the device failed) is kept beside it as "NAME (unfinished).avi". A
-    // file that could not be written whole is removed: false with the
-    // reason, and the destination is left as it was.
+    // the device failed) is kept beside it as "NAME (unfinished).avi" when
+    // it holds a picture. A file that could not be written whole, or holds
+    // nothing, is removed: false with the reason, and the destination is
+    // left as it was.
     bool finish(QString *error, bool brokenOff = false);
     bool isOpen() const { return m_output != nullptr; }
     // The destination.

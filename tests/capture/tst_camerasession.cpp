@@ -39,7 +39,8 @@ ffmpeg::FramePtr NoisePicture(int width, int height)
     for (int plane = 0; plane < 3; ++plane) {
         const int rows = plane == 0 ? height : height / 2;
         for (int y = 0; y < rows; ++y)
-            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(frame->data[plane] + y * frame->linesize[plane]),
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(frame->data[plane]
+                                                                              + y * frame->linesize[plane]),
                                                   frame->linesize[plane] / 4);
     }
     return frame;
@@ -179,27 +180,33 @@ private slots:
     // written whole leave no file under the destination's name (an older
     // file there stays byte for byte) and no temporary file, and say why.
     // A capture that broke off for another reason (the device) is whole
-    // and kept beside the destination.
+    // and kept beside the destination, unless it holds no picture.
     void writerFailuresLeaveTheDestinationAlone_data()
     {
-        QTest::addColumn<QString>("fault");  // create, disk full, fsync, close; "" = none
+        QTest::addColumn<QString>("fault"); // create, disk full, fsync, close; "" = none
         QTest::addColumn<bool>("opens");
+        QTest::addColumn<int>("frames");
         QTest::addColumn<bool>("brokenOff");
-        QTest::addColumn<QString>("reason"); // empty: the capture is kept
-        QTest::newRow("cannot create") << "create" << false << false << SaveResult::reasonOf(ENOSPC);
-        QTest::newRow("disk fills midway") << "disk full" << true << false << SaveResult::reasonOf(ENOSPC);
-        QTest::newRow("disk fills, device failed too") << "disk full" << true << true << SaveResult::reasonOf(ENOSPC);
-        QTest::newRow("fsync fails") << "fsync" << true << false << SaveResult::reasonOf(EIO);
-        QTest::newRow("close fails") << "close" << true << false << SaveResult::reasonOf(ENOSPC);
-        QTest::newRow("device failed") << "" << true << true << "";
+        QTest::addColumn<QString>("reason"); // empty: none given
+        QTest::addColumn<bool>("kept");
+        const QString full = SaveResult::reasonOf(ENOSPC);
+        QTest::newRow("cannot create") << "create" << false << 0 << false << full << false;
+        QTest::newRow("disk fills midway") << "disk full" << true << 60 << false << full << false;
+        QTest::newRow("disk fills, device failed too") << "disk full" << true << 60 << true << full << false;
+        QTest::newRow("fsync fails") << "fsync" << true << 60 << false << SaveResult::reasonOf(EIO) << false;
+        QTest::newRow("close fails") << "close" << true << 60 << false << full << false;
+        QTest::newRow("device failed") << "" << true << 60 << true << "" << true;
+        QTest::newRow("device failed before a picture") << "" << true << 0 << true << "" << false;
     }
 
     void writerFailuresLeaveTheDestinationAlone()
     {
         QFETCH(QString, fault);
         QFETCH(bool, opens);
+        QFETCH(int, frames);
         QFETCH(bool, brokenOff);
         QFETCH(QString, reason);
+        QFETCH(bool, kept);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("capture.avi"));
         const QByteArray old(963540, 'o');
@@ -227,28 +234,28 @@ private slots:
             const ffmpeg::FramePtr picture = NoisePicture(encoding.width, encoding.height);
             QVERIFY(picture);
             bool written = true;
-            for (qint64 pts = 0; pts < 60 && written; ++pts)
+            for (qint64 pts = 0; pts < frames && written; ++pts)
                 written = writer.writeVideo(picture.get(), pts, &error);
             QCOMPARE(written, fault != QLatin1String("disk full"));
             if (!written) {
                 QVERIFY2(error.contains(path) && error.contains(reason), qPrintable(error));
                 QCOMPARE(writer.writeFailure(), error);
             }
-            const bool kept = writer.finish(&error, brokenOff);
-            QCOMPARE(kept, reason.isEmpty());
+            QCOMPARE(writer.finish(&error, brokenOff), kept);
         }
         QCOMPARE(ReadAll(path), old); // the destination is untouched in every case
-        if (reason.isEmpty()) {
+        if (kept) {
             const QString unfinished = dir.filePath(QStringLiteral("capture (unfinished).avi"));
             QCOMPARE(writer.savedPath(), unfinished);
-            QCOMPARE(Entries(dir.path()), (QStringList{QStringLiteral("capture (unfinished).avi"),
-                                                       QStringLiteral("capture.avi")}));
+            QCOMPARE(Entries(dir.path()),
+                     (QStringList{QStringLiteral("capture (unfinished).avi"), QStringLiteral("capture.avi")}));
             const MediaFixtures::FileFacts facts = MediaFixtures::decodeFacts(unfinished);
             QVERIFY(facts.opened);
             QCOMPARE(facts.decodedVideoFrames, 60);
             return;
         }
-        QVERIFY2(error.contains(path) && error.contains(QStringLiteral(": ") + reason), qPrintable(error));
+        if (!reason.isEmpty())
+            QVERIFY2(error.contains(path) && error.contains(QStringLiteral(": ") + reason), qPrintable(error));
         QVERIFY(!error.contains(QStringLiteral("Unknown error")));
         if (opens)
             QVERIFY2(error.contains(QStringLiteral("Nothing was saved; %1 was left as it was.").arg(path)),
@@ -287,8 +294,8 @@ private slots:
         QVERIFY(!session.isCapturing());
         QVERIFY(session.isOpen()); // the device itself is fine
         const QString message = errors.at(0).at(1).toString();
-        QVERIFY2(message.startsWith(QStringLiteral("Could not write the capture %1: %2.")
-                                        .arg(path, SaveResult::reasonOf(ENOSPC))),
+        QVERIFY2(message.startsWith(
+                     QStringLiteral("Could not write the capture %1: %2.").arg(path, SaveResult::reasonOf(ENOSPC))),
                  qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("Nothing was saved; %1 was left as it was.").arg(path)),
                  qPrintable(message));

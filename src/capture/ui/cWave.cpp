@@ -311,9 +311,8 @@ QString cWave::saveRecording(const QString &error)
     }
     QString message = error.isEmpty() ? m_writer.errorString() : error;
     const QString destination = m_recordPath;
-    const QString untouched = QFileInfo::exists(destination)
-                                  ? QStringLiteral(" %1 was left as it was.").arg(destination)
-                                  : QString();
+    const QString untouched = QFileInfo::exists(destination) ? QStringLiteral(" %1 was left as it was.").arg(destination)
+                                                             : QString();
     // What was recorded up to the failure is kept when it makes a wave
     // file with sound in it; the destination stays as it was either way.
     WaveFileDescription recorded;
@@ -321,8 +320,7 @@ QString cWave::saveRecording(const QString &error)
         const QString kept = target->keepUnfinished(&why);
         if (!kept.isEmpty())
             return message
-                   + QStringLiteral("\nThe recording stopped; what was recorded up to then is saved as %1.%2")
-                         .arg(kept, untouched);
+                   + QStringLiteral("\nThe recording stopped; what was recorded up to then is saved as %1.%2").arg(kept, untouched);
         message += QStringLiteral("\n") + why;
     }
     target->discard();

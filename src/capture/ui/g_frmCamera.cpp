@@ -3,6 +3,7 @@
 #include "base/Dialogs.h"
 #include "base/Shell.h"
 #include "base/UserSettings.h"
+#include "capture/CameraSession.h"
 #include "capture/CaptureFiles.h"
 #include "capture/ui/cVidCam.h"
 #include "lists/ui/frmStat.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QShowEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -233,8 +234,13 @@ void g_frmCamera::cVidCam1_CaptureError(qint32 code, const QString &text)
 
 void g_frmCamera::cmdAdd_Click()
 {
-    // A running capture is finished first, so the list gets a complete file.
+    // A running capture is finished first, so the list gets a complete file;
+    // one that could not be saved was reported, and what is at the path is
+    // not this capture.
+    const bool capturing = cVidCam1->IsCapturing();
     cVidCam1->StopCapture();
+    if (capturing && cVidCam1->Session()->savedPath().isEmpty())
+        return;
     const QString path = txtFile->text();
     switch (CaptureFiles::CheckRecordedFile(path)) {
     case CaptureFiles::AddCheck::Missing:

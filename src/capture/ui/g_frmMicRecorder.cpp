@@ -11,7 +11,6 @@
 #include "options/ui/WindowLook.h"
 
 #include <QCloseEvent>
-#include <QShowEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -21,6 +20,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
@@ -374,8 +374,13 @@ void g_frmMicRecorder::cmdAdd_Click()
         break;
     }
     // The file must be complete before the list reads it.
-    if (cWave1->IsRecording() && QFileInfo(cWave1->RecordPath()) == QFileInfo(path))
+    if (cWave1->IsRecording() && QFileInfo(cWave1->RecordPath()) == QFileInfo(path)) {
         cWave1->StopRecord();
+        // A recording that could not be saved was reported; what is at the
+        // path now is the earlier file, not this recording.
+        if (!cWave1->RecordSaved())
+            return;
+    }
     if (m_grid)
         AddVideoFilesToList({path}, m_grid, m_mainWindow, m_engine);
     close();

@@ -501,9 +501,9 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("reason"); // %1 = the destination
-        QTest::newRow("device gone")
-            << "device gone" << "The sound input Sine source[^\n]* is no longer there \\(unplugged, or the sound server "
-                                "restarted\\)\\.";
+        QTest::newRow("device gone") << "device gone"
+                                     << "The sound input Sine source[^\n]* is no longer there \\(unplugged, or the sound server "
+                                        "restarted\\)\\.";
         QTest::newRow("no permission") << "create" << "Could not create %1: permission denied\\.";
         QTest::newRow("disk full at the header") << "write" << "Could not write to %1: no space left on device\\.";
     }
@@ -605,6 +605,46 @@ private slots:
             expected.prepend(QStringLiteral("full (unfinished).wav"));
         QCOMPARE(Entries(env.path(QString())).filter(QStringLiteral("full")), expected);
         QCOMPARE(w.StatusBar1->currentMessage(), QStringLiteral("The recording to %1 failed").arg(path));
+    }
+
+    // Add while recording stops the recording first; when that recording
+    // cannot be saved, the earlier file at the path is not added in its
+    // place and the window stays open.
+    void addWhileARecordingCannotBeSaved()
+    {
+        REQUIRE_SOUND_SERVER();
+        TestEnvironment env;
+        ScriptedDialogs dialogs;
+        ScriptedEngine engine;
+        engine.InfoDuration = QStringLiteral("00:00:05");
+        ItemsGrid grid;
+        grid.sListFile = env.path(QStringLiteral("list.flst"));
+        QWidget main;
+        auto *w = new g_frmMicRecorder(&main, &grid, &engine);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<g_frmMicRecorder> alive(w);
+        const QString path = env.path(QStringLiteral("voice.wav"));
+        const QByteArray earlier = EarlierRecording();
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        w->txtAudioFile->setText(path);
+        {
+            FailingFileLayer failing(FailingFileLayer::Step::Close, EIO);
+            QTest::mouseClick(w->cmdRecord, Qt::LeftButton);
+            QVERIFY(w->cWave1->IsRecording());
+            QTest::qWait(1500);
+            QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        }
+        QCOMPARE(dialogs.messages().size(), 1);
+        QVERIFY2(dialogs.messages().at(0).startsWith(QStringLiteral("Could not close %1: input/output error.").arg(path)),
+                 qPrintable(dialogs.messages().at(0)));
+        QCOMPARE(grid.Rows(), 0);
+        QVERIFY(!alive.isNull());
+        QCOMPARE(ReadAll(path), earlier);
+        delete alive.data();
     }
 
     // The device list is read again whenever the window is shown and after

@@ -47,6 +47,10 @@ QString Target::temporaryPath() const
 
 bool Target::commit(QString *error)
 {
+    // A file replaced keeps its permissions, as when it was written over.
+    struct stat old{};
+    if (::stat(QFile::encodeName(m_destination).constData(), &old) == 0 && S_ISREG(old.st_mode))
+        ::chmod(m_staged.temporaryPath().c_str(), old.st_mode & 07777);
     std::string why;
     if (!m_staged.commit(&why)) {
         if (!error)

@@ -311,6 +311,7 @@ private slots:
         QTest::addColumn<QString>("newFile");     // where the recording ends up; empty: nowhere
         QTest::newRow("commit, new") << "commit" << QStringList() << "take.wav";
         QTest::newRow("commit over an old file") << "commit" << QStringList{"take.wav"} << "take.wav";
+        QTest::newRow("commit over a private file") << "commit private" << QStringList{"take.wav"} << "take.wav";
         QTest::newRow("unfinished") << "unfinished" << QStringList{"take.wav"} << "take (unfinished).wav";
         QTest::newRow("unfinished, taken names")
             << "unfinished" << QStringList{"take.wav", "take (unfinished).wav", "take (unfinished 2).wav"}
@@ -336,7 +337,9 @@ private slots:
             QVERIFY(QFileInfo(temporary).fileName().startsWith(QStringLiteral(".take.wav.")));
             WriteBytes(temporary, "new sound");
             QString error;
-            if (ending == QLatin1String("commit"))
+            if (ending == QLatin1String("commit private"))
+                QVERIFY(QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner));
+            if (ending.startsWith(QLatin1String("commit")))
                 QVERIFY2(target.commit(&error), qPrintable(error));
             else if (ending == QLatin1String("unfinished"))
                 kept = target.keepUnfinished(&error);
@@ -356,6 +359,10 @@ private slots:
                 QCOMPARE(ReadAll(dir.filePath(name)), name.toUtf8());
         if (!newFile.isEmpty())
             QCOMPARE(ReadAll(dir.filePath(newFile)), QByteArray("new sound"));
+        if (ending == QLatin1String("commit private"))
+            QCOMPARE(QFileInfo(destination).permissions()
+                         & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther),
+                     QFile::ReadOwner | QFile::WriteOwner);
     }
 
     void unfinishedNames_data()

@@ -158,7 +158,7 @@ void TestOutputShape::pictureKeepsItsShape_data()
     QTest::newRow("4:3 to 320x136 Cinema") << 320 << 240 << kAvi << kDivx << 9L << 2.35;
     QTest::newRow("16:9 to 480x272 WideScreen in MP4") << 640 << 360 << kMp4 << kDefault << 14L << 16 / 9.0;
     // Letterbox entries: the picture of that height, showing the source's shape.
-    QTest::newRow("16:9 to 352x288 Letterbox") << 640 << 360 << kAvi << kDivx << 13L << 16 / 9.0 * 288 / 262;
+    QTest::newRow("16:9 to 352x288 Letterbox") << 640 << 360 << kAvi << kDivx << 13L << 16 / 9.0 * 262 / 288;
     // Codecs that cannot carry every pixel shape: bars instead.
     QTest::newRow("16:9 to 176x144 H.263 in 3GP") << 640 << 360 << k3gp << kH263 << 4L << 4 / 3.0;
     QTest::newRow("4:3 to 720x480 MPEG-2") << 320 << 240 << kMpeg << kMpeg2Dvd << 20L << 16 / 9.0;

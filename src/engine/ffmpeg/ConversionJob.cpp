@@ -205,6 +205,7 @@ struct ConversionJob::State
     bool openInput();
     bool openScript();
     AVDictionary *muxerOptions() const;
+    void failFinishing(int rc);
     bool transcodeScript();
     bool createOutput();
     void writeTags();
@@ -265,8 +266,7 @@ bool ConversionJob::run()
     const int trailer = ok ? av_write_trailer(s.output) : 0;
     if (!ok || trailer < 0 || s.aborted()) {
         if (ok && trailer < 0)
-            s.fail(kErrorWrite, message("Cannot finish " + s.settings.outputFile + ": " + errorText(trailer) + ".",
-                                        "Check the free space of the destination folder."));
+            s.failFinishing(trailer);
         s.removeOutput();
         return false;
     }
@@ -361,6 +361,18 @@ void ConversionJob::State::removeOutput()
     if (outputCreated && staged)
         staged->discard();
     outputCreated = false;
+}
+
+// The file's last writes failed (its index, or the second pass that moves
+// the index first): the folder gone, or the disk's reason.
+void ConversionJob::State::failFinishing(int rc)
+{
+    const std::string lost = staged->lostReason();
+    if (!lost.empty())
+        fail(kErrorWrite, message(lost, "Choose an existing destination folder and convert again."));
+    else
+        fail(kErrorWrite, message("Cannot finish " + settings.outputFile + ": " + errorText(rc) + ".",
+                                  "Check the free space of the destination folder."));
 }
 
 // Closes the complete temporary file and renames it onto the final name.

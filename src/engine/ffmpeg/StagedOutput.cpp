@@ -151,19 +151,25 @@ bool StagedOutput::commit(std::string *error)
     syncPath(m_temporary, O_RDONLY);
     if (::rename(m_temporary.c_str(), m_final.c_str()) != 0) {
         const int err = errno;
-        struct stat folder{};
-        if (err == ENOENT && ::stat(folderOf(m_final).c_str(), &folder) != 0)
-            *error = "Cannot save " + m_final + ": the destination folder " + folderOf(m_final)
-                     + " was removed during the conversion.";
-        else if (err == ENOENT)
-            *error = "Cannot save " + m_final + ": the destination folder was replaced during the conversion.";
-        else
+        *error = err == ENOENT ? lostReason() : std::string();
+        if (error->empty())
             *error = "Cannot save " + m_final + ": " + systemReason(err) + ".";
         return false;
     }
     m_committed = true;
     syncPath(folderOf(m_final), O_RDONLY | O_DIRECTORY);
     return true;
+}
+
+std::string StagedOutput::lostReason() const
+{
+    struct stat file{}, folder{};
+    if (::stat(m_temporary.c_str(), &file) == 0)
+        return std::string();
+    if (::stat(folderOf(m_final).c_str(), &folder) != 0)
+        return "Cannot save " + m_final + ": the destination folder " + folderOf(m_final)
+               + " was removed during the conversion.";
+    return "Cannot save " + m_final + ": the destination folder was replaced during the conversion.";
 }
 
 void StagedOutput::removeStale(const std::string &finalPath)

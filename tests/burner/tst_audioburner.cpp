@@ -135,17 +135,16 @@ private slots:
         QTest::newRow("one byte fills a sector") << qint64(1) << qint64(1) << QStringLiteral("00:00:01") << qint64(300);
         QTest::newRow("exactly one sector") << qint64(2352) << qint64(1) << QStringLiteral("00:00:01") << qint64(300);
         QTest::newRow("one byte over") << qint64(2353) << qint64(2) << QStringLiteral("00:00:02") << qint64(300);
-        QTest::newRow("last frame of a second") << qint64(74 * 2352) << qint64(74) << QStringLiteral("00:00:74")
-                                                << qint64(300);
+        QTest::newRow("last frame of a second")
+            << qint64(74 * 2352) << qint64(74) << QStringLiteral("00:00:74") << qint64(300);
         QTest::newRow("one second") << qint64(176400) << qint64(75) << QStringLiteral("00:01:00") << qint64(300);
-        QTest::newRow("three seconds") << qint64(3 * 176400) << qint64(225) << QStringLiteral("00:03:00")
-                                       << qint64(300);
+        QTest::newRow("three seconds") << qint64(3 * 176400) << qint64(225) << QStringLiteral("00:03:00") << qint64(300);
         QTest::newRow("a sample short of 4 seconds")
             << qint64(4 * 176400 - 4) << qint64(300) << QStringLiteral("00:04:00") << qint64(300);
-        QTest::newRow("exactly 4 seconds") << qint64(4 * 176400) << qint64(300) << QStringLiteral("00:04:00")
-                                           << qint64(300);
-        QTest::newRow("a byte over 4 seconds") << qint64(4 * 176400 + 1) << qint64(301) << QStringLiteral("00:04:01")
-                                               << qint64(301);
+        QTest::newRow("exactly 4 seconds")
+            << qint64(4 * 176400) << qint64(300) << QStringLiteral("00:04:00") << qint64(300);
+        QTest::newRow("a byte over 4 seconds")
+            << qint64(4 * 176400 + 1) << qint64(301) << QStringLiteral("00:04:01") << qint64(301);
         QTest::newRow("one minute") << qint64(60 * 176400) << qint64(4500) << QStringLiteral("01:00:00") << qint64(4500);
         QTest::newRow("80 minutes") << qint64(4800) * 176400 << qint64(360000) << QStringLiteral("80:00:00")
                                     << qint64(360000);

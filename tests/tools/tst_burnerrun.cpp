@@ -384,10 +384,9 @@ private slots:
         QTest::newRow("burnt") << QStringLiteral("finish") << int(BurnerRun::End::How::Burnt) << 2;
         QTest::newRow("burn failed") << QStringLiteral("fail") << int(BurnerRun::End::How::Failed) << 2;
         QTest::newRow("burn aborted") << QStringLiteral("abort burn") << int(BurnerRun::End::How::Aborted) << 2;
-        QTest::newRow("conversion aborted") << QStringLiteral("abort conversion") << int(BurnerRun::End::How::Aborted)
-                                            << 0;
-        QTest::newRow("nothing to burn") << QStringLiteral("no tracks") << int(BurnerRun::End::How::NothingToBurn)
-                                         << 0;
+        QTest::newRow("conversion aborted")
+            << QStringLiteral("abort conversion") << int(BurnerRun::End::How::Aborted) << 0;
+        QTest::newRow("nothing to burn") << QStringLiteral("no tracks") << int(BurnerRun::End::How::NothingToBurn) << 0;
     }
     void endedSaysHowTheRunEnded()
     {

@@ -176,10 +176,11 @@ void g_frmVideoCDBurner::connectControls()
     connect(lblOpenDestinationDestinationFolder, &QLabel::linkActivated, this,
             &g_frmVideoCDBurner::lblOpenDestinationDestinationFolder_Click);
     connect(cmdSelectImage, &QPushButton::clicked, this, &g_frmVideoCDBurner::cmdSelectImage_Click);
+    // A list switched during the run is followed once the run is over.
+    connect(m_run, &BurnerRun::ended, this, &g_frmVideoCDBurner::FollowList, Qt::QueuedConnection);
     // Another list opened in the main window: follow it once it is loaded.
-    connect(m_grid.model(), &QAbstractItemModel::modelReset, this, [this] {
-        QMetaObject::invokeMethod(this, &g_frmVideoCDBurner::FollowList, Qt::QueuedConnection);
-    });
+    connect(m_grid.model(), &QAbstractItemModel::modelReset, this,
+            [this] { QMetaObject::invokeMethod(this, &g_frmVideoCDBurner::FollowList, Qt::QueuedConnection); });
 }
 
 void g_frmVideoCDBurner::Form_Load()
@@ -305,8 +306,8 @@ void g_frmVideoCDBurner::cboDrv_Click()
     }
     cboSpeed->addItem(QStringLiteral("Max."), QVariant::fromValue<qlonglong>(AudioBurner::kMaxSpeed));
     cboSpeed->setCurrentIndex(cboSpeed->count() - 1);
-    for (QWidget *w : {static_cast<QWidget *>(lblImage), static_cast<QWidget *>(txtImagePath),
-                       static_cast<QWidget *>(cmdSelectImage)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(lblImage), static_cast<QWidget *>(txtImagePath), static_cast<QWidget *>(cmdSelectImage)})
         w->setVisible(imageDriveSelected());
     lblDiskSize->setText(QString::number(m_burner->DiscSize(drive)));
     lblDiskCapacity->setText(QString::number(CapacityMinutes(m_burner->DiscCapacity(drive))) + QStringLiteral(" Min"));

@@ -7,6 +7,7 @@
 #include "base/Shell.h"
 #include "base/ui/FolderLink.h"
 #include "burner/AudioBurner.h"
+#include "burner/CdAudio.h"
 #include "engine/MediaEngine.h"
 #include "lists/ItemFormats.h"
 #include "lists/ItemsGrid.h"
@@ -126,6 +127,9 @@ QWidget *g_frmVideoCDBurner::buildPropertiesPage()
     txtImagePath->setToolTip(QStringLiteral("The image's cue sheet; its .bin file goes beside it."));
     cmdSelectImage = named(new QPushButton(QStringLiteral("...")), "cmdSelectImage", page);
     cmdSelectImage->setToolTip(QStringLiteral("Choose the folder and the name of the disc image"));
+    for (QWidget *w :
+         {static_cast<QWidget *>(lblImage), static_cast<QWidget *>(txtImagePath), static_cast<QWidget *>(cmdSelectImage)})
+        w->hide(); // shown while the image drive is selected
 
     auto *grid = new QGridLayout(page);
     grid->addWidget(NewLabel(page, "Label1", QStringLiteral("CDs:")), 0, 0);
@@ -356,8 +360,11 @@ void g_frmVideoCDBurner::cmdStart_Click()
     if (m_run->isRunning())
         return;
     FollowList();
-    // The question comes before the tracks are made, not after minutes of work.
-    if (imageDriveSelected() && m_confirmedImage != m_imagePath && !MayWriteImage(m_imagePath)) {
+    // The question comes before the tracks are made, not after minutes of
+    // work; a list the run refuses (more items than a CD has tracks) is not
+    // asked about.
+    const bool refused = m_items.itemCount() > CdAudio::kMaxTracks;
+    if (!refused && imageDriveSelected() && m_confirmedImage != m_imagePath && !MayWriteImage(m_imagePath)) {
         AddLogLine(QStringLiteral("The disc image ") + CueFile(m_imagePath)
                    + QStringLiteral(" is kept; choose another name with \"...\"."));
         return;

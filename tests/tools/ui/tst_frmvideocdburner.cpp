@@ -433,6 +433,27 @@ private slots:
         }
     }
 
+    // A list of 100 items is refused at Start with the reason, before any
+    // conversion and before any question about the image.
+    void hundredItemsAreRefusedAtStart()
+    {
+        for (int i = 1; i <= 100; ++i)
+            addItem(QStringLiteral("Track%1.mp3").arg(i), QStringLiteral("00:00:30"));
+        g_frmVideoCDBurner w(*grid, mainWindow.get());
+        w.cboDrv->setCurrentIndex(2);
+        QFile old(w.imagePath() + QStringLiteral(".cue"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        w.cmdStart->click();
+        QCOMPARE(dlg->messages(), QStringList{QStringLiteral("An audio CD holds at most 99 tracks, and the list has 100 "
+                                                             "items. Remove 1 item from the list, or burn it on two "
+                                                             "discs.")});
+        QVERIFY(!w.run().isRunning());
+        QVERIFY(qobject_cast<ScriptedEngine *>(&w.engine())->jobs.isEmpty());
+        QVERIFY(w.cmdStart->isEnabled() && w.cmdExit->isEnabled());
+        QCOMPARE(grid->model()->CellText(1, ItemCol::Progress), QStringLiteral("Ready."));
+    }
+
     // The image path follows the list the window is open for: another list
     // opened in the main window (or the command run again for it) gives
     // that list's default, also in place of a chosen path. During a run the

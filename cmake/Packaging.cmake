@@ -48,6 +48,9 @@ endforeach()
 add_custom_target(quorvane_packaging_files ALL DEPENDS ${QUORVANE_PACKAGING_FILES})
 
 set(QUORVANE_DATA ${CMAKE_INSTALL_DATADIR})
+# Folders the install makes are rwxr-xr-x whatever the builder's umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # quorvane-convert (a server, the container image in deploy/ installs it
 # alone: cmake --install build --component convert)

@@ -54,7 +54,8 @@ QString dataFolder()
         return QDir::cleanPath(QDir(dir).absolutePath());
     if (!QCoreApplication::instance())
         return QString();
-    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quorvane"));
+    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                              + QStringLiteral("/../share/quorvane"));
     return QFileInfo(installed).isDir() ? installed : QString();
 }
 

@@ -308,15 +308,17 @@ CliParseResult ParseConverterArguments(const QStringList &arguments)
             return result;
         }
     }
+    // --help, --version and --list-scenarios print a text and convert nothing.
+    const bool printsOnly = o.help || o.version || o.listScenarios;
     if (!o.list.isEmpty() && !o.files.isEmpty())
         result.error = QStringLiteral("give either --list or files, not both");
-    else if (!o.help && !o.listScenarios && o.list.isEmpty() && o.files.isEmpty() && o.watch.isEmpty())
+    else if (!printsOnly && o.list.isEmpty() && o.files.isEmpty() && o.watch.isEmpty())
         result.error = QStringLiteral("nothing to convert: give --list NAME or files");
-    else if (!o.help && !o.listScenarios)
+    else if (!printsOnly)
         result.error = ShardFromEnvironment(o);
-    if (result.error.isEmpty() && !o.help && !o.listScenarios)
+    if (result.error.isEmpty() && !printsOnly)
         result.error = CheckToolJob(o);
-    if (result.error.isEmpty() && !o.help && !o.listScenarios)
+    if (result.error.isEmpty() && !printsOnly)
         result.error = CheckFolderOptions(o);
     // Nobody answers questions in a drop folder: an existing output is kept.
     if (!o.watch.isEmpty() && o.existing == CliOptions::Existing::Ask)

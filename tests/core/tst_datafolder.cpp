@@ -63,8 +63,10 @@ private slots:
                  qPrintable(created.join(QLatin1Char('\n'))));
         QVERIFY(!QFileInfo::exists(env.home() + QStringLiteral("/Scens/A General.xml")));
         QCOMPARE(fileBytes(env.home() + QStringLiteral("/Scens/Only In The Data Folder.xml")), scenario);
-        QCOMPARE(fileBytes(env.home() + QStringLiteral("/sound/notify.wav")), QByteArrayLiteral("RIFF-from-the-data-folder"));
-        QCOMPARE(fileBytes(env.home() + QStringLiteral("/help/index.html")), fileBytes(QStringLiteral(":/help/index.html")));
+        QCOMPARE(fileBytes(env.home() + QStringLiteral("/sound/notify.wav")),
+                 QByteArrayLiteral("RIFF-from-the-data-folder"));
+        QCOMPARE(fileBytes(env.home() + QStringLiteral("/help/index.html")),
+                 fileBytes(QStringLiteral(":/help/index.html")));
     }
 };
 

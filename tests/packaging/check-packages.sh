@@ -56,8 +56,10 @@ grep -qF "quorvane-convert (= $(dpkg-deb -f "$cli" Version))" <<<"$gui_depends" 
 grep -qE 'libqt6widgets6' <<<"$gui_depends" || fail "quorvane does not depend on Qt Widgets (dependencies not computed?)"
 
 # The files of each package, and none in both (dpkg refuses that).
-dpkg-deb -c "$gui" | awk '{print $6}' | sed 's#^\./#/#' | grep -v '/$' | sort >"$work/gui.files"
-dpkg-deb -c "$cli" | awk '{print $6}' | sed 's#^\./#/#' | grep -v '/$' | sort >"$work/cli.files"
+# "drwxr-xr-x root/root 0 2026-12-13 12:00 ./usr/share/quorvane/scens/A General.xml"
+list_files() { dpkg-deb -c "$1" | sed -E 's#^([^ ]+ +){5}\.##' | grep -v '/$' | sort; }
+list_files "$gui" >"$work/gui.files"
+list_files "$cli" >"$work/cli.files"
 expect_in() { # list file...
   local list=$1
   shift

@@ -119,8 +119,7 @@ fi
 [ $status -eq 0 ] && echo "ok: the unpacked programs run, and quorvane-convert converts with the unpacked data"
 
 if command -v lintian >/dev/null; then
-  # Each tag the packages keep, with its reason, is in
-  # packaging/debian/lintian-overrides-*.
+  # Warnings are shown; an error fails the test.
   lintian --no-tag-display-limit "$gui" "$cli" >"$work/lintian.log" 2>&1
   cat "$work/lintian.log"
   if grep -q '^E:' "$work/lintian.log"; then

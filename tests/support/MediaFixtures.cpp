@@ -172,7 +172,7 @@ bool openAudio(AVFormatContext *out, Encoder &enc, const QString &name, const Cl
     return true;
 }
 
-void drawFrame(AVFrame *frame, int index, bool noise = false)
+void drawFrame(AVFrame *frame, int index, bool noise = false, int amplitude = 32)
 {
     av_frame_make_writable(frame);
     const int w = frame->width, h = frame->height;
@@ -189,7 +189,7 @@ void drawFrame(AVFrame *frame, int index, bool noise = false)
             seed ^= seed >> 17;
             seed ^= seed << 5;
             uint8_t &pixel = frame->data[0][y * frame->linesize[0] + x];
-            pixel = uint8_t(std::clamp(int(pixel) + int(seed % 64) - 32, 0, 255));
+            pixel = uint8_t(std::clamp(int(pixel) + int(seed % uint32_t(2 * amplitude)) - amplitude, 0, 255));
         }
     const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
     const int cw = AV_CEIL_RSHIFT(w, desc->log2_chroma_w), ch = AV_CEIL_RSHIFT(h, desc->log2_chroma_h);
@@ -231,7 +231,7 @@ void fillTone(AVFrame *frame, int64_t firstSample, int onlyChannel = -1)
     }
 }
 
-bool encodeAll(AVFormatContext *out, Encoder *video, Encoder *audio, double seconds, bool noise = false)
+bool encodeAll(AVFormatContext *out, Encoder *video, Encoder *audio, double seconds, int grain = 0)
 {
     const int64_t frames = !video                ? 0
                            : video->variableRate ? variableRateFrames(seconds, video->ctx->framerate.num)
@@ -261,7 +261,7 @@ bool encodeAll(AVFormatContext *out, Encoder *video, Encoder *audio, double seco
                                && (!audio || audio->next >= samples
                                    || frameSeconds(video->next) <= double(audio->next) / audio->ctx->sample_rate);
         if (videoTurn) {
-            drawFrame(vf, int(video->next), noise);
+            drawFrame(vf, int(video->next), grain > 0, grain);
             vf->pts = video->variableRate ? variableFrameTime(video->next) : video->next;
             ++video->next;
             ok = writePackets(out, *video, vf);
@@ -341,7 +341,9 @@ bool makeClip(const QString &path, const ClipSpec &spec)
         ok = openAudio(out, audio, spec.audioEncoder.isEmpty() ? defaultAudio(spec.container) : spec.audioEncoder, spec);
     ok = ok && avio_open(&out->pb, file.constData(), AVIO_FLAG_WRITE) >= 0;
     ok = ok && avformat_write_header(out, nullptr) >= 0;
-    ok = ok && encodeAll(out, spec.video ? &video : nullptr, spec.audio ? &audio : nullptr, spec.seconds, spec.noise);
+    ok = ok
+         && encodeAll(out, spec.video ? &video : nullptr, spec.audio ? &audio : nullptr, spec.seconds,
+                      spec.noise ? spec.noiseAmplitude : 0);
     ok = ok && av_write_trailer(out) >= 0;
     if (out->pb)
         avio_closep(&out->pb);

@@ -204,7 +204,7 @@ private slots:
         QVERIFY(run->Start(settings));
         QCOMPARE(stages, (QList<Stage>{Stage::Bridging}));
         QCOMPARE(engine->jobs.size(), 1);
-        QCOMPARE(engine->jobs[0][QStringLiteral("OutputFile")].toString(), dest() + QStringLiteral("tmp/One.avi.mpeg"));
+        QCOMPARE(engine->jobs[0][QStringLiteral("OutputFile")].toString(), dest() + QStringLiteral("tmp/1_One.avi.mpeg"));
         QVERIFY(engine->FillMissingStreams);
         finishBridge("first-");
         engine->emitProgress(50, 1, 25);
@@ -289,12 +289,12 @@ private slots:
     void overwriteAnswers()
     {
         QDir().mkpath(dest() + QStringLiteral("tmp"));
-        WriteBytes(dest() + QStringLiteral("tmp/One.avi.mpeg"), "old-");
+        WriteBytes(dest() + QStringLiteral("tmp/1_One.avi.mpeg"), "old-");
         WriteBytes(dest() + QStringLiteral("joined.mp4"), "kept");
         dialogs->answers = {MsgAnswer::No, MsgAnswer::No};
         QVERIFY(run->Start(settings));
         QCOMPARE(engine->jobs.size(), 1); // item 1 skipped, item 2 started
-        QCOMPARE(engine->jobs[0][QStringLiteral("OutputFile")].toString(), dest() + QStringLiteral("tmp/Two.mp4.mpeg"));
+        QCOMPARE(engine->jobs[0][QStringLiteral("OutputFile")].toString(), dest() + QStringLiteral("tmp/2_Two.mp4.mpeg"));
         finishBridge("new");
         QTRY_COMPARE(view->endings(), 1);
         QCOMPARE(engine->jobs.size(), 1);
@@ -309,8 +309,8 @@ private slots:
         QCOMPARE(kept.readAll(), QByteArray("kept"));
         // The user's own file in the work folder is not a file of the run.
         run->RemoveWorkFiles();
-        QVERIFY(QFile::exists(dest() + QStringLiteral("tmp/One.avi.mpeg")));
-        QVERIFY(!QFile::exists(dest() + QStringLiteral("tmp/Two.mp4.mpeg")));
+        QVERIFY(QFile::exists(dest() + QStringLiteral("tmp/1_One.avi.mpeg")));
+        QVERIFY(!QFile::exists(dest() + QStringLiteral("tmp/2_Two.mp4.mpeg")));
     }
 
     // A bridged piece that is missing ends the run at the raw join with its

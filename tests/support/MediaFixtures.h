@@ -29,6 +29,9 @@ struct ClipSpec
     int gop = 50;        // frames between key frames
     bool noise = false;  // grain over the pattern (hard to compress)
     int noiseAmplitude = 32; // the grain's largest change of a pixel's brightness, either way
+    // One colour (its Cb and Cr) over the picture outside the frame-number
+    // block, so clips can be told apart; -1: the pattern's own colours.
+    int chromaU = -1, chromaV = -1;
     // Time base of the stored streams (0: the encoder's 1/fps), e.g. 1000
     // for Matroska/WebM from browsers or 15360 for MP4 from other encoders.
     int timeBaseDen = 0;

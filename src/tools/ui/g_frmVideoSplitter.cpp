@@ -47,7 +47,7 @@ QWidget *g_frmVideoSplitter::buildPropertiesPage()
 {
     auto *page = new QWidget(this);
     buildDestinationControls(page);
-    lblSourceFile = named(new QLabel), "lblSourceFile", page);
+    lblSourceFile = named(new QLabel, "lblSourceFile", page);
     lblSourceFile->setTextFormat(Qt::PlainText);
     lblSourceFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Label1 = named(new QLabel(QStringLiteral("Splitter Mode:")), "Label1", page);

@@ -3,11 +3,12 @@
 # three generated 30-second 1280x720 MP4 clips (H.264 + AAC; the concat
 # demuxer needs sources of one kind) joined into one MP4 with the stock MP4
 # scenario. The join bridges every clip through the
-# stock "A Joining Bridge (MPEG)" scenario (352x288, MPEG-2 + MP2), appends
-# the pieces and converts the result, so the final file is 352x288; ffmpeg
-# gets the same output size, rate and encoder settings. Prints both wall
-# times, their ratio, and where the join's time goes (bridging alone,
-# measured with the same bridge scenario, and the rest). Not run by CTest.
+# stock "A Joining Bridge (MPEG)" scenario (MPEG-2 + MP2 at the clip's own
+# size, with a bit rate by picture size), appends the pieces and converts
+# the result, so the final file is 1280x720; ffmpeg gets the same output
+# size, rate and encoder settings. Prints both wall times, their ratio, and
+# where the join's time goes (bridging alone, measured with the stock bridge
+# scenario as a plain conversion, and the rest). Not run by CTest.
 #
 #   bench/bench_join.sh [BUILD_DIR]
 #
@@ -52,7 +53,7 @@ bridge_time=$(elapsed "$start" "$(now)")
 printf "file '%s'\n" "${CLIPS[@]}" >"$WORK/list.txt"
 start=$(now)
 ffmpeg -nostdin -loglevel error -y -f concat -safe 0 -i "$WORK/list.txt" \
-    -vf "scale=352:288,fps=25" -c:v libx264 -pix_fmt yuv420p -b:v 1500k -maxrate 3000k -bufsize 3000k \
+    -vf "fps=25" -c:v libx264 -pix_fmt yuv420p -b:v 1500k -maxrate 3000k -bufsize 3000k \
     -c:a aac -b:a 128k -ar 44100 -ac 2 "$WORK/ffmpeg.mp4"
 ffmpeg_time=$(elapsed "$start" "$(now)")
 

@@ -8,13 +8,14 @@
 #include "engine/MediaEngine.h"
 #include "run/DefaultRunView.h"
 #include "run/EndEvents.h"
+#include "run/RunNumbers.h"
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioStore.h"
 #include "tools/JoinRun.h"
 #include "tools/SplitRun.h"
 
 #include <QDateTime>
-#include <QFileInfo>
+#include <QHash>
 #include <QTimer>
 
 #include <csignal>
@@ -43,6 +44,15 @@ public:
     bool halted = false;
 
     bool cancelled() const { return m_prompt.cancelled(); }
+
+    // Asks about an existing output before the run starts; the answer
+    // stands when the run reaches that file.
+    OverwriteAnswer decide(const QString &path)
+    {
+        const OverwriteAnswer answer = askOverwrite(path);
+        m_decided.insert(path, answer);
+        return answer;
+    }
 
     void logLine(const QString &text) override
     {
@@ -94,8 +104,10 @@ public:
     OverwriteAnswer askOverwrite(const QString &path) override
     {
         // The bridged pieces are this run's own temporary files.
-        if (path.startsWith(m_workFolder))
+        if (!m_workFolder.isEmpty() && path.startsWith(m_workFolder))
             return OverwriteAnswer::Overwrite;
+        if (const auto decided = m_decided.constFind(path); decided != m_decided.constEnd())
+            return decided.value();
         const OverwriteAnswer answer = m_prompt.ask(path);
         if (m_prompt.unanswered())
             signal = ReceivedInterrupt();
@@ -132,6 +144,7 @@ private:
     OverwritePrompt m_prompt;
     InterruptibleLoop *m_loop = nullptr;
     QString m_current, m_total, m_timeLeft, m_lastLabel;
+    QHash<QString, OverwriteAnswer> m_decided;
     int m_lastStep = -1;
 };
 
@@ -165,6 +178,24 @@ int Join(CliConsole &console, const CliOptions &options, const ToolJobInput &inp
     settings.nameTemplate = options.nameTemplate.isEmpty() ? QStringLiteral("Joined_File-[date]-[time].[dest_extension]")
                                                            : options.nameTemplate;
     settings.destinationFormat = input.settings.value(QStringLiteral("ConvertTo"));
+    settings.destination = input.settings;
+    // The final file is named once, and an existing one decided before any
+    // work: kept, the join is skipped with nothing written.
+    settings.finalFile = JoinRun::FinalFileName(settings);
+    if (OutputNameTaken(settings.finalFile)) {
+        const OverwriteAnswer answer = view.decide(settings.finalFile);
+        if (view.signal != 0)
+            return view.interruptedStatus();
+        if (answer == OverwriteAnswer::Cancel) {
+            console.err(kProgram + QStringLiteral(": nothing was joined: cancelled at ") + settings.finalFile
+                        + QLatin1Char('\n'));
+            return CliExit::Failed;
+        }
+        if (answer == OverwriteAnswer::Skip) {
+            console.out(QStringLiteral("Skipped (output exists): ") + settings.finalFile + QLatin1Char('\n'));
+            return CliExit::Ok;
+        }
+    }
     const ScenarioSettings destination = input.settings;
     settings.applyScenario = [bridgeSettings, destination](JoinRun::Stage stage, MediaEngine &e) {
         ApplyScenarioToEngine(stage == JoinRun::Stage::Bridging ? bridgeSettings : destination, e);
@@ -183,9 +214,9 @@ int Join(CliConsole &console, const CliOptions &options, const ToolJobInput &inp
         console.out(QStringLiteral("Joined: ") + run.finalFile() + QLatin1Char('\n'));
         return CliExit::Ok;
     }
-    if (!view.halted && !view.cancelled() && !g_bRunError && run.stage() == JoinRun::Stage::None
-        && engine.OutputFile.isEmpty() == false && QFileInfo::exists(engine.OutputFile)) {
-        console.out(QStringLiteral("Skipped (output exists): ") + engine.OutputFile + QLatin1Char('\n'));
+    if (run.finalOutcome() == RunOutcome::Skipped && !view.halted) {
+        // The final file appeared while the pieces were made, and was kept.
+        console.out(QStringLiteral("Skipped (output exists): ") + settings.finalFile + QLatin1Char('\n'));
         return CliExit::Ok;
     }
     console.err(kProgram + QStringLiteral(": the join did not complete; no joined file was written\n"));
@@ -211,6 +242,31 @@ int Split(CliConsole &console, const CliOptions &options, const ToolJobInput &in
     settings.destinationFormat = input.settings.value(QStringLiteral("ConvertTo"));
     const ScenarioSettings destination = input.settings;
     settings.applyScenario = [destination](MediaEngine &e) { ApplyScenarioToEngine(destination, e); };
+    // Existing part files are decided before any work; when every part is
+    // kept, nothing is split.
+    if (engine.OpenFile(settings.source.sourcePath) == 0) {
+        const SplitPlan plan = PlanSplit(NearestInt32(double(engine.InfoDurationSeconds)), settings.byParts,
+                                         settings.number);
+        int kept = 0;
+        for (qsizetype i = 0; plan.ok && i < plan.starts.size(); ++i) {
+            const QString part = SplitRun::PartFile(settings.destinationFolder, settings.destinationFormat, i + 1);
+            if (!OutputNameTaken(part))
+                continue;
+            const OverwriteAnswer answer = view.decide(part);
+            if (view.signal != 0)
+                return view.interruptedStatus();
+            if (answer == OverwriteAnswer::Cancel) {
+                console.err(kProgram + QStringLiteral(": nothing was split: cancelled at ") + part + QLatin1Char('\n'));
+                return CliExit::Failed;
+            }
+            if (answer == OverwriteAnswer::Skip) {
+                console.out(QStringLiteral("Skipped (output exists): ") + part + QLatin1Char('\n'));
+                ++kept;
+            }
+        }
+        if (plan.ok && kept == plan.starts.size())
+            return CliExit::Ok;
+    }
     if (!options.quiet)
         console.out(QStringLiteral("Splitting '%1' with '%2'\nDestination: %3\n")
                         .arg(settings.source.sourcePath, input.scenarioName, input.folder));

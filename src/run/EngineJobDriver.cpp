@@ -279,10 +279,11 @@ long EngineJobDriver::etaSeconds(long percent) const
     return long(qRound64(elapsedMs * double(100 - qMin(percent, 100L)) / double(percent) / 1000.0));
 }
 
-void EngineJobDriver::OnProgress(long percent, long position, long fps)
+void EngineJobDriver::OnProgress(long enginePercent, long position, long fps)
 {
-    if (!m_jobRunning || percent == 0)
+    if (!m_jobRunning || enginePercent == 0)
         return;
+    const long percent = jobPercent(enginePercent, position);
     lPositionSec = position;
     m_view.fpsText(RunTexts::fps(fps));
     m_view.itemBar(int(percent), RunTexts::percent(percent));

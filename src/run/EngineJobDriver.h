@@ -118,6 +118,14 @@ protected:
     // AbortNow while no job runs, no step is held and the run is not
     // halted (the joiner's raw join, a run waiting for items).
     virtual void abortIdle() {}
+    // The percentage a progress event of the running job shows, from the
+    // engine's and the position in seconds: the engine's, unless the run
+    // knows the job's length better (the joiner's final conversion).
+    virtual long jobPercent(long percent, long position) const
+    {
+        Q_UNUSED(position);
+        return percent;
+    }
     // Seconds left of the running job: elapsed ÷ position × (duration −
     // position), 0 without a position.
     virtual long timeLeft() const;

@@ -8,6 +8,7 @@
 #include "run/RunNumbers.h"
 #include "run/RunTexts.h"
 #include "scenarios/DestinationNaming.h"
+#include "tools/JoinBridge.h"
 #include "tools/cFileTools.h"
 
 #include <QFile>
@@ -32,11 +33,22 @@ QString JoinRun::NothingToJoinText(const QString &listName)
            + QStringLiteral("' items list.") + QString(13, QLatin1Char(' '));
 }
 
+QString JoinRun::BridgedName(int row, const QString &displayName)
+{
+    QString name = displayName;
+    name.replace(QLatin1Char('/'), QLatin1Char('_')); // a name never leaves the work folder
+    return QString::number(row) + QLatin1Char('_') + name + QStringLiteral(".mpeg");
+}
+
 QString JoinRun::bridgedFile(int row) const
 {
-    QString name = m_items.runItem(row).displayName;
-    name.replace(QLatin1Char('/'), QLatin1Char('_')); // a name never leaves the work folder
-    return workFolder() + name + QStringLiteral(".mpeg");
+    return workFolder() + BridgedName(row, m_items.runItem(row).displayName);
+}
+
+QString JoinRun::FinalFileName(const Settings &settings)
+{
+    return AppPaths::withTrailingSeparator(settings.destinationFolder)
+           + BuildJoinedFileName(settings.nameTemplate, settings.destinationFormat);
 }
 
 bool JoinRun::Start(const Settings &settings)
@@ -50,6 +62,10 @@ bool JoinRun::Start(const Settings &settings)
         return false;
     }
     m_finalFile.clear();
+    m_finalName = settings.finalFile.isEmpty() ? FinalFileName(m_settings) : settings.finalFile;
+    m_finalOutcome = RunOutcome::Pending;
+    m_firstFps.clear();
+    m_joinedSeconds = 0;
     setStage(Stage::Bridging);
     MakeFolderPath(workFolder());
     startStage(Stage::Bridging);
@@ -68,6 +84,9 @@ void JoinRun::startStage(Stage stage)
         m_settings.loadScenario(stage);
     beginRun();
     m_view.totalLabel(RunTexts::total(1, N()));
+    // Each stage starts from the engine's defaults: nothing the bridge was
+    // given (its rate, bit rate) reaches the final conversion.
+    static_cast<EngineSettings &>(m_engine) = EngineSettings();
     if (m_settings.applyScenario)
         m_settings.applyScenario(stage, m_engine);
     m_view.itemBar(0, RunTexts::percent(0));
@@ -128,6 +147,9 @@ void JoinRun::bridgeNextItem()
         return;
     }
     m_engine.InputFile = item.sourcePath;
+    if (m_firstFps.isEmpty())
+        m_firstFps = m_engine.InfoVideoFPS;
+    JoinBridge::Apply(m_engine, m_settings.destination, m_firstFps, m_engine.InfoVideoResolution);
     m_view.currentLabel(QStringLiteral("Bridging - ") + RunTexts::shownName(FileNameOfPath(item.sourcePath)));
     setRange(item);
     setTags(row);
@@ -171,6 +193,11 @@ void JoinRun::haltAborted()
 // The job taken last ended: its event, then the next step.
 void JoinRun::jobDone(const RunItemResult &result)
 {
+    if (m_stage == Stage::Converting) {
+        m_finalOutcome = result.outcome;
+        if (result.outcome == RunOutcome::Done && QFile::exists(m_finalName))
+            m_finalFile = m_finalName;
+    }
     stopClock();
     endJob(result);
     ++lCurrentItem;
@@ -265,26 +292,46 @@ void JoinRun::convertJoinedFile()
 {
     m_view.currentLabel(RunTexts::preparing());
     m_view.itemBar(0, RunTexts::percent(0));
-    const QString output = m_settings.destinationFolder
-                           + BuildJoinedFileName(m_settings.nameTemplate, m_settings.destinationFormat);
+    const QString output = m_finalName;
     const QString input = workFolder() + JoinedTempName();
     beginJob(N() + 1, output);
     if (overwriteAnswer(output) != OverwriteAnswer::Overwrite) {
         skipJob(output);
         return;
     }
+    m_joinedSeconds = measureJoinedSeconds();
     m_engine.OutputFile = output;
     m_view.logLine(RunTexts::opening(input));
     if (!openSource(input)) {
         haltOnOpenFailure(input);
         return;
     }
+    // The joined file's own length is that of its first piece (each piece
+    // starts its times again); its pieces together give the real one.
+    lDurationSec = qMax(lDurationSec, m_joinedSeconds);
     m_engine.InputFile = input;
     m_view.currentLabel(QStringLiteral("Finishing - This may take some time, please wait... "));
     m_engine.RangeStart = m_engine.RangeDuration = m_engine.SizeLimit = -1;
     setTags(1);
     m_engine.FillMissingStreams = false;
     startJob(RunTexts::startConvert());
+}
+
+// The length of the joined file: its pieces' lengths added up.
+long JoinRun::measureJoinedSeconds()
+{
+    double seconds = 0;
+    for (int row = 1; row <= N(); ++row)
+        if (m_engine.OpenFile(bridgedFile(row)) == 0)
+            seconds += double(m_engine.InfoDurationSeconds);
+    return NearestInt32(seconds);
+}
+
+long JoinRun::jobPercent(long percent, long position) const
+{
+    if (m_stage != Stage::Converting || m_joinedSeconds <= 0)
+        return percent;
+    return qBound(1L, long(NearestInt32(double(position) * 100.0 / double(m_joinedSeconds))), 99L);
 }
 
 void JoinRun::jobProgress(long percent)
@@ -298,8 +345,6 @@ void JoinRun::jobProgress(long percent)
 void JoinRun::endOfRun()
 {
     stopRunWithEndLines();
-    if (!bAborted && !m_engine.OutputFile.isEmpty() && QFile::exists(m_engine.OutputFile))
-        m_finalFile = m_engine.OutputFile;
     setStage(Stage::None);
     announceRunEnd(bAborted);
 }

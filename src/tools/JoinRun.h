@@ -2,6 +2,7 @@
 
 #include "run/EngineJobDriver.h"
 #include "run/RunItem.h"
+#include "scenarios/ScenarioSettings.h"
 
 #include <QPointer>
 #include <QSet>
@@ -15,7 +16,10 @@ class cFileTools;
 // an MPEG file in the work folder (the destination's "tmp/"), the bridged
 // files are appended byte for byte into "TempJoinedFile.mpeg", and that
 // file is converted with the destination scenario into the final file.
-// The window and quorvane-convert both run it. The engine's events, errors,
+// The bridging jobs take their container and codecs from the bridging
+// scenario and their picture from JoinBridge: the final conversion decides
+// the joined file's size, shape and quality. The window and
+// quorvane-convert both run it. The engine's events, errors,
 // the halt and Abort are the driver's (EngineJobDriver); "Abort
 // operation?" holds the next bridging job and the next stage. The typed
 // events count the bridging jobs by their item rows and the final
@@ -33,6 +37,10 @@ public:
         QString listName;            // named by "Nothing to join."
         QString nameTemplate;        // of the final file (BuildJoinedFileName)
         QString destinationFormat;   // the destination scenario's format text
+        ScenarioSettings destination; // the destination scenario (its frame rate sets the bridge's)
+        // The final file's path; empty: the destination folder and the name
+        // template, named when the run starts.
+        QString finalFile;
         // Called when a stage starts (bridging or converting), before the
         // run error is cleared: store the default, load the stage's scenario.
         std::function<void(Stage)> loadScenario;
@@ -50,8 +58,20 @@ public:
     bool Start(const Settings &settings);
 
     Stage stage() const { return m_stage; }
-    // The final file once the run converted it; empty otherwise.
+    // The final file once the run converted it; empty otherwise (also when
+    // the final job was skipped: finalOutcome says so).
     QString finalFile() const { return m_finalFile; }
+    // What became of the final conversion; Pending when it was not reached.
+    RunOutcome finalOutcome() const { return m_finalOutcome; }
+    // Seconds of the joined file: the sum of its pieces, measured when the
+    // final conversion starts (0 before).
+    long joinedSeconds() const { return m_joinedSeconds; }
+    // The final file's path the settings give: the destination folder and
+    // the name template, named now.
+    static QString FinalFileName(const Settings &settings);
+    // A bridged piece's name in the work folder: the row and the display
+    // name, so items named alike in different folders keep their own.
+    static QString BridgedName(int row, const QString &displayName);
     // Deletes the temporary files the runs of this object made (the work
     // folder itself stays). Refused while a run goes.
     void RemoveWorkFiles();
@@ -70,6 +90,7 @@ protected:
     bool nextStepEndsRun() const override;
     void jobFinished() override;
     void jobProgress(long percent) override;
+    long jobPercent(long percent, long position) const override;
     void haltAborted() override;
     void abortIdle() override;
     int jobCount() const override { return N() + 1; }
@@ -90,6 +111,7 @@ private:
     void endOfRun();
     void endAborted();
     void setTags(int row);
+    long measureJoinedSeconds();
     QString workFolder() const { return m_settings.destinationFolder + QStringLiteral("tmp/"); }
     QString bridgedFile(int row) const;
     int N() const;
@@ -100,5 +122,9 @@ private:
     QPointer<cFileTools> m_fileTools;
     QSet<QString> m_madeFiles;
     QString m_finalFile;
+    QString m_finalName;   // the final file's path, fixed when the run starts
+    QString m_firstFps;    // the first bridged item's frame rate
+    RunOutcome m_finalOutcome = RunOutcome::Pending;
+    long m_joinedSeconds = 0;
     bool m_joinEnded = false;
 };

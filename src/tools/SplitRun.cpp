@@ -38,6 +38,20 @@ QString SplitRun::TooSmallText()
     return QStringLiteral("Source file length is to small.") + QString(7, QLatin1Char(' '));
 }
 
+QString SplitRun::NumberRefusal(bool byParts, long number)
+{
+    if (number > 0)
+        return QString();
+    return byParts ? QStringLiteral("The number of parts must be 1 or more.")
+                   : QStringLiteral("The length of a part must be 1 second or more.");
+}
+
+QString SplitRun::PartFile(const QString &destinationFolder, const QString &destinationFormat, long number)
+{
+    return AppPaths::withTrailingSeparator(destinationFolder) + QString::number(number) + QLatin1Char('.')
+           + FormatExtensionToken(destinationFormat);
+}
+
 SplitRun::SplitRun(MediaEngine &engine, JobRunView &view, QObject *parent)
     : EngineJobDriver(engine, view, parent)
 {
@@ -47,6 +61,10 @@ bool SplitRun::Start(const Settings &settings)
 {
     if (isRunning())
         return false;
+    if (const QString refusal = NumberRefusal(settings.byParts, settings.number); !refusal.isEmpty()) {
+        m_view.showMessage(refusal);
+        return false;
+    }
     m_settings = settings;
     m_settings.destinationFolder = AppPaths::withTrailingSeparator(settings.destinationFolder);
     m_done.clear();
@@ -94,8 +112,7 @@ bool SplitRun::nextStepEndsRun() const
 void SplitRun::produceNextPart()
 {
     m_view.totalLabel(RunTexts::total(partNumber, partsCount));
-    m_output = m_settings.destinationFolder + QString::number(partNumber) + QLatin1Char('.')
-               + FormatExtensionToken(m_settings.destinationFormat);
+    m_output = PartFile(m_settings.destinationFolder, m_settings.destinationFormat, partNumber);
     beginJob(int(partNumber), m_output);
     if (overwriteAnswer(m_output) != OverwriteAnswer::Overwrite) {
         partDone(unstartedResult(m_output));

@@ -46,8 +46,10 @@ public:
 
     SplitRun(MediaEngine &engine, JobRunView &view, QObject *parent = nullptr);
 
-    // Starts the split. False when it stopped before the first part (the
-    // source could not be opened: halted until Abort; or it is too short).
+    // Starts the split. False when it stopped before the first part: a
+    // number of parts or seconds of 0 or less is refused with its message
+    // (nothing starts); a source that cannot be opened, or is too short,
+    // halts the run until Abort.
     bool Start(const Settings &settings);
 
     long partNumber = 0;
@@ -58,6 +60,12 @@ public:
     // Every part file the run wrote.
     QStringList doneParts() const { return m_done; }
     static QString TooSmallText();
+    // Why a number of parts (byParts) or of seconds per part cannot split;
+    // empty when it can.
+    static QString NumberRefusal(bool byParts, long number);
+    // The file of a part: the destination folder, the part's number and the
+    // destination format's extension ("3.MP4").
+    static QString PartFile(const QString &destinationFolder, const QString &destinationFormat, long number);
 
 protected:
     void nextStep() override;

@@ -123,6 +123,44 @@ private slots:
         QVERIFY(QDir(dest + QStringLiteral("/tmp")).entryList(QDir::Files).isEmpty());
     }
 
+    // A joined file that exists and is not to be replaced: decided before
+    // any work, said, nothing written, exit 0; with --overwrite it is
+    // replaced by the join.
+    void joinOntoAnExistingFile_data()
+    {
+        QTest::addColumn<QStringList>("answer");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("nobody to ask") << QStringList{} << false;
+        QTest::newRow("--skip-existing") << QStringList{"--skip-existing"} << false;
+        QTest::newRow("--overwrite") << QStringList{"--overwrite"} << true;
+    }
+
+    void joinOntoAnExistingFile()
+    {
+        QFETCH(QStringList, answer);
+        QFETCH(bool, replaced);
+        const QString dest = freshFolder(QStringLiteral("existing"));
+        const QString joined = dest + QStringLiteral("/both.mp4");
+        QFile old(joined);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("kept");
+        old.close();
+        const ProcessResult r = RunConverter(answer
+                                             + QStringList{"--join", "--scenario",
+                                                           "Video MP4 - Phones and Web (H.264, AAC)", "--dest", dest,
+                                                           "--name", "both.[dest_extension]", m_withSound, m_silent});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        if (replaced) {
+            QVERIFY2(r.out.contains(QStringLiteral("Joined: ") + joined), qPrintable(r.out));
+            QVERIFY(MediaFixtures::probeFile(joined).opened);
+            return;
+        }
+        QCOMPARE(r.out, QStringLiteral("Skipped (output exists): ") + joined + QLatin1Char('\n'));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("kept"));
+        QCOMPARE(QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"both.mp4"});
+    }
+
     void joinRefusals_data()
     {
         QTest::addColumn<bool>("twoFiles");
@@ -171,6 +209,24 @@ private slots:
             QVERIFY(qAbs(MediaFixtures::probeFile(dest + QLatin1Char('/') + part).duration - 1) <= 0.3);
         if (status != 0)
             QVERIFY2(r.err.contains(QStringLiteral("Source file length is to small.")), qPrintable(r.err));
+    }
+
+    // Parts that exist and are kept are decided before any work: with all
+    // of them kept nothing is split and the run exits 0 naming them.
+    void splitOntoExistingParts()
+    {
+        const QString dest = freshFolder(QStringLiteral("kept-parts"));
+        for (const char *name : {"1.AVI", "2.AVI"}) {
+            QFile part(dest + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(part.open(QIODevice::WriteOnly));
+            part.write("kept");
+        }
+        const ProcessResult r = RunConverter({"--split-parts", "2", "--scenario",
+                                              "Video AVI - Audio Video Interleave (DIVX)", "--dest", dest, m_withSound});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QCOMPARE(r.out, QStringLiteral("Skipped (output exists): %1/1.AVI\nSkipped (output exists): %1/2.AVI\n").arg(dest));
+        for (const char *name : {"1.AVI", "2.AVI"})
+            QCOMPARE(QFileInfo(dest + QLatin1Char('/') + QLatin1String(name)).size(), 4);
     }
 
     void helpDescribesTheJobs()

@@ -175,7 +175,14 @@ bool openAudio(AVFormatContext *out, Encoder &enc, const QString &name, const Cl
     return true;
 }
 
-void drawFrame(AVFrame *frame, int index, bool noise = false)
+// How the pattern is drawn: grain (its amplitude, 0 for none) and a colour.
+struct PatternLook
+{
+    int grain = 0;
+    int chromaU = -1, chromaV = -1;
+};
+
+void drawFrame(AVFrame *frame, int index, const PatternLook &look = {})
 {
     av_frame_make_writable(frame);
     const int w = frame->width, h = frame->height;
@@ -186,22 +193,24 @@ void drawFrame(AVFrame *frame, int index, bool noise = false)
             row[x] = (x < w / 2 && y < h / 2) ? uint8_t(luma) : uint8_t((x * 2 + y + index * 3) & 0xff);
     }
     uint32_t seed = 2463534242u + uint32_t(index);
-    for (int y = 0; noise && y < h; ++y)
+    const int amplitude = look.grain;
+    for (int y = 0; amplitude > 0 && y < h; ++y)
         for (int x = 0; x < w; ++x) {
             seed ^= seed << 13;
             seed ^= seed >> 17;
             seed ^= seed << 5;
             uint8_t &pixel = frame->data[0][y * frame->linesize[0] + x];
-            pixel = uint8_t(std::clamp(int(pixel) + int(seed % 64) - 32, 0, 255));
+            pixel = uint8_t(std::clamp(int(pixel) + int(seed % uint32_t(2 * amplitude)) - amplitude, 0, 255));
         }
     const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
     const int cw = AV_CEIL_RSHIFT(w, desc->log2_chroma_w), ch = AV_CEIL_RSHIFT(h, desc->log2_chroma_h);
     for (int plane = 1; plane < 3; ++plane)
         for (int y = 0; y < ch; ++y)
             for (int x = 0; x < cw; ++x)
-                frame->data[plane][y * frame->linesize[plane] + x] = (x < cw / 2 && y < ch / 2)
-                                                                         ? 128
-                                                                         : uint8_t(plane == 1 ? 64 + x : 192 - y);
+                frame->data[plane][y * frame->linesize[plane] + x] =
+                    (x < cw / 2 && y < ch / 2) ? 128
+                                               : uint8_t(plane == 1 ? (look.chromaU >= 0 ? look.chromaU : 64 + x)
+                                                                    : (look.chromaV >= 0 ? look.chromaV : 192 - y));
 }
 
 void drawDisc(AVFrame *frame)
@@ -251,7 +260,7 @@ void fillTone(AVFrame *frame, int64_t firstSample, int onlyChannel = -1)
     }
 }
 
-bool encodeAll(AVFormatContext *out, Encoder *video, Encoder *audio, double seconds, bool noise = false)
+bool encodeAll(AVFormatContext *out, Encoder *video, Encoder *audio, double seconds, const PatternLook &look = {})
 {
     const int64_t frames = !video                ? 0
                            : video->variableRate ? variableRateFrames(seconds, video->ctx->framerate.num)
@@ -284,7 +293,7 @@ bool encodeAll(AVFormatContext *out, Encoder *video, Encoder *audio, double seco
             if (video->disc)
                 drawDisc(vf);
             else
-                drawFrame(vf, int(video->next), noise);
+                drawFrame(vf, int(video->next), look);
             vf->pts = video->variableRate ? variableFrameTime(video->next) : video->next;
             ++video->next;
             ok = writePackets(out, *video, vf);
@@ -364,7 +373,9 @@ bool makeClip(const QString &path, const ClipSpec &spec)
         ok = openAudio(out, audio, spec.audioEncoder.isEmpty() ? defaultAudio(spec.container) : spec.audioEncoder, spec);
     ok = ok && avio_open(&out->pb, file.constData(), AVIO_FLAG_WRITE) >= 0;
     ok = ok && avformat_write_header(out, nullptr) >= 0;
-    ok = ok && encodeAll(out, spec.video ? &video : nullptr, spec.audio ? &audio : nullptr, spec.seconds, spec.noise);
+    ok = ok
+         && encodeAll(out, spec.video ? &video : nullptr, spec.audio ? &audio : nullptr, spec.seconds,
+                      PatternLook{spec.noise ? spec.noiseAmplitude : 0, spec.chromaU, spec.chromaV});
     ok = ok && av_write_trailer(out) >= 0;
     if (out->pb)
         avio_closep(&out->pb);

@@ -28,6 +28,10 @@ struct ClipSpec
     QString audioEncoder;
     int gop = 50;        // frames between key frames
     bool noise = false;  // grain over the pattern (hard to compress)
+    int noiseAmplitude = 32; // the grain's largest change of a pixel's brightness, either way
+    // One colour (its Cb and Cr) over the picture outside the frame-number
+    // block, so clips can be told apart; -1: the pattern's own colours.
+    int chromaU = -1, chromaV = -1;
     // A white disc on black in place of the pattern (its diameter 0.6 of the
     // height, in square pixels), for checks that a picture keeps its shape.
     bool disc = false;

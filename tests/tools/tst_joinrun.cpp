@@ -2,6 +2,7 @@
 #include "core/Installer.h"
 #include "engine/MediaEngine.h"
 #include "run/EndEvents.h"
+#include "run/RunTexts.h"
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioStore.h"
 #include "support/MediaFixtures.h"
@@ -9,13 +10,18 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
+#include "tools/JoinBridge.h"
 #include "tools/JoinRun.h"
 
 #include <QtTest>
 
+#include <cmath>
+#include <memory>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -134,6 +140,105 @@ int FrameAt(const QList<QPair<double, int>> &frames, double seconds)
     return best;
 }
 
+// Every picture of a file's video, brought to width x height the way the
+// engine scales (bicubic, before the colours become RGB).
+QVector<MediaFixtures::Picture> PicturesAt(const QString &path, int width, int height)
+{
+    QVector<MediaFixtures::Picture> pictures;
+    AVFormatContext *in = nullptr;
+    if (avformat_open_input(&in, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return pictures;
+    avformat_find_stream_info(in, nullptr);
+    const int index = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const AVCodec *codec = avcodec_find_decoder(in->streams[index]->codecpar->codec_id);
+    AVCodecContext *dec = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(dec, in->streams[index]->codecpar);
+    avcodec_open2(dec, codec, nullptr);
+    AVPacket *pkt = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    AVFrame *scaled = av_frame_alloc();
+    const auto receive = [&] {
+        while (avcodec_receive_frame(dec, frame) == 0) {
+            if (frame->width == width && frame->height == height) {
+                pictures.append(MediaFixtures::pictureOf(frame));
+            } else {
+                scaled->width = width;
+                scaled->height = height;
+                scaled->format = frame->format;
+                av_frame_get_buffer(scaled, 0);
+                SwsContext *sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), width, height,
+                                                 AVPixelFormat(frame->format), SWS_BICUBIC, nullptr, nullptr, nullptr);
+                sws_scale(sws, frame->data, frame->linesize, 0, frame->height, scaled->data, scaled->linesize);
+                sws_freeContext(sws);
+                pictures.append(MediaFixtures::pictureOf(scaled));
+                av_frame_unref(scaled);
+            }
+            av_frame_unref(frame);
+        }
+    };
+    while (av_read_frame(in, pkt) >= 0) {
+        if (pkt->stream_index == index && avcodec_send_packet(dec, pkt) >= 0)
+            receive();
+        av_packet_unref(pkt);
+    }
+    avcodec_send_packet(dec, nullptr);
+    receive();
+    av_frame_free(&scaled);
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&dec);
+    avformat_close_input(&in);
+    return pictures;
+}
+
+// Peak signal-to-noise ratio of a picture against the reference, in dB.
+double Psnr(const MediaFixtures::Picture &picture, const MediaFixtures::Picture &reference)
+{
+    if (picture.rgb.size() != reference.rgb.size() || reference.rgb.isEmpty())
+        return 0;
+    double squares = 0;
+    for (qsizetype i = 0; i < reference.rgb.size(); ++i) {
+        const double d = double(picture.rgb[i]) - double(reference.rgb[i]);
+        squares += d * d;
+    }
+    return 10 * std::log10(255.0 * 255.0 / qMax(squares / double(reference.rgb.size()), 1e-6));
+}
+
+// Mean PSNR of every third picture from the fourth on against the
+// reference's, the pictures taken from `first` on; the pieces of a join
+// meet within a frame, so the best of first - 1 .. first + 1 counts.
+double MeanPsnr(const QVector<MediaFixtures::Picture> &pictures, int first, const QVector<MediaFixtures::Picture> &reference)
+{
+    double best = 0;
+    for (int shift = -1; shift <= 1; ++shift) {
+        double sum = 0;
+        int count = 0;
+        for (int i = 3; i + 3 < reference.size() && first + shift + i < pictures.size(); i += 3, ++count)
+            sum += Psnr(pictures[first + shift + i], reference[i]);
+        if (count > 0)
+            best = qMax(best, sum / count);
+    }
+    return best;
+}
+
+// Converts one file with the real engine and a scenario; true when the
+// output was written.
+bool ConvertAlone(const QString &input, const QString &output, const ScenarioSettings &scenario)
+{
+    std::unique_ptr<MediaEngine> engine(CreateMediaEngine());
+    bool finished = false;
+    QObject::connect(engine.get(), &MediaEngine::Finished, [&finished] { finished = true; });
+    if (engine->OpenFile(input) != 0)
+        return false;
+    ApplyScenarioToEngine(scenario, *engine);
+    engine->InputFile = input;
+    engine->OutputFile = output;
+    engine->PrepareConversion();
+    engine->StartConversion();
+    return QTest::qWaitFor([&finished] { return finished; }, 240000) && !engine->OutputFile.isEmpty()
+           && QFileInfo::exists(output);
+}
+
 } // namespace
 
 // The join's three stages over a scripted engine (what is shown, asked and
@@ -204,7 +309,7 @@ private slots:
         QVERIFY(run->Start(settings));
         QCOMPARE(stages, (QList<Stage>{Stage::Bridging}));
         QCOMPARE(engine->jobs.size(), 1);
-        QCOMPARE(engine->jobs[0][QStringLiteral("OutputFile")].toString(), dest() + QStringLiteral("tmp/One.avi.mpeg"));
+        QCOMPARE(engine->jobs[0][QStringLiteral("OutputFile")].toString(), dest() + QStringLiteral("tmp/1_One.avi.mpeg"));
         QVERIFY(engine->FillMissingStreams);
         finishBridge("first-");
         engine->emitProgress(50, 1, 25);
@@ -289,12 +394,12 @@ private slots:
     void overwriteAnswers()
     {
         QDir().mkpath(dest() + QStringLiteral("tmp"));
-        WriteBytes(dest() + QStringLiteral("tmp/One.avi.mpeg"), "old-");
+        WriteBytes(dest() + QStringLiteral("tmp/1_One.avi.mpeg"), "old-");
         WriteBytes(dest() + QStringLiteral("joined.mp4"), "kept");
         dialogs->answers = {MsgAnswer::No, MsgAnswer::No};
         QVERIFY(run->Start(settings));
         QCOMPARE(engine->jobs.size(), 1); // item 1 skipped, item 2 started
-        QCOMPARE(engine->jobs[0][QStringLiteral("OutputFile")].toString(), dest() + QStringLiteral("tmp/Two.mp4.mpeg"));
+        QCOMPARE(engine->jobs[0][QStringLiteral("OutputFile")].toString(), dest() + QStringLiteral("tmp/2_Two.mp4.mpeg"));
         finishBridge("new");
         QTRY_COMPARE(view->endings(), 1);
         QCOMPARE(engine->jobs.size(), 1);
@@ -309,8 +414,8 @@ private slots:
         QCOMPARE(kept.readAll(), QByteArray("kept"));
         // The user's own file in the work folder is not a file of the run.
         run->RemoveWorkFiles();
-        QVERIFY(QFile::exists(dest() + QStringLiteral("tmp/One.avi.mpeg")));
-        QVERIFY(!QFile::exists(dest() + QStringLiteral("tmp/Two.mp4.mpeg")));
+        QVERIFY(QFile::exists(dest() + QStringLiteral("tmp/1_One.avi.mpeg")));
+        QVERIFY(!QFile::exists(dest() + QStringLiteral("tmp/2_Two.mp4.mpeg")));
     }
 
     // A bridged piece that is missing ends the run at the raw join with its
@@ -337,6 +442,113 @@ private slots:
         run->AbortNow();
         QCOMPARE(view->endings(), 1);
         QVERIFY(!run->isRunning());
+    }
+
+    // The bridge's picture: every item at its own size and shape, at one
+    // rate (the destination's when it fixes one, else the first item's),
+    // with a bit rate by its size and no ceiling; whatever the bridging
+    // scenario asked is replaced, and nothing of the bridge reaches the
+    // final conversion.
+    void bridgePicture_data()
+    {
+        QTest::addColumn<QString>("destinationFps"); // VideoFPS of the destination
+        QTest::addColumn<QString>("manualFps");      // its VideoFPSx
+        QTest::addColumn<double>("fps");             // the bridge's rate
+        QTest::newRow("the first item's") << QStringLiteral("As Default") << QStringLiteral("-1") << 29.97;
+        QTest::newRow("a preset's") << QStringLiteral("25 fps PAL") << QStringLiteral("-1") << 25.0;
+        QTest::newRow("a manual rate") << QStringLiteral("Manual") << QStringLiteral("50") << 50.0;
+        QTest::newRow("a preset naming none") << QStringLiteral("High Quality MP4") << QStringLiteral("-1") << 30.0;
+    }
+
+    void bridgePicture()
+    {
+        QFETCH(QString, destinationFps);
+        QFETCH(QString, manualFps);
+        QFETCH(double, fps);
+        settings.destination.setValue(QStringLiteral("VideoFPS"), destinationFps);
+        settings.destination.setValue(QStringLiteral("VideoFPSx"), manualFps);
+        settings.applyScenario = [](Stage stage, MediaEngine &e) {
+            if (stage != Stage::Bridging)
+                return; // a destination that keeps everything as it is
+            // The old stock bridge: 352x288 at 25 fps, 1200 kbps at most 2400.
+            e.VideoResolution = 12;
+            e.VideoFPSPreset = 7;
+            e.VideoBitrate = 1200;
+            e.VideoMaxRate = e.VideoBufferSize = 2400;
+        };
+        engine->InfoVideoFPS = QStringLiteral("29.97");
+        engine->InfoVideoResolution = QStringLiteral("1280x720");
+        QVERIFY(run->Start(settings));
+        engine->InfoVideoFPS = QStringLiteral("25");
+        engine->InfoVideoResolution = QStringLiteral("640x360");
+        finishBridge("first-");
+        finishBridge("second");
+        QTRY_COMPARE(engine->jobs.size(), 3);
+        const QList<int> pixels{1280 * 720, 640 * 360};
+        for (int i = 0; i < 2; ++i) {
+            const QVariantMap &job = engine->jobs[i];
+            QCOMPARE(job[QStringLiteral("VideoResolution")].toInt(), 2); // Same Video Resolution
+            QCOMPARE(job[QStringLiteral("VideoAspect")].toInt(), 1);     // As Default: the item's own shape
+            QCOMPARE(job[QStringLiteral("VideoFPSPreset")].toInt(), 1);
+            QCOMPARE(job[QStringLiteral("VideoFPS")].toDouble(), fps);
+            QCOMPARE(job[QStringLiteral("VideoBitrate")].toLongLong(),
+                     qint64(std::lround(pixels[i] * fps * JoinBridge::kBitsPerPixel / 1000)));
+            QCOMPARE(job[QStringLiteral("VideoMaxRate")].toInt(), -1);
+            QCOMPARE(job[QStringLiteral("VideoBufferSize")].toInt(), -1);
+        }
+        const QVariantMap &final = engine->jobs[2];
+        QCOMPARE(final[QStringLiteral("VideoResolution")].toInt(), 1);
+        QCOMPARE(final[QStringLiteral("VideoFPS")].toDouble(), -1.0);
+        QCOMPARE(final[QStringLiteral("VideoBitrate")].toInt(), -1);
+        // Sound alone, or a picture beyond any encoder: the rate stays in bounds.
+        QCOMPARE(JoinBridge::BitrateKbps(QString(), 25), JoinBridge::kMinKbps);
+        QCOMPARE(JoinBridge::BitrateKbps(QStringLiteral("7680x4320"), 60), JoinBridge::kMaxKbps);
+    }
+
+    // Items of one name in two folders bridge into pieces of their own:
+    // no question, both in the joined file, in order.
+    void itemsNamedAlikeKeepTheirPieces()
+    {
+        items.items = {Item(QStringLiteral("Clip.avi"), env->path(QStringLiteral("a/Clip.avi"))),
+                       Item(QStringLiteral("Clip.avi"), env->path(QStringLiteral("b/Clip.avi")))};
+        QVERIFY(run->Start(settings));
+        finishBridge("from-a-");
+        finishBridge("from-b");
+        QTRY_COMPARE(engine->jobs.size(), 3);
+        QCOMPARE(engine->jobs[0][QStringLiteral("OutputFile")].toString(), dest() + QStringLiteral("tmp/1_Clip.avi.mpeg"));
+        QCOMPARE(engine->jobs[1][QStringLiteral("OutputFile")].toString(), dest() + QStringLiteral("tmp/2_Clip.avi.mpeg"));
+        QVERIFY(view->overwriteAsked.isEmpty());
+        QVERIFY(dialogs->messages().isEmpty());
+        QFile joined(dest() + QStringLiteral("tmp/TempJoinedFile.mpeg"));
+        QVERIFY(joined.open(QIODevice::ReadOnly));
+        QCOMPARE(joined.readAll(), QByteArray("from-a-from-b"));
+    }
+
+    // The final conversion's bars and time left follow the joined file's
+    // length, its pieces' together, not the first piece's that the engine
+    // reads from the file (its times start again in every piece).
+    void finalStageFollowsTheJoinedLength()
+    {
+        engine->InfoDurationSeconds = 30; // every piece, and the joined file as the engine reads it
+        QVERIFY(run->Start(settings));
+        finishBridge("one");
+        finishBridge("two");
+        QTRY_COMPARE(engine->jobs.size(), 3);
+        QCOMPARE(run->joinedSeconds(), 60L);
+        QCOMPARE(run->lDurationSec, 60L);
+        engine->emitProgress(99, 30, 25); // the engine's share of what it takes for the whole file
+        QCOMPARE(view->itemText, QStringLiteral("50 %"));
+        QCOMPARE(view->runText(), QStringLiteral("50 %"));
+        QCOMPARE(view->runValue(), 50);
+        run->lElapsedSec = 9;
+        run->TimerTick(); // 10 s for the first 30 s: 10 s for the 30 s left
+        QCOMPARE(view->timeLeft, RunTexts::timeLeft(10));
+        engine->emitProgress(99, 59, 25);
+        QCOMPARE(view->runValue(), 98);
+        WriteBytes(engine->OutputFile, "final");
+        engine->finish(true);
+        QCOMPARE(run->finalOutcome(), RunOutcome::Done);
+        QCOMPARE(run->finalFile(), dest() + QStringLiteral("joined.mp4"));
     }
 
     // Three clips of different containers, sizes and rates, the second
@@ -403,6 +615,109 @@ private slots:
         delete real;
         join.RemoveWorkFiles();
         QVERIFY(QDir(dest() + QStringLiteral("tmp")).entryList(QDir::Files).isEmpty());
+    }
+
+    // A 1280x720 16:9 clip and a 640x360 one joined with the stock MP4
+    // scenario: the joined file keeps the first item's size and display
+    // shape, and each item's pictures are within 1 dB PSNR of that item
+    // converted alone with the same scenario (the second compared at the
+    // joined size, its source and its lone conversion scaled there the
+    // engine's way). The clips carry light grain, as camera pictures do: on
+    // a flat drawing the stock scenario comes near 45 dB, finer than the
+    // MPEG-2 bridge can carry.
+    void joinKeepsSizeShapeAndQuality()
+    {
+        Installer::InstallApplicationFolder();
+        MediaFixtures::ClipSpec wide;
+        wide.seconds = 1;
+        wide.width = 1280;
+        wide.height = 720;
+        wide.noise = true;
+        wide.noiseAmplitude = 6;
+        MediaFixtures::ClipSpec small = wide;
+        small.width = 640;
+        small.height = 360;
+        const QString first = env->path(QStringLiteral("wide.avi")), second = env->path(QStringLiteral("small.avi"));
+        QVERIFY(MediaFixtures::makeClip(first, wide));
+        QVERIFY(MediaFixtures::makeClip(second, small));
+        items.items = {Item(QStringLiteral("wide.avi"), first), Item(QStringLiteral("small.avi"), second)};
+        const ScenarioSettings bridge = StockScenario(QStringLiteral("A Joining Bridge (MPEG)"));
+        const ScenarioSettings mp4 = StockScenario(QStringLiteral("Video MP4 - Phones and Web (H.264, AAC)"));
+        QVERIFY(ConvertAlone(first, env->path(QStringLiteral("wide.mp4")), mp4));
+        QVERIFY(ConvertAlone(second, env->path(QStringLiteral("small.mp4")), mp4));
+
+        std::unique_ptr<MediaEngine> real(CreateMediaEngine());
+        JoinRun join(*real, items, *view);
+        settings.destinationFormat = mp4.value(QStringLiteral("ConvertTo"));
+        settings.destination = mp4;
+        settings.applyScenario = [&](Stage stage, MediaEngine &e) {
+            ApplyScenarioToEngine(stage == Stage::Bridging ? bridge : mp4, e);
+        };
+        QVERIFY(join.Start(settings));
+        QTRY_VERIFY_WITH_TIMEOUT(view->endings() == 1, 240000);
+        QVERIFY2(!view->lastEndAborted() && !g_bRunError, qPrintable(view->log.join(QLatin1Char('\n'))));
+        const QString final = join.finalFile();
+        const MediaFixtures::FileFacts facts = MediaFixtures::probeFile(final);
+        QCOMPARE(facts.width, 1280);
+        QCOMPARE(facts.height, 720);
+        const int sarNum = facts.sarNum > 0 ? facts.sarNum : 1, sarDen = facts.sarDen > 0 ? facts.sarDen : 1;
+        QCOMPARE(qint64(facts.width) * sarNum * 9, qint64(facts.height) * sarDen * 16);
+
+        const auto joined = MediaFixtures::decodePictures(final);
+        const auto wideSource = MediaFixtures::decodePictures(first);
+        const double wideJoined = MeanPsnr(joined, 0, wideSource);
+        const double wideAlone = MeanPsnr(MediaFixtures::decodePictures(env->path(QStringLiteral("wide.mp4"))), 0,
+                                          wideSource);
+        QVERIFY2(wideJoined >= wideAlone - 1.0,
+                 qPrintable(QStringLiteral("1280x720: %1 dB joined, %2 dB alone").arg(wideJoined).arg(wideAlone)));
+        const auto smallSource = PicturesAt(second, 1280, 720);
+        const double smallJoined = MeanPsnr(joined, int(wideSource.size()), smallSource);
+        const double smallAlone = MeanPsnr(PicturesAt(env->path(QStringLiteral("small.mp4")), 1280, 720), 0, smallSource);
+        QVERIFY2(smallJoined >= smallAlone - 1.0,
+                 qPrintable(QStringLiteral("640x360: %1 dB joined, %2 dB alone").arg(smallJoined).arg(smallAlone)));
+        join.RemoveWorkFiles();
+    }
+
+    // Two clips of one name in two folders, one red and one blue, joined for
+    // real: the first half of the joined file is red, the second blue.
+    void itemsNamedAlikeBothInTheJoin()
+    {
+        Installer::InstallApplicationFolder();
+        MediaFixtures::ClipSpec red;
+        red.seconds = 1;
+        red.chromaU = 90;
+        red.chromaV = 240;
+        MediaFixtures::ClipSpec blue = red;
+        blue.chromaU = 240;
+        blue.chromaV = 110;
+        QDir().mkpath(env->path(QStringLiteral("red")));
+        QDir().mkpath(env->path(QStringLiteral("blue")));
+        QVERIFY(MediaFixtures::makeClip(env->path(QStringLiteral("red/clip.avi")), red));
+        QVERIFY(MediaFixtures::makeClip(env->path(QStringLiteral("blue/clip.avi")), blue));
+        items.items = {Item(QStringLiteral("clip.avi"), env->path(QStringLiteral("red/clip.avi"))),
+                       Item(QStringLiteral("clip.avi"), env->path(QStringLiteral("blue/clip.avi")))};
+        const ScenarioSettings bridge = StockScenario(QStringLiteral("A Joining Bridge (MPEG)"));
+        const ScenarioSettings mp4 = StockScenario(QStringLiteral("Video MP4 - Phones and Web (H.264, AAC)"));
+        std::unique_ptr<MediaEngine> real(CreateMediaEngine());
+        JoinRun join(*real, items, *view);
+        settings.destinationFormat = mp4.value(QStringLiteral("ConvertTo"));
+        settings.applyScenario = [&](Stage stage, MediaEngine &e) {
+            ApplyScenarioToEngine(stage == Stage::Bridging ? bridge : mp4, e);
+        };
+        QVERIFY(join.Start(settings));
+        QTRY_VERIFY_WITH_TIMEOUT(view->endings() == 1, 240000);
+        QVERIFY2(view->overwriteAsked.isEmpty() && !g_bRunError, qPrintable(view->log.join(QLatin1Char('\n'))));
+        const auto pictures = MediaFixtures::decodePictures(join.finalFile());
+        QVERIFY(pictures.size() >= 45);
+        for (const auto &[index, redFirst] : {std::pair{12, true}, std::pair{int(pictures.size()) - 12, false}}) {
+            const MediaFixtures::Picture &p = pictures[index];
+            const int x = p.width * 3 / 4, y = p.height * 3 / 4; // outside the frame-number block
+            const int redness = p.red(x, y) - p.blue(x, y);
+            QVERIFY2(redFirst ? redness > 40 : redness < -40,
+                     qPrintable(
+                         QStringLiteral("picture %1: red %2, blue %3").arg(index).arg(p.red(x, y)).arg(p.blue(x, y))));
+        }
+        join.RemoveWorkFiles();
     }
 };
 

@@ -198,6 +198,41 @@ private slots:
         QVERIFY(view.lastEndAborted());
     }
 
+    // A count or length of 0 or less is refused with its own message before
+    // the source is opened: nothing runs, nothing waits for Abort.
+    void numberBelowOneIsRefused_data()
+    {
+        QTest::addColumn<bool>("byParts");
+        QTest::addColumn<long>("number");
+        QTest::newRow("no parts") << true << 0L;
+        QTest::newRow("negative parts") << true << -2L;
+        QTest::newRow("no seconds") << false << 0L;
+        QTest::newRow("negative seconds") << false << -30L;
+    }
+
+    void numberBelowOneIsRefused()
+    {
+        QFETCH(bool, byParts);
+        QFETCH(long, number);
+        TestEnvironment env;
+        ScriptedDialogs dialogs;
+        ScriptedEngine engine;
+        engine.InfoDurationSeconds = 60;
+        RecordingRunView view;
+        SplitRun run(engine, view);
+        SplitRun::Settings settings;
+        settings.destinationFolder = env.root();
+        settings.source.sourcePath = env.path(QStringLiteral("a.avi"));
+        settings.byParts = byParts;
+        settings.number = number;
+        QVERIFY(!run.Start(settings));
+        QCOMPARE(dialogs.messages(), QStringList{SplitRun::NumberRefusal(byParts, number)});
+        QVERIFY(dialogs.messages().constFirst().contains(byParts ? QStringLiteral("parts") : QStringLiteral("second")));
+        QVERIFY(!run.isRunning() && engine.calls.isEmpty());
+        QCOMPARE(view.endings(), 0);
+        QVERIFY(SplitRun::NumberRefusal(byParts, 1).isEmpty());
+    }
+
     // A real engine splits a generated 7 s clip every 3 s: three parts of
     // 3, 3 and 1 s, each starting with the source's frame at its start.
     void realPartsStartAndLastWhereTheyShould()

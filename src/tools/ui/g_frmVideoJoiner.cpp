@@ -124,6 +124,9 @@ void g_frmVideoJoiner::cmdStart_Click()
     settings.listName = m_listName;
     settings.nameTemplate = txtJoinedFileName->text();
     settings.destinationFormat = ReadScenarioField(QStringLiteral("ConvertTo"), cboScens->currentText());
+    // What the bridge reads of the destination scenario: its frame rate.
+    for (const QString &tag : {QStringLiteral("VideoFPS"), QStringLiteral("VideoFPSx")})
+        settings.destination.setValue(tag, ReadScenarioField(tag, cboScens->currentText()));
     settings.loadScenario = [this](Stage stage) {
         lblSetAsDefaultFormat_Click();
         PrepareScenarioEditor(stage == Stage::Bridging ? cboBridges->currentIndex() : cboScens->currentIndex());

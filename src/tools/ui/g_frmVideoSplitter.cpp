@@ -7,6 +7,7 @@
 #include "options/ui/WindowLook.h"
 #include "run/ItemsRunSource.h"
 #include "run/RunNumbers.h"
+#include "scenarios/DestinationNaming.h"
 #include "scenarios/ui/ScenarioBoxes.h"
 #include "scenarios/ui/frmConvertProperites.h"
 
@@ -46,6 +47,9 @@ QWidget *g_frmVideoSplitter::buildPropertiesPage()
 {
     auto *page = new QWidget(this);
     buildDestinationControls(page);
+    lblSourceFile = named(new QLabel, "lblSourceFile", page);
+    lblSourceFile->setTextFormat(Qt::PlainText);
+    lblSourceFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Label1 = named(new QLabel(QStringLiteral("Splitter Mode:")), "Label1", page);
     SetLabelBold(Label1, true);
     ptnSplitByParts = named(new QRadioButton(QStringLiteral("Split to") + QString(25, QLatin1Char(' '))
@@ -64,23 +68,24 @@ QWidget *g_frmVideoSplitter::buildPropertiesPage()
     }
 
     auto *grid = new QGridLayout(page);
-    grid->addWidget(Label1, 0, 0, 1, 3);
-    grid->addWidget(ptnSplitByParts, 1, 0);
-    grid->addWidget(txtSplitParts, 1, 1);
-    grid->addWidget(ptnSplitBySecs, 2, 0);
-    grid->addWidget(txtSplitSecs, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Destination Format:"), page), 3, 0, 1, 3);
-    grid->addWidget(cboScens, 4, 0, 1, 2);
-    grid->addWidget(cmdEditScen, 4, 2);
+    grid->addWidget(lblSourceFile, 0, 0, 1, 3);
+    grid->addWidget(Label1, 1, 0, 1, 3);
+    grid->addWidget(ptnSplitByParts, 2, 0);
+    grid->addWidget(txtSplitParts, 2, 1);
+    grid->addWidget(ptnSplitBySecs, 3, 0);
+    grid->addWidget(txtSplitSecs, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Destination Format:"), page), 4, 0, 1, 3);
+    grid->addWidget(cboScens, 5, 0, 1, 2);
+    grid->addWidget(cmdEditScen, 5, 2);
     auto *links = new QHBoxLayout;
     links->addWidget(lblSetAsDefaultFormat);
     links->addStretch();
     links->addWidget(lblScenInfo);
-    grid->addLayout(links, 5, 0, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Destination Path:"), page), 6, 0, 1, 3);
-    grid->addWidget(txtToPath, 7, 0, 1, 2);
-    grid->addWidget(cmdSelectPath, 7, 2);
-    grid->addWidget(lblOpenDestinationDestinationFolder, 8, 0, 1, 3, Qt::AlignRight);
+    grid->addLayout(links, 6, 0, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Destination Path:"), page), 7, 0, 1, 3);
+    grid->addWidget(txtToPath, 8, 0, 1, 2);
+    grid->addWidget(cmdSelectPath, 8, 2);
+    grid->addWidget(lblOpenDestinationDestinationFolder, 9, 0, 1, 3, Qt::AlignRight);
     return page;
 }
 
@@ -92,6 +97,7 @@ void g_frmVideoSplitter::Form_Load()
     AddLogLine(QStringLiteral("Loading properties..."));
     loadDestinationControls();
     lblProgressTotal->setText(QStringLiteral("Total (0/0)"));
+    ShowSourceFile();
     AddLogLine(QStringLiteral("Ready."));
     AddLogLine(QString::number(m_grid.Rows()) + QStringLiteral(" items to convert."));
 }
@@ -102,10 +108,24 @@ RunItem g_frmVideoSplitter::sourceItem() const
     return ItemsRunSource(*m_grid.model()).runItem(selected > 0 ? selected : 1);
 }
 
+// The file the split cuts, by name, with its whole path as the tool tip.
+void g_frmVideoSplitter::ShowSourceFile()
+{
+    const QString path = m_grid.Rows() > 0 ? sourceItem().sourcePath : QString();
+    lblSourceFile->setText(QStringLiteral("Source File: ") + FileNameOfPath(path));
+    lblSourceFile->setToolTip(path);
+}
+
 void g_frmVideoSplitter::cmdStart_Click()
 {
     if (m_run->isRunning())
         return;
+    const bool byParts = ptnSplitByParts->isChecked();
+    const long number = LenientWholeNumber(byParts ? txtSplitParts->text() : txtSplitSecs->text());
+    if (const QString refusal = SplitRun::NumberRefusal(byParts, number); !refusal.isEmpty()) {
+        showMessage(refusal); // before anything is made or stored
+        return;
+    }
     QString folder = txtToPath->currentText();
     const bool goOn = CheckDestinationFolder(folder, dialogParent());
     txtToPath->setEditText(folder);
@@ -116,8 +136,8 @@ void g_frmVideoSplitter::cmdStart_Click()
     SplitRun::Settings settings;
     settings.destinationFolder = folder;
     settings.source = sourceItem();
-    settings.byParts = ptnSplitByParts->isChecked();
-    settings.number = LenientWholeNumber(settings.byParts ? txtSplitParts->text() : txtSplitSecs->text());
+    settings.byParts = byParts;
+    settings.number = number;
     settings.destinationFormat = CurrentScenarioSettings().value(QStringLiteral("ConvertTo"));
     settings.applyScenario = [](MediaEngine &engine) { ApplyScenarioToEngine(engine); };
     m_run->Start(settings);

@@ -29,6 +29,7 @@ public:
     SplitRun &run() { return *m_run; }
     MediaEngine &engine() { return *cVideo1; }
 
+    QLabel *lblSourceFile = nullptr; // the file the split cuts
     QLabel *Label1 = nullptr;
     QRadioButton *ptnSplitByParts = nullptr;
     QLineEdit *txtSplitParts = nullptr;
@@ -38,6 +39,7 @@ public:
 private:
     QWidget *buildPropertiesPage();
     void Form_Load();
+    void ShowSourceFile();
     // The item to split: the row selected in the grid (the first row when
     // none is selected).
     RunItem sourceItem() const;

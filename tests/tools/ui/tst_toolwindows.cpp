@@ -251,6 +251,8 @@ private slots:
         addItems(3);
         grid->SelectRow(2);
         g_frmVideoSplitter w(*grid, mainWindow);
+        QCOMPARE(w.lblSourceFile->text(), QStringLiteral("Source File: Clip2.avi"));
+        QCOMPARE(w.lblSourceFile->toolTip(), env->path(QStringLiteral("Clip2.avi")));
         const QString dest = env->path(QStringLiteral("parts"));
         QDir().mkpath(dest);
         w.txtToPath->setEditText(dest);
@@ -273,17 +275,48 @@ private slots:
         QVERIFY(w.cmdStart->isEnabled() && w.cmdExit->isEnabled() && !w.cmdAbort->isEnabled());
     }
 
-    void splitterRefusesAZeroLength()
+    // A number of parts or seconds of 0 or less is refused with its own
+    // message before anything is opened or made; the window stays at rest.
+    // A source not longer than a part is "to small", as before.
+    void splitterRefusesWhatCannotSplit_data()
     {
+        QTest::addColumn<bool>("byParts");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("atRest");
+        const QString parts = QStringLiteral("The number of parts must be 1 or more.");
+        const QString seconds = QStringLiteral("The length of a part must be 1 second or more.");
+        QTest::newRow("zero parts") << true << "0" << parts << true;
+        QTest::newRow("negative parts") << true << "-3" << parts << true;
+        QTest::newRow("zero seconds") << false << "0" << seconds << true;
+        QTest::newRow("negative seconds") << false << "-60" << seconds << true;
+        QTest::newRow("a part as long as the source")
+            << false << "100" << QStringLiteral("Source file length is to small.       ") << false;
+    }
+
+    void splitterRefusesWhatCannotSplit()
+    {
+        QFETCH(bool, byParts);
+        QFETCH(QString, number);
+        QFETCH(QString, message);
+        QFETCH(bool, atRest);
         addItems(1);
         g_frmVideoSplitter w(*grid, mainWindow);
-        w.txtToPath->setEditText(env->root());
-        w.ptnSplitBySecs->setChecked(true);
-        w.txtSplitSecs->setText(QStringLiteral("0"));
-        engineOf(w.engine())->InfoDurationSeconds = 100;
+        const QString dest = env->path(QStringLiteral("not-made"));
+        w.txtToPath->setEditText(atRest ? dest : env->root());
+        (byParts ? w.ptnSplitByParts : w.ptnSplitBySecs)->setChecked(true);
+        (byParts ? w.txtSplitParts : w.txtSplitSecs)->setText(number);
+        ScriptedEngine *engine = engineOf(w.engine());
+        engine->InfoDurationSeconds = 100;
         QTest::mouseClick(w.cmdStart, Qt::LeftButton);
-        QCOMPARE(dlg->messages().last(), QStringLiteral("Source file length is to small.       "));
-        QVERIFY(engineOf(w.engine())->jobs.isEmpty());
+        QCOMPARE(dlg->messages().last(), message);
+        QVERIFY(engine->jobs.isEmpty());
+        if (atRest) {
+            QVERIFY(engine->calls.isEmpty());
+            QVERIFY(!QFileInfo::exists(dest));
+            QVERIFY(w.cmdStart->isEnabled() && w.cmdExit->isEnabled() && !w.cmdAbort->isEnabled());
+            return;
+        }
         QVERIFY(!w.cmdExit->isEnabled() && w.cmdAbort->isEnabled());
         dlg->answers = {MsgAnswer::Yes};
         QTest::mouseClick(w.cmdAbort, Qt::LeftButton);

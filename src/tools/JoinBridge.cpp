@@ -1,0 +1,70 @@
+#include "tools/JoinBridge.h"
+
+#include "engine/EngineSettings.h"
+#include "scenarios/ScenarioEngine.h"
+#include "scenarios/ScenarioLists.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace JoinBridge {
+
+namespace {
+
+long PositionIn(const QStringList &list, const QString &text)
+{
+    return ScenarioLists::PositionOf(list, text);
+}
+
+} // namespace
+
+double DestinationFrameRate(const ScenarioSettings &destination)
+{
+    if (const auto manual = ScenarioNumbers::StrictDouble(destination.value(QStringLiteral("VideoFPSx")));
+        manual && *manual > 0 && *manual <= 240)
+        return *manual;
+    // The presets from the third on name a rate ("25 fps PAL"); the last
+    // one's text names none and stands for 30.
+    const QStringList presets = ScenarioLists::VideoFPS();
+    const long preset = PositionIn(presets, destination.value(QStringLiteral("VideoFPS")));
+    if (preset < 3)
+        return 0;
+    const double named = ScenarioNumbers::LeadingNumber(presets.at(preset - 1));
+    return named > 0 ? named : 30;
+}
+
+long BitrateKbps(const QString &resolution, double fps)
+{
+    const QStringList sides = resolution.split(QLatin1Char('x'));
+    const double width = sides.size() == 2 ? sides.at(0).toDouble() : 0;
+    const double height = sides.size() == 2 ? sides.at(1).toDouble() : 0;
+    const double rate = fps > 0 ? fps : 30;
+    const double kbps = width * height * rate * kBitsPerPixel / 1000.0;
+    return std::clamp(long(std::lround(kbps)), kMinKbps, kMaxKbps);
+}
+
+void Apply(EngineSettings &engine, const ScenarioSettings &destination, const QString &firstItemFps,
+           const QString &itemResolution)
+{
+    engine.VideoResolution = PositionIn(ScenarioLists::VideoResolution(), QStringLiteral("Same Video Resolution"));
+    engine.VideoAspect = PositionIn(ScenarioLists::VideoAspect(), QStringLiteral("As Default"));
+    double fps = DestinationFrameRate(destination);
+    if (fps <= 0) {
+        bool ok = false;
+        fps = QLocale::c().toDouble(firstItemFps, &ok);
+        if (!ok || fps <= 0 || fps > 240)
+            fps = 0; // the item's own rate
+    }
+    engine.VideoFPSPreset = PositionIn(ScenarioLists::VideoFPS(), QStringLiteral("As Default"));
+    engine.VideoFPS = fps > 0 ? fps : -1;
+    // An average rate without a ceiling: a maximum (and its buffer) would
+    // hold the encoder back on exactly the pictures that need the bits.
+    engine.VideoBitrate = BitrateKbps(itemResolution, fps);
+    engine.VideoMinRate = -1;
+    engine.VideoMaxRate = -1;
+    engine.VideoBufferSize = -1;
+}
+
+} // namespace JoinBridge

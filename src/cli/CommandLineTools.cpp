@@ -183,9 +183,10 @@ int Join(CliConsole &console, const CliOptions &options, const ToolJobInput &inp
         console.out(QStringLiteral("Joined: ") + run.finalFile() + QLatin1Char('\n'));
         return CliExit::Ok;
     }
-    if (!view.halted && !view.cancelled() && !g_bRunError && run.stage() == JoinRun::Stage::None
-        && engine.OutputFile.isEmpty() == false && QFileInfo::exists(engine.OutputFile)) {
-        console.out(QStringLiteral("Skipped (output exists): ") + engine.OutputFile + QLatin1Char('\n'));
+    // The joined file's name was taken (before the final conversion, or
+    // while it ran): that file is kept.
+    if (!view.halted && !view.cancelled() && !g_bRunError && run.finalResult().outcome == RunOutcome::Skipped) {
+        console.out(QStringLiteral("Skipped (output exists): ") + run.finalResult().outputPath + QLatin1Char('\n'));
         return CliExit::Ok;
     }
     console.err(kProgram + QStringLiteral(": the join did not complete; no joined file was written\n"));

@@ -50,6 +50,7 @@ bool JoinRun::Start(const Settings &settings)
         return false;
     }
     m_finalFile.clear();
+    m_finalResult = RunItemResult();
     setStage(Stage::Bridging);
     MakeFolderPath(workFolder());
     startStage(Stage::Bridging);
@@ -171,6 +172,8 @@ void JoinRun::haltAborted()
 // The job taken last ended: its event, then the next step.
 void JoinRun::jobDone(const RunItemResult &result)
 {
+    if (m_stage == Stage::Converting)
+        m_finalResult = result;
     stopClock();
     endJob(result);
     ++lCurrentItem;

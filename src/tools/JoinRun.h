@@ -52,6 +52,9 @@ public:
     Stage stage() const { return m_stage; }
     // The final file once the run converted it; empty otherwise.
     QString finalFile() const { return m_finalFile; }
+    // What became of the final conversion of the last run (Pending when
+    // the run did not reach it).
+    const RunItemResult &finalResult() const { return m_finalResult; }
     // Deletes the temporary files the runs of this object made (the work
     // folder itself stays). Refused while a run goes.
     void RemoveWorkFiles();
@@ -100,5 +103,6 @@ private:
     QPointer<cFileTools> m_fileTools;
     QSet<QString> m_madeFiles;
     QString m_finalFile;
+    RunItemResult m_finalResult;
     bool m_joinEnded = false;
 };

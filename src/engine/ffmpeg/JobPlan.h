@@ -17,6 +17,7 @@ namespace ffmpeg {
 struct JobSettings : EngineSettings
 {
     std::string inputFile, outputFile;
+    bool replaceOutput = false; // see MediaEngine::ReplaceOutput
     long rangeStart = -1, rangeDuration = -1, sizeLimit = -1;
     bool tagsEnabled = false;
     std::string tagTitle, tagAuthor, tagComment;

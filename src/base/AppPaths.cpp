@@ -1,5 +1,6 @@
 #include "base/AppPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -44,6 +45,29 @@ QString userSettingsFile()
     if (!qEnvironmentVariable("QUORVANE_SETTINGS").isEmpty())
         return QFileInfo(settingsFile()).absolutePath() + QStringLiteral("/user.ini");
     return xdgDir("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/Quorvane/user.ini");
+}
+
+QString dataFolder()
+{
+    const QString dir = qEnvironmentVariable("QUORVANE_DATA_DIR");
+    if (!dir.isEmpty())
+        return QDir::cleanPath(QDir(dir).absolutePath());
+    if (!QCoreApplication::instance())
+        return QString();
+    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                              + QStringLiteral("/../share/quorvane"));
+    return QFileInfo(installed).isDir() ? installed : QString();
+}
+
+QString dataPath(const QString &relative)
+{
+    const QString folder = dataFolder();
+    if (!folder.isEmpty()) {
+        const QString path = folder + QLatin1Char('/') + relative;
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return QStringLiteral(":/") + relative;
 }
 
 QString homeFolder()

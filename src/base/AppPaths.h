@@ -20,6 +20,20 @@ QString settingsFile();
 // $QUORVANE_SETTINGS is set, else $XDG_CONFIG_HOME/Quorvane/user.ini.
 QString userSettingsFile();
 
+// The folder of the data the program ships (stock scenarios in scens/,
+// help pages in help/, the notification sound in sound/):
+// $QUORVANE_DATA_DIR, else share/quorvane beside the folder of the running
+// program (/usr/bin/quorvane reads /usr/share/quorvane). It is found from
+// the program's own location, so an installed tree works wherever it is
+// unpacked. Empty when neither is set up (a build tree).
+QString dataFolder();
+
+// A shipped data file or folder by its path below the data folder
+// ("scens", "sound/notify.wav"): there when the data folder holds it, else
+// the copy built into the program (":/scens"), so a program run from its
+// build tree needs no installed data.
+QString dataPath(const QString &relative);
+
 // The user's home folder and videos folder (home when there is none).
 QString homeFolder();
 QString videosFolder();

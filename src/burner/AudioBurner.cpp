@@ -16,6 +16,7 @@ AudioBurnerFactory g_burnerFactory = createRealBurner;
 
 constexpr long kNoTarget = 2; // ENOENT: the image has nowhere to go
 constexpr long kBusy = 16;    // EBUSY
+constexpr long kTooMany = 7;  // E2BIG
 
 } // namespace
 
@@ -146,6 +147,10 @@ void cAudioBurner::BurnDisc(int drive, long speed)
         return ReportError(kBusy, QStringLiteral("A burn is already going."));
     if (m_tracks.isEmpty())
         return ReportError(kNoTarget, QStringLiteral("There is no track to burn."));
+    if (m_tracks.size() > CdAudio::kMaxTracks)
+        return ReportError(kTooMany, QStringLiteral("An audio CD holds at most %1 tracks; there are %2.")
+                                         .arg(CdAudio::kMaxTracks)
+                                         .arg(m_tracks.size()));
     if (IsImageDrive(drive)) {
         if (ImagePath.isEmpty() || !QFileInfo(QFileInfo(ImagePath).absolutePath()).isDir())
             return ReportError(kNoTarget, QStringLiteral("The folder for the disc image does not exist: ")

@@ -43,6 +43,8 @@ public:
     virtual void CloseTray(int drive) = 0;
     // The folder a file browser shows for the drive; empty when none.
     virtual QString DriveFolder(int drive) = 0;
+    // True for a drive that writes the tracks as files at ImagePath.
+    virtual bool WritesImage(int /*drive*/) { return false; }
 
     void ClearTracks() { m_tracks.clear(); }
     // Adds a 44100 Hz 16-bit stereo PCM WAV file; false for anything else.
@@ -56,7 +58,8 @@ public:
     // Where a drive that writes files puts them: a path without extension.
     QString ImagePath;
 
-    // speed: KB/s from SpeedAt, or kMaxSpeed.
+    // speed: KB/s from SpeedAt, or kMaxSpeed. More tracks than an audio CD
+    // holds (CdAudio::kMaxTracks) are refused with BurnError.
     virtual void BurnDisc(int drive, long speed) = 0;
     // Stops a burn that goes; BurnError follows.
     virtual void CancelBurn() = 0;
@@ -110,6 +113,7 @@ public:
     void OpenTray(int drive) override;
     void CloseTray(int drive) override;
     QString DriveFolder(int drive) override;
+    bool WritesImage(int drive) override { return IsImageDrive(drive); }
     void BurnDisc(int drive, long speed) override;
     void CancelBurn() override;
     bool IsBurning() const override;

@@ -98,6 +98,16 @@ qint64 PaddedSectors(qint64 bytes)
     return bytes <= 0 ? 0 : (bytes + kSectorBytes - 1) / kSectorBytes;
 }
 
+qint64 TrackSectors(qint64 bytes)
+{
+    return qMax(PaddedSectors(bytes), kMinTrackSectors);
+}
+
+bool IsShortTrack(qint64 bytes)
+{
+    return PaddedSectors(bytes) < kMinTrackSectors;
+}
+
 QString CueTime(qint64 sectors)
 {
     const qint64 frames = sectors % kSectorsPerSecond;

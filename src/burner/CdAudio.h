@@ -16,6 +16,10 @@ constexpr qint64 kSectorsPerSecond = 75;
 constexpr qint64 kDataSectorBytes = 2048;
 // An 80-minute disc.
 constexpr qint64 kSectorsOf80Minutes = 80 * 60 * kSectorsPerSecond;
+// An audio CD holds at most 99 tracks, each at least 4 seconds long.
+constexpr int kMaxTracks = 99;
+constexpr qint64 kMinTrackSeconds = 4;
+constexpr qint64 kMinTrackSectors = kMinTrackSeconds * kSectorsPerSecond;
 
 // Where the samples of a WAV file are: byte offset and length of its data.
 struct WavTrack
@@ -33,6 +37,11 @@ std::optional<WavTrack> ReadWavTrack(const QString &path, QString *why = nullptr
 
 // Whole sectors that `bytes` of audio fill (the last one padded with silence).
 qint64 PaddedSectors(qint64 bytes);
+// The sectors a track of `bytes` of audio takes on the disc: its whole
+// sectors, padded with silence to the 4 seconds a track lasts at least.
+qint64 TrackSectors(qint64 bytes);
+// True when a track of `bytes` of audio is padded to reach 4 seconds.
+bool IsShortTrack(qint64 bytes);
 // A sector count as a cue sheet time "mm:ss:ff" (ff in 75ths of a second).
 QString CueTime(qint64 sectors);
 // The cue sheet of a .bin file holding the tracks one after the other, each

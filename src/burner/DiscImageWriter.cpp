@@ -101,7 +101,7 @@ private:
 };
 
 // Copies a track's samples into the image and pads them with silence to the
-// end of the last sector; `percent` hears each new whole percentage.
+// end of the last sector, and a short track to 4 seconds; `percent` hears each new whole percentage.
 bool CopyTrack(TempOutput &bin, const CdAudio::WavTrack &wav, const std::atomic<bool> &cancel,
                const std::function<void(int)> &percent, Failure &failure)
 {
@@ -110,7 +110,7 @@ bool CopyTrack(TempOutput &bin, const CdAudio::WavTrack &wav, const std::atomic<
         failure = {EIO, QStringLiteral("Cannot read the track ") + wav.path + QStringLiteral(": ") + in.errorString()};
         return false;
     }
-    const qint64 padded = CdAudio::PaddedSectors(wav.dataBytes) * CdAudio::kSectorBytes;
+    const qint64 padded = CdAudio::TrackSectors(wav.dataBytes) * CdAudio::kSectorBytes;
     int shown = -1;
     for (qint64 done = 0; done < padded;) {
         if (cancel) {
@@ -124,7 +124,7 @@ bool CopyTrack(TempOutput &bin, const CdAudio::WavTrack &wav, const std::atomic<
             failure = {EIO, QStringLiteral("The track ") + wav.path + QStringLiteral(" ended before its sound data did.")};
             return false;
         }
-        buffer.append(QByteArray(want - fromFile, '\0')); // silence up to the sector's end
+        buffer.append(QByteArray(want - fromFile, '\0')); // silence up to the track's end
         if (!bin.write(buffer.constData(), buffer.size(), failure))
             return false;
         done += want;
@@ -205,7 +205,7 @@ bool DiscImageWriter::WriteImage(const QList<CdAudio::WavTrack> &tracks, const Q
         const auto percent = [&](int p) { post([this, p, track] { emit progress(p, track); }); };
         if (!CopyTrack(bin, tracks[t], m_cancel, percent, failure))
             return fail();
-        sectors << CdAudio::PaddedSectors(tracks[t].dataBytes);
+        sectors << CdAudio::TrackSectors(tracks[t].dataBytes);
         post([this, track] { emit trackClosed(track); });
     }
     post([this] { emit closingImage(); });

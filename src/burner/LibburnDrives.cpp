@@ -91,7 +91,8 @@ QString PendingComplaint(long &code)
     return first;
 }
 
-// Adds the WAV files' samples as audio tracks, padded to whole sectors.
+// Adds the WAV files' samples as audio tracks, padded to whole sectors and a
+// short track with silence to 4 seconds.
 // WAV samples are little-endian as libburn expects; it orders the bytes for
 // the drive itself. Returns the path of a track that cannot be read, or "".
 QString AddAudioTracks(burn_session *session, const QList<CdAudio::WavTrack> &tracks)
@@ -105,7 +106,9 @@ QString AddAudioTracks(burn_session *session, const QList<CdAudio::WavTrack> &tr
         }
         burn_source *source = burn_fd_source_new(fd, -1, wav.dataBytes); // closes fd when freed
         burn_track *track = burn_track_create();
-        burn_track_define_data(track, 0, 0, 1, BURN_AUDIO);
+        const qint64 silence = CdAudio::TrackSectors(wav.dataBytes) * CdAudio::kSectorBytes - wav.dataBytes;
+        // The tail is silence after the samples; pad fills the last sector.
+        burn_track_define_data(track, 0, CdAudio::IsShortTrack(wav.dataBytes) ? int(silence) : 0, 1, BURN_AUDIO);
         burn_track_set_byte_swap(track, 0);
         const bool sourced = source && burn_track_set_source(track, source) == BURN_SOURCE_OK;
         burn_session_add_track(session, track, BURN_POS_END);

@@ -6,6 +6,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include <chrono>
@@ -204,12 +205,23 @@ void CameraSession::handleFailure(int code, const QString &text)
 {
     QString message = text;
     if (m_capturing) {
-        const QString path = m_writer ? m_writer->path() : QString();
+        QString destination;
+        bool writeFailed = false;
+        {
+            std::lock_guard lock(m_writerLock);
+            destination = m_writer ? m_writer->path() : QString();
+            writeFailed = m_writer && !m_writer->writeFailure().isEmpty();
+        }
         QString error;
-        if (stopCapture(&error))
-            message += QStringLiteral("\nThe capture stopped; %1 keeps what was captured.").arg(path);
-        else
-            message += QStringLiteral("\n") + error;
+        if (stopCapture(&error, true)) {
+            message += QStringLiteral("\nThe capture stopped; what was captured up to then is saved as %1.").arg(m_savedPath);
+            if (QFileInfo::exists(destination))
+                message += QStringLiteral(" %1 was left as it was.").arg(destination);
+        } else {
+            // A failed write is the whole story: finishing tells it again
+            // with what became of the file.
+            message = writeFailed ? error : message + QStringLiteral("\n") + error;
+        }
     }
     if (m_deviceLost)
         close();
@@ -311,7 +323,7 @@ bool CameraSession::startCapture(const QString &path, CaptureEncoding encoding, 
     return true;
 }
 
-bool CameraSession::stopCapture(QString *error)
+bool CameraSession::stopCapture(QString *error, bool brokenOff)
 {
     if (!m_capturing)
         return false;
@@ -322,8 +334,8 @@ bool CameraSession::stopCapture(QString *error)
         writer = std::move(m_writer);
         m_capturing = false;
     }
-    const QString path = writer ? writer->path() : QString();
-    const bool ok = writer && writer->finish(error);
-    emit captureStopped(path);
+    const bool ok = writer && writer->finish(error, brokenOff);
+    m_savedPath = writer ? writer->savedPath() : QString();
+    emit captureStopped(m_savedPath);
     return ok;
 }

@@ -47,8 +47,13 @@ public:
     // Starts writing path with the encoding (its size and rate are taken
     // from the device). False with the reason.
     bool startCapture(const QString &path, CaptureEncoding encoding, QString *error);
-    // Ends the capture with a complete file; false with the reason.
-    bool stopCapture(QString *error = nullptr);
+    // Ends the capture with a complete file, moved onto the destination;
+    // brokenOff (the device failed) keeps it beside the destination as
+    // "NAME (unfinished).avi" instead. False with the reason when nothing
+    // could be saved; the destination is then as it was.
+    bool stopCapture(QString *error = nullptr, bool brokenOff = false);
+    // Where the last capture's file went; empty when nothing was saved.
+    QString savedPath() const { return m_savedPath; }
     bool isCapturing() const { return m_capturing; }
 
     PreviewFrame latestFrame() const;
@@ -56,9 +61,11 @@ public:
 signals:
     void frameReady();
     // The device failed (unplugged, busy) or the file could not be written;
-    // a running capture has been ended and keeps what was captured. A
-    // device that stopped delivering is closed before this arrives.
+    // a running capture has been ended, the text says where what was
+    // captured went (nothing goes to the destination). A device that
+    // stopped delivering is closed before this arrives.
     void captureError(qint32 code, const QString &text);
+    // A capture ended; path is where its file is, empty when none was saved.
     void captureStopped(const QString &path);
 
 private:
@@ -94,4 +101,5 @@ private:
     std::atomic<bool> m_failed{false};
     std::atomic<bool> m_deviceLost{false};
     QElapsedTimer m_captureClock;
+    QString m_savedPath;
 };

@@ -1,5 +1,7 @@
 #include "capture/CaptureWriter.h"
 
+#include "base/AtomicFile.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
@@ -7,17 +9,51 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kIoBufferBytes = 64 * 1024;
+
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+int WritePacket(void *opaque, const uint8_t *data, int size)
+#else
+int WritePacket(void *opaque, uint8_t *data, int size)
+#endif
+{
+    auto *io = static_cast<CaptureWriter::LayerIo *>(opaque);
+    if (io->error != 0)
+        return AVERROR(io->error);
+    errno = 0;
+    if (fileLayer().write(io->file, reinterpret_cast<const char *>(data), size_t(size)) != size_t(size)) {
+        io->error = errno != 0 ? errno : EIO;
+        return AVERROR(io->error);
+    }
+    return size;
+}
+
+int64_t SeekPacket(void *opaque, int64_t offset, int whence)
+{
+    auto *io = static_cast<CaptureWriter::LayerIo *>(opaque);
+    if (whence & AVSEEK_SIZE) {
+        struct stat info{};
+        return ::fstat(::fileno(io->file), &info) == 0 ? int64_t(info.st_size) : AVERROR(errno);
+    }
+    if (::fseeko(io->file, offset, whence & ~AVSEEK_FORCE) != 0)
+        return AVERROR(errno);
+    return ::ftello(io->file);
+}
+
+} // namespace
 
 CaptureWriter::~CaptureWriter()
 {
     release();
-    if (!m_tempPath.isEmpty())
-        QFile::remove(m_tempPath);
+    // The target's own destructor removes a temporary file left behind.
 }
 
 bool CaptureWriter::fail(QString *error, const QString &what, int code)
@@ -27,13 +63,56 @@ bool CaptureWriter::fail(QString *error, const QString &what, int code)
     return false;
 }
 
+bool CaptureWriter::writeFailed(QString *error, int code)
+{
+    if (m_writeFailure.isEmpty()) {
+        const int number = m_io.error != 0 ? m_io.error : (code < 0 && code > -4096 ? -code : 0);
+        const QString reason = number != 0 ? SaveResult::reasonOf(number)
+                                           : QString::fromStdString(ffmpeg::errorText(code));
+        m_writeFailure = QStringLiteral("Could not write the capture %1: %2.").arg(m_path, reason);
+    }
+    if (error)
+        *error = m_writeFailure;
+    return false;
+}
+
+QString CaptureWriter::nothingSaved() const
+{
+    return QFileInfo::exists(m_path) ? QStringLiteral("Nothing was saved; %1 was left as it was.").arg(m_path)
+                                     : QStringLiteral("Nothing was saved.");
+}
+
+bool CaptureWriter::closeFile()
+{
+    if (!m_io.file)
+        return true;
+    errno = 0;
+    bool ok = fileLayer().sync(m_io.file) == 0;
+    if (!ok && m_io.error == 0)
+        m_io.error = errno != 0 ? errno : EIO;
+    errno = 0;
+    if (fileLayer().close(m_io.file) != 0) {
+        if (ok && m_io.error == 0)
+            m_io.error = errno != 0 ? errno : EIO;
+        ok = false;
+    }
+    m_io.file = nullptr;
+    return ok;
+}
+
 void CaptureWriter::release()
 {
     if (m_output) {
-        if (m_output->pb)
-            avio_closep(&m_output->pb);
+        if (m_output->pb) {
+            av_freep(&m_output->pb->buffer);
+            avio_context_free(&m_output->pb);
+        }
         avformat_free_context(m_output);
         m_output = nullptr;
+    }
+    if (m_io.file) {
+        fileLayer().close(m_io.file);
+        m_io.file = nullptr;
     }
     m_video.reset();
     m_audio.reset();
@@ -48,15 +127,21 @@ void CaptureWriter::release()
 bool CaptureWriter::open(const QString &path, const CaptureEncoding &encoding, QString *error)
 {
     release();
+    m_target.reset();
     m_enc = encoding;
     m_path = path;
-    const QFileInfo target(path);
-    m_tempPath = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
+    m_savedPath.clear();
+    m_writeFailure.clear();
+    m_io = LayerIo();
     m_lastVideoPts = -1;
     m_videoFrames = 0;
     m_audioSamples = 0;
     m_headerWritten = false;
-    int rc = avformat_alloc_output_context2(&m_output, nullptr, "avi", m_tempPath.toUtf8().constData());
+    if (path.isEmpty())
+        return fail(error, QStringLiteral("No capture file is set."), 0);
+    if (QFileInfo(path).isDir())
+        return fail(error, QStringLiteral("Cannot capture to %1: it is a folder.").arg(path), 0);
+    int rc = avformat_alloc_output_context2(&m_output, nullptr, "avi", nullptr);
     if (rc < 0 || !m_output)
         return fail(error, QStringLiteral("Could not prepare the AVI file %1").arg(path), rc);
     m_packet.reset(av_packet_alloc());
@@ -64,16 +149,40 @@ bool CaptureWriter::open(const QString &path, const CaptureEncoding &encoding, Q
         release();
         return false;
     }
-    rc = avio_open(&m_output->pb, m_tempPath.toUtf8().constData(), AVIO_FLAG_WRITE);
-    if (rc < 0) {
+    // The capture goes to a new file of its own; an existing file at the
+    // destination is not opened at all.
+    auto target = std::make_unique<CaptureFiles::Target>(QFileInfo(path).absoluteFilePath());
+    errno = 0;
+    m_io.file = fileLayer().createNew(QFile::encodeName(target->temporaryPath()), 0666);
+    if (!m_io.file) {
+        const int why = errno != 0 ? errno : EIO;
         release();
-        return fail(error, QStringLiteral("Could not create the capture file in %1").arg(target.absolutePath()), rc);
+        if (error)
+            *error = QStringLiteral("Could not create the capture file %1: %2.").arg(path, SaveResult::reasonOf(why));
+        return false;
     }
+    m_target = std::move(target);
+    // Unbuffered: the muxer buffers, and a refused write shows at once.
+    std::setvbuf(m_io.file, nullptr, _IONBF, 0);
+    auto *buffer = static_cast<unsigned char *>(av_malloc(kIoBufferBytes));
+    m_output->pb = buffer ? avio_alloc_context(buffer, kIoBufferBytes, 1, &m_io, nullptr, WritePacket, SeekPacket)
+                          : nullptr;
+    if (!m_output->pb) {
+        av_free(buffer);
+        release();
+        m_target.reset();
+        return fail(error, QStringLiteral("Out of memory for the capture file %1").arg(path), AVERROR(ENOMEM));
+    }
+    m_output->flags |= AVFMT_FLAG_CUSTOM_IO;
     rc = avformat_write_header(m_output, nullptr);
     if (rc < 0) {
+        if (m_io.error != 0)
+            writeFailed(error, rc);
+        else
+            fail(error, QStringLiteral("Could not start the capture file %1").arg(path), rc);
         release();
-        QFile::remove(m_tempPath);
-        return fail(error, QStringLiteral("Could not write the capture file %1").arg(path), rc);
+        m_target.reset();
+        return false;
     }
     m_headerWritten = true;
     return true;
@@ -144,7 +253,7 @@ bool CaptureWriter::encode(AVCodecContext *codec, AVStream *stream, const AVFram
         m_packet->stream_index = stream->index;
         rc = av_interleaved_write_frame(m_output, m_packet.get());
         if (rc < 0)
-            return fail(error, QStringLiteral("Could not write to %1 (is the disk full?)").arg(m_path), rc);
+            return writeFailed(error, rc);
     }
     return rc == AVERROR(EAGAIN) || rc == AVERROR_EOF || fail(error, QStringLiteral("Could not encode the capture"), rc);
 }
@@ -209,34 +318,58 @@ bool CaptureWriter::writeAudio(const AVFrame *frame, QString *error)
     return encode(c, m_audioStream, m_audioFrame.get(), error);
 }
 
-bool CaptureWriter::finish(QString *error)
+bool CaptureWriter::finish(QString *error, bool brokenOff)
 {
     if (!m_output)
         return fail(error, QStringLiteral("No capture is being written"), 0);
-    QString problem;
-    bool ok = encode(m_video.get(), m_videoStream, nullptr, &problem);
-    if (m_audio)
-        ok = encode(m_audio.get(), m_audioStream, nullptr, ok ? &problem : nullptr) && ok;
-    const int rc = av_write_trailer(m_output);
-    if (rc < 0 && ok) {
-        ok = false;
-        problem = QStringLiteral("Could not finish %1 (%2)").arg(m_path, QString::fromStdString(ffmpeg::errorText(rc)));
+    // A file that missed a write is not whole: it is not finished but
+    // removed below.
+    QString problem = m_writeFailure;
+    if (problem.isEmpty()) {
+        bool ok = encode(m_video.get(), m_videoStream, nullptr, &problem);
+        if (m_audio)
+            ok = encode(m_audio.get(), m_audioStream, nullptr, ok ? &problem : nullptr) && ok;
+        const int rc = av_write_trailer(m_output);
+        if (rc < 0 && ok && m_io.error != 0) {
+            writeFailed(nullptr, rc);
+            problem = m_writeFailure;
+        } else if (rc < 0 && ok) {
+            problem = QStringLiteral("Could not finish %1 (%2)").arg(m_path, QString::fromStdString(ffmpeg::errorText(rc)));
+        }
+        if (problem.isEmpty() && m_output->pb)
+            avio_flush(m_output->pb);
+        if (problem.isEmpty() && m_output->pb && m_output->pb->error < 0) {
+            writeFailed(nullptr, m_output->pb->error);
+            problem = m_writeFailure;
+        }
     }
-    if (m_output->pb && m_output->pb->error < 0 && ok) {
-        ok = false;
-        problem = QStringLiteral("Could not write to %1 (is the disk full?)").arg(m_path);
+    if (m_output->pb) {
+        av_freep(&m_output->pb->buffer);
+        avio_context_free(&m_output->pb);
+    }
+    if (!closeFile() && problem.isEmpty()) {
+        writeFailed(nullptr, AVERROR(m_io.error));
+        problem = m_writeFailure;
     }
     release();
-    // What was captured is kept even after a write error: the file holds
-    // everything up to the failure and its index.
-    if (std::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(m_path).constData()) != 0) {
-        if (ok)
-            problem = QStringLiteral("Could not move the capture into place as %1").arg(m_path);
-        ok = false;
-    } else {
-        m_tempPath.clear();
+    if (problem.isEmpty() && !(brokenOff && m_videoFrames == 0)) {
+        QString why;
+        if (brokenOff) {
+            m_savedPath = m_target->keepUnfinished(&why);
+        } else if (m_target->commit(&why)) {
+            m_savedPath = m_path;
+        }
+        if (!m_savedPath.isEmpty()) {
+            m_target.reset();
+            return true;
+        }
+        problem = why;
     }
-    if (!ok && error)
-        *error = problem;
-    return ok;
+    m_target->discard();
+    m_target.reset();
+    if (!problem.isEmpty() && !problem.endsWith(QLatin1Char('.')))
+        problem += QLatin1Char('.');
+    if (error)
+        *error = problem.isEmpty() ? nothingSaved() : problem + QLatin1Char(' ') + nothingSaved();
+    return false;
 }

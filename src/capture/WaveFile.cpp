@@ -1,9 +1,13 @@
 #include "capture/WaveFile.h"
 
+#include "base/AtomicFile.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <unistd.h>
 
@@ -174,30 +178,52 @@ int PeakLevel(const char *data, qint64 bytes, int bitsPerSample)
 
 WaveFileWriter::~WaveFileWriter()
 {
-    if (m_file.isOpen())
+    if (m_file)
         close();
 }
 
-bool WaveFileWriter::fail(const QString &what)
+bool WaveFileWriter::fail(const QString &what, int error)
 {
-    m_error = QStringLiteral("%1 %2: %3").arg(what, m_file.fileName(), m_file.errorString());
+    // The first failure is the one that matters; what follows it (a header
+    // that cannot be rewritten either) only repeats it.
+    if (m_errno == 0) {
+        m_errno = error != 0 ? error : EIO;
+        m_error = QStringLiteral("%1 %2: %3.").arg(what, m_name, SaveResult::reasonOf(m_errno));
+    }
     return false;
 }
 
-bool WaveFileWriter::open(const QString &path, const WAVEFORMATEX &format)
+bool WaveFileWriter::writeAt(qint64 offset, const QByteArray &bytes)
 {
-    if (m_file.isOpen())
+    errno = 0;
+    if (::fseeko(m_file, offset, SEEK_SET) != 0)
+        return false;
+    errno = 0;
+    return fileLayer().write(m_file, bytes.constData(), size_t(bytes.size())) == size_t(bytes.size());
+}
+
+bool WaveFileWriter::open(const QString &path, const WAVEFORMATEX &format, const QString &shownAs)
+{
+    if (m_file)
         close();
     m_error.clear();
+    m_errno = 0;
     m_format = format;
     m_dataBytes = 0;
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(QStringLiteral("Could not create"));
-    const QByteArray header = WaveHeader(format, 0);
-    if (m_file.write(header) != header.size() || !m_file.flush()) {
-        fail(QStringLiteral("Could not write to"));
-        m_file.close();
+    m_path = path;
+    m_name = shownAs.isEmpty() ? path : shownAs;
+    errno = 0;
+    m_file = fileLayer().createNew(QFile::encodeName(path), 0666);
+    if (!m_file)
+        return fail(QStringLiteral("Could not create"), errno);
+    // Unbuffered: a write the disk refuses fails here, not later in a
+    // flush whose data would then be lost from the count.
+    std::setvbuf(m_file, nullptr, _IONBF, 0);
+    if (!writeAt(0, WaveHeader(format, 0))) {
+        fail(QStringLiteral("Could not write to"), errno);
+        fileLayer().close(m_file);
+        m_file = nullptr;
+        fileLayer().remove(QFile::encodeName(path));
         return false;
     }
     m_sinceUpdate.start();
@@ -206,25 +232,29 @@ bool WaveFileWriter::open(const QString &path, const WAVEFORMATEX &format)
 
 bool WaveFileWriter::append(const char *data, qint64 bytes)
 {
-    if (!m_file.isOpen())
+    if (!m_file)
         return false;
     if (m_dataBytes + bytes > kMaxDataBytes) {
-        m_error = QStringLiteral("The wave file %1 reached the largest size a wave file can hold.").arg(m_file.fileName());
+        if (m_errno == 0) {
+            m_errno = EFBIG;
+            m_error = QStringLiteral("The wave file %1 reached the largest size a wave file can hold.").arg(m_name);
+        }
         return false;
     }
-    const qint64 written = m_file.write(data, bytes);
-    const bool flushed = m_file.flush();
-    if (written > 0)
-        m_dataBytes += written;
-    if (written != bytes || !flushed) {
-        fail(QStringLiteral("Could not write to"));
-        // Keep the part that made it to disk described by the header.
+    errno = 0;
+    const size_t written = fileLayer().write(m_file, data, size_t(bytes));
+    if (written != size_t(bytes)) {
+        fail(QStringLiteral("Could not write to"), errno);
+        // Keep what reached the disk, up to the last whole sample frame,
+        // described by the header.
+        m_dataBytes += qint64(written);
         m_dataBytes -= m_dataBytes % std::max<int>(1, m_format.nBlockAlign);
-        m_file.resize(44 + m_dataBytes);
-        m_file.seek(44 + m_dataBytes);
-        updateHeader();
+        std::clearerr(m_file);
+        if (::ftruncate(::fileno(m_file), 44 + m_dataBytes) == 0)
+            updateHeader();
         return false;
     }
+    m_dataBytes += bytes;
     if (m_sinceUpdate.elapsed() >= m_intervalMs)
         return updateHeader();
     return true;
@@ -232,33 +262,36 @@ bool WaveFileWriter::append(const char *data, qint64 bytes)
 
 bool WaveFileWriter::updateHeader()
 {
-    if (!m_file.isOpen())
+    if (!m_file)
         return false;
-    const qint64 end = m_file.pos();
-    const QByteArray header = WaveHeader(m_format, quint32(m_dataBytes));
-    bool ok = m_file.seek(0) && m_file.write(header) == header.size();
-    ok = m_file.seek(end) && ok;
-    ok = m_file.flush() && ok;
-    if (ok)
-        ::fdatasync(m_file.handle());
+    const qint64 end = 44 + m_dataBytes;
+    bool ok = writeAt(0, WaveHeader(m_format, quint32(m_dataBytes)));
+    if (!ok)
+        fail(QStringLiteral("Could not update the header of"), errno);
+    errno = 0;
+    if (::fseeko(m_file, end, SEEK_SET) != 0)
+        ok = fail(QStringLiteral("Could not write to"), errno);
+    errno = 0;
+    if (ok && fileLayer().sync(m_file) != 0)
+        ok = fail(QStringLiteral("Could not save"), errno);
     m_sinceUpdate.restart();
-    if (!ok && m_error.isEmpty())
-        fail(QStringLiteral("Could not update the header of"));
     return ok;
 }
 
 bool WaveFileWriter::close()
 {
-    if (!m_file.isOpen())
+    if (!m_file)
         return false;
     bool ok = true;
-    if (m_dataBytes & 1)
-        ok = m_file.write("\0", 1) == 1;
+    if (m_dataBytes & 1) {
+        errno = 0;
+        if (fileLayer().write(m_file, "\0", 1) != 1)
+            ok = fail(QStringLiteral("Could not write to"), errno);
+    }
     ok = updateHeader() && ok;
-    if (::fsync(m_file.handle()) != 0)
-        ok = false;
-    m_file.close();
-    if (!ok && m_error.isEmpty())
-        m_error = QStringLiteral("Could not finish %1.").arg(m_file.fileName());
-    return ok;
+    errno = 0;
+    if (fileLayer().close(m_file) != 0)
+        ok = fail(QStringLiteral("Could not close"), errno);
+    m_file = nullptr;
+    return ok && m_errno == 0;
 }

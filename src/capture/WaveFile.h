@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QString>
+
+#include <cstdio>
 
 // PCM wave files as the recorder writes and plays them.
 
@@ -62,6 +63,9 @@ int PeakLevel(const char *data, qint64 bytes, int bitsPerSample);
 // the header is written first with the sizes so far, rewritten (and the file
 // synced to disk) at least once a second while sound arrives, and at close.
 // A crash or a power loss keeps what was recorded up to the last rewrite.
+// Every step goes through the file layer (base/AtomicFile.h) unbuffered, so
+// a failure is seen at once with the system's reason and nothing is left
+// waiting to be written behind it.
 class WaveFileWriter
 {
 public:
@@ -70,31 +74,40 @@ public:
     WaveFileWriter(const WaveFileWriter &) = delete;
     WaveFileWriter &operator=(const WaveFileWriter &) = delete;
 
-    // Creates (or replaces) the file with an empty wave; false with the
-    // reason in errorString().
-    bool open(const QString &path, const WAVEFORMATEX &format);
-    bool isOpen() const { return m_file.isOpen(); }
+    // Creates the file with an empty wave; the file must not exist yet (a
+    // recording never writes into or through a file that is there). shownAs
+    // is the name messages give the file (its path when empty): a recording
+    // written under a temporary name is reported under its destination.
+    // False with the reason in errorString().
+    bool open(const QString &path, const WAVEFORMATEX &format, const QString &shownAs = QString());
+    bool isOpen() const { return m_file != nullptr; }
     // Appends sound; false (with the reason) when the disk refused it. The
-    // file stays valid up to the last complete write.
+    // file stays valid up to the last complete sample frame written.
     bool append(const char *data, qint64 bytes);
     // Rewrites the header with the current sizes and syncs the file.
     bool updateHeader();
-    // Pads an odd data chunk, writes the final sizes and closes.
+    // Pads an odd data chunk, writes the final sizes, syncs and closes.
     bool close();
 
     qint64 dataBytes() const { return m_dataBytes; }
-    QString path() const { return m_file.fileName(); }
+    QString path() const { return m_path; }
     QString errorString() const { return m_error; }
+    // The system's error number of the first failure, 0 when none.
+    int error() const { return m_errno; }
     // Milliseconds between header rewrites (tests may shorten it).
     void setUpdateInterval(int ms) { m_intervalMs = ms; }
 
 private:
-    bool fail(const QString &what);
+    bool fail(const QString &what, int error);
+    bool writeAt(qint64 offset, const QByteArray &bytes);
 
-    QFile m_file;
+    FILE *m_file = nullptr;
+    QString m_path;
+    QString m_name;
     WAVEFORMATEX m_format;
     qint64 m_dataBytes = 0;
     QElapsedTimer m_sinceUpdate;
     int m_intervalMs = 1000;
     QString m_error;
+    int m_errno = 0;
 };

@@ -40,6 +40,8 @@ bool ReadOption(const QStringList &args, int &i, CliOptions &o, QString &error)
     const QString arg = args.at(i);
     if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
         o.help = true;
+    else if (arg == QLatin1String("--version"))
+        o.version = true;
     else if (arg == QLatin1String("--list-scenarios"))
         o.listScenarios = true;
     else if (arg == QLatin1String("--overwrite") || arg == QLatin1String("--skip-existing")) {
@@ -83,6 +85,7 @@ QString ConverterUsage()
                           "                        [--dest DIR] [--overwrite] [--quiet] [--progress json]\n"
                           "       quorvane-convert --list-scenarios\n"
                           "       quorvane-convert --install\n"
+                          "       quorvane-convert --version\n"
                           "       quorvane-convert --help\n"
                           "\n"
                           "Converts the items of a list, or the given files, with one converting scenario\n"
@@ -119,6 +122,7 @@ QString ConverterUsage()
                           "  --list-scenarios  print the installed scenarios, one a line\n"
                           "  --install         create the settings file and the application folder with\n"
                           "                    the stock scenarios where missing (alone; prints what it made)\n"
+                          "  --version         print the program's version\n"
                           "  --join            join the files (or the list's items) in order into one file:\n"
                           "                    each is bridged through the scenario whose name holds\n"
                           "                    \"Joining Bridge\" into DIR/tmp/, the pieces are appended, and\n"
@@ -304,15 +308,17 @@ CliParseResult ParseConverterArguments(const QStringList &arguments)
             return result;
         }
     }
+    // --help, --version and --list-scenarios print a text and convert nothing.
+    const bool printsOnly = o.help || o.version || o.listScenarios;
     if (!o.list.isEmpty() && !o.files.isEmpty())
         result.error = QStringLiteral("give either --list or files, not both");
-    else if (!o.help && !o.listScenarios && o.list.isEmpty() && o.files.isEmpty() && o.watch.isEmpty())
+    else if (!printsOnly && o.list.isEmpty() && o.files.isEmpty() && o.watch.isEmpty())
         result.error = QStringLiteral("nothing to convert: give --list NAME or files");
-    else if (!o.help && !o.listScenarios)
+    else if (!printsOnly)
         result.error = ShardFromEnvironment(o);
-    if (result.error.isEmpty() && !o.help && !o.listScenarios)
+    if (result.error.isEmpty() && !printsOnly)
         result.error = CheckToolJob(o);
-    if (result.error.isEmpty() && !o.help && !o.listScenarios)
+    if (result.error.isEmpty() && !printsOnly)
         result.error = CheckFolderOptions(o);
     // Nobody answers questions in a drop folder: an existing output is kept.
     if (!o.watch.isEmpty() && o.existing == CliOptions::Existing::Ask)

@@ -9,6 +9,7 @@ struct CliOptions
     enum class Existing { Ask, Overwrite, Skip };
 
     bool help = false;
+    bool version = false;
     bool listScenarios = false;
     QString scenario;   // empty: the stored default scenario
     QString destination; // empty: the first folder of the path history

@@ -32,6 +32,11 @@ int main(int argc, char *argv[])
         console->err(QStringLiteral("quorvane-convert: ") + parsed.error + QStringLiteral("\n\n") + ConverterUsage());
         return CliExit::Usage;
     }
+    if (parsed.options.version && !parsed.options.help) {
+        SetProductProfile();
+        console->out(QStringLiteral("quorvane-convert ") + g_sAppFullVersion + QLatin1Char('\n'));
+        return CliExit::Ok;
+    }
     // The libraries' own chatter would tear the progress line; the run reports
     // every failure itself (log, last_error.txt, summary).
     av_log_set_level(AV_LOG_FATAL);

@@ -21,7 +21,7 @@ QStringList productKeys()
             root + QStringLiteral("\\IDv Tags"), ScriptReaderKey()};
 }
 
-// Copies a bundled resource to the target unless the target exists.
+// Copies a shipped data file (AppPaths::dataPath) to the target unless the target exists.
 void copyResource(const QString &resource, const QString &target, QStringList &created)
 {
     if (QFileInfo::exists(target))
@@ -35,7 +35,7 @@ void copyResource(const QString &resource, const QString &target, QStringList &c
 
 void copyResourceFolder(const QString &folder, const QString &target, QStringList &created)
 {
-    QDirIterator it(QStringLiteral(":/") + folder, QDir::Files);
+    QDirIterator it(folder, QDir::Files);
     while (it.hasNext()) {
         it.next();
         copyResource(it.filePath(), target + QLatin1Char('/') + it.fileName(), created);
@@ -110,8 +110,9 @@ QStringList InstallApplicationFolder()
         if (!QFileInfo(path).isDir() && QDir().mkpath(path))
             created << path + QLatin1Char('/');
     }
-    copyResource(QStringLiteral(":/sound/notify.wav"), home + QStringLiteral("/sound/notify.wav"), created);
-    copyResourceFolder(QStringLiteral("help"), home + QStringLiteral("/help"), created);
+    copyResource(AppPaths::dataPath(QStringLiteral("sound/notify.wav")), home + QStringLiteral("/sound/notify.wav"),
+                 created);
+    copyResourceFolder(AppPaths::dataPath(QStringLiteral("help")), home + QStringLiteral("/help"), created);
     InstallStockScenarios(home + QStringLiteral("/Scens"), &created);
     return created;
 }

@@ -13,7 +13,6 @@
 namespace {
 
 const QLatin1String kExtension(".xml");
-const QLatin1String kStockFolder(":/scens");
 
 bool nameLess(const QString &a, const QString &b)
 {
@@ -87,10 +86,20 @@ bool ensureFolder()
 
 } // namespace ScenarioStore
 
+namespace {
+
+// The shipped scenarios: the data folder's scens/, else the built-in copies.
+QString stockFolder()
+{
+    return AppPaths::dataPath(QStringLiteral("scens"));
+}
+
+} // namespace
+
 QStringList StockScenarioNames()
 {
     QStringList out;
-    for (const QString &file : xmlFileNames(kStockFolder))
+    for (const QString &file : xmlFileNames(stockFolder()))
         out << file.left(file.size() - 4);
     std::sort(out.begin(), out.end(), nameLess);
     return out;
@@ -105,7 +114,7 @@ bool InstallStockScenarios(const QString &scensFolder, QStringList *created)
         const QString target = scensFolder + QLatin1Char('/') + name + kExtension;
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
             continue;
-        QFile source(kStockFolder + QLatin1Char('/') + name + kExtension);
+        QFile source(stockFolder() + QLatin1Char('/') + name + kExtension);
         if (!source.open(QIODevice::ReadOnly) || !TextFiles::writeAtomic(target, source.readAll())) {
             ok = false;
             continue;

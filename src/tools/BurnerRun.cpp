@@ -3,6 +3,7 @@
 #include "base/AppPaths.h"
 #include "base/PowerManager.h"
 #include "base/Shell.h"
+#include "burner/CdAudio.h"
 #include "engine/MediaEngine.h"
 #include "run/ForwardingRunView.h"
 #include "run/RunNumbers.h"
@@ -127,10 +128,35 @@ BurnerRun::~BurnerRun()
     m_conversion = nullptr;
 }
 
-void BurnerRun::Start(const QString &workFolder, const QString &imagePath)
+QString BurnerRun::TooManyTracksText(int items)
+{
+    const int over = items - CdAudio::kMaxTracks;
+    return QStringLiteral("An audio CD holds at most %1 tracks, and the list has %2 items. Remove %3 %4 from the "
+                          "list, or burn it on two discs.")
+        .arg(CdAudio::kMaxTracks)
+        .arg(items)
+        .arg(over)
+        .arg(over == 1 ? QStringLiteral("item") : QStringLiteral("items"));
+}
+
+QString BurnerRun::PaddedTrackText(const QString &trackFile, qint64 dataBytes)
+{
+    const double seconds = double(dataBytes) / double(CdAudio::kSectorBytes * CdAudio::kSectorsPerSecond);
+    return QStringLiteral(" - %1 lasts %2 seconds: padded with silence to %3 seconds, the shortest track of a CD.")
+        .arg(trackFile, QString::number(seconds, 'f', 1))
+        .arg(CdAudio::kMinTrackSeconds);
+}
+
+bool BurnerRun::Start(const QString &workFolder, const QString &imagePath)
 {
     if (isRunning())
-        return;
+        return false;
+    if (N() > CdAudio::kMaxTracks) {
+        const QString refusal = TooManyTracksText(N());
+        m_view.logLine(refusal);
+        m_view.showMessage(refusal);
+        return false;
+    }
     bAborted = false;
     m_workFolder = AppPaths::withTrailingSeparator(workFolder);
     m_burner.ImagePath = imagePath;
@@ -141,6 +167,7 @@ void BurnerRun::Start(const QString &workFolder, const QString &imagePath)
     settings.applyScenario = ApplyTrackSettings;
     settings.outputName = [](const RunItem &item) { return TrackFileName(item.displayName); };
     m_conversion->Start(settings);
+    return true;
 }
 
 void BurnerRun::ConversionEnded(bool aborted)
@@ -150,16 +177,38 @@ void BurnerRun::ConversionEnded(bool aborted)
         m_stage = Stage::Idle;
         m_view.currentLabel(RunTexts::aborted());
         EmptyWorkFolder(m_workFolder);
+        emit ended(End{End::How::Aborted, 0, QString(), QString()}); // before any burn
         return;
     }
     m_view.currentLabel(QStringLiteral("Ready."));
+    AddTracks();
+    Burn();
+}
+
+void BurnerRun::AddTracks()
+{
     m_burner.ClearTracks();
     for (int row = 1; row <= N(); ++row) {
         const QString track = m_workFolder + TrackFileName(m_items.runItem(row).displayName);
-        if (!m_burner.AddTrack(track))
+        if (!m_burner.AddTrack(track)) {
             m_view.logLine(QStringLiteral("Cannot add ") + track);
+            continue;
+        }
+        const qint64 bytes = m_burner.tracks().last().dataBytes;
+        if (CdAudio::IsShortTrack(bytes))
+            m_view.logLine(PaddedTrackText(track, bytes));
     }
-    Burn();
+}
+
+void BurnerRun::EndWith(End::How how, const QString &reason)
+{
+    End end;
+    end.how = how;
+    end.tracks = m_burner.TrackCount();
+    end.reason = reason;
+    if (m_burner.WritesImage(m_drive))
+        end.imagePath = m_burner.ImagePath;
+    emit ended(end);
 }
 
 void BurnerRun::Burn()
@@ -168,6 +217,7 @@ void BurnerRun::Burn()
         m_stage = Stage::Idle;
         m_view.buttons(true, false, true);
         m_view.showMessage(QStringLiteral("Nothing to burn."));
+        emit ended(End{End::How::NothingToBurn, 0, QString(), QString()});
         return;
     }
     m_stage = Stage::Burning;
@@ -216,6 +266,7 @@ void BurnerRun::OnBurnFinished()
     m_view.currentLabel(QStringLiteral("Finished."));
     m_burner.OpenTray(m_drive);
     BurnEnded();
+    EndWith(End::How::Burnt);
     m_view.runEnded(bAborted);
 }
 
@@ -228,12 +279,18 @@ void BurnerRun::OnBurnError(long code, const QString &text)
     m_view.logLine(shown);
     m_view.currentLabel(bAborted ? RunTexts::aborted() : shown);
     BurnEnded();
+    if (bAborted)
+        EndWith(End::How::Aborted);
+    else
+        EndWith(End::How::Failed, text);
 }
 
 // Back to rest after a burn, whatever its end.
 void BurnerRun::BurnEnded()
 {
     m_stage = Stage::Idle;
+    if (m_askingAbort)
+        m_view.closeAbortQuestion(); // nothing left to abort
     m_inhibitor.reset();
     m_drives.driveControls(true);
     m_view.buttons(true, false, true);
@@ -244,7 +301,14 @@ bool BurnerRun::Abort()
 {
     if (m_stage == Stage::Converting)
         return m_conversion->Abort();
-    if (m_stage != Stage::Burning || bAborted || !m_view.confirmAbort())
+    if (m_stage != Stage::Burning || bAborted || m_askingAbort)
+        return false;
+    m_askingAbort = true;
+    const bool yes = m_view.confirmAbort();
+    m_askingAbort = false;
+    // The burn may have ended while the question was open: then there is
+    // nothing to abort, and the buttons stay as its end left them.
+    if (!yes || m_stage != Stage::Burning)
         return false;
     bAborted = true;
     m_view.logLine(RunTexts::aborted());

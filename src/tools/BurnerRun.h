@@ -60,7 +60,11 @@ public:
 // asks all a conversion does), then those files burnt as audio tracks in
 // list order. Driven by the engine's and the burner's events; runEnded of
 // the view follows the burn's end (never an abort, an error or an aborted
-// conversion).
+// conversion), and `ended` follows every end of a started run.
+//
+// A list of more items than an audio CD has tracks is refused before any
+// conversion; a track shorter than 4 seconds is padded with silence to 4
+// seconds by the burner, and the log says so.
 class BurnerRun : public QObject
 {
     Q_OBJECT
@@ -68,14 +72,27 @@ class BurnerRun : public QObject
 public:
     enum class Stage { Idle, Converting, Burning };
 
+    // How a started run ended.
+    struct End
+    {
+        enum class How { Burnt, Failed, Aborted, NothingToBurn };
+        How how = How::Burnt;
+        int tracks = 0;    // tracks handed to the burner
+        QString reason;    // the burner's error text when Failed
+        QString imagePath; // the image (without extension) when the drive writes one; empty for a disc
+    };
+
     BurnerRun(MediaEngine &engine, AudioBurner &burner, const RunItemSource &items, JobRunView &view,
               BurnerDriveControls &drives, QObject *parent = nullptr);
     ~BurnerRun() override;
 
     // workFolder: where the tracks go (ends with "/" or gets one);
-    // imagePath: the image drive's output, without extension.
-    void Start(const QString &workFolder, const QString &imagePath);
-    // Asks "Abort operation?"; on Yes stops the conversion or the burn.
+    // imagePath: the image drive's output, without extension. False, with
+    // the reason shown, when the list has more items than a CD has tracks.
+    bool Start(const QString &workFolder, const QString &imagePath);
+    // Asks "Abort operation?"; on Yes stops the conversion or the burn. A
+    // burn that ends while the question is open closes it, and a Yes given
+    // after the end changes nothing.
     bool Abort();
     // Stops without asking (the window goes away).
     void AbortNow();
@@ -89,6 +106,16 @@ public:
     // The track of the last progress that changed the track label.
     short lastTrackSeen = 0;
 
+    // "An audio CD holds at most 99 tracks ...": the refusal of a list of
+    // `items` items.
+    static QString TooManyTracksText(int items);
+    // The log line of a track padded to 4 seconds.
+    static QString PaddedTrackText(const QString &trackFile, qint64 dataBytes);
+
+signals:
+    // A started run ended: after its end lines, before the end-of-job events.
+    void ended(const BurnerRun::End &end);
+
 private:
     class StageView;
 
@@ -99,6 +126,8 @@ private:
     void OnBurnFinished();
     void OnBurnError(long code, const QString &text);
     void BurnEnded();
+    void AddTracks();
+    void EndWith(End::How how, const QString &reason = QString());
     int N() const { return m_items.itemCount(); }
 
     MediaEngine &m_engine;
@@ -111,5 +140,6 @@ private:
     Stage m_stage = Stage::Idle;
     QString m_workFolder;
     int m_drive = 0;
+    bool m_askingAbort = false; // "Abort operation?" is open during the burn
     std::unique_ptr<SleepInhibitor> m_inhibitor;
 };

@@ -24,7 +24,7 @@ QByteArray ReadAll(const QString &path)
 }
 
 // What an image of the tracks must hold: each track's samples, then silence
-// to the end of its last sector.
+// to the end of its last sector, or to 4 seconds for a shorter track.
 QByteArray ExpectedBin(const QList<CdAudio::WavTrack> &tracks)
 {
     QByteArray bin;
@@ -33,7 +33,7 @@ QByteArray ExpectedBin(const QList<CdAudio::WavTrack> &tracks)
         if (!f.open(QIODevice::ReadOnly) || !f.seek(t.dataOffset))
             return {};
         bin += f.read(t.dataBytes);
-        bin += QByteArray(CdAudio::PaddedSectors(t.dataBytes) * CdAudio::kSectorBytes - t.dataBytes, '\0');
+        bin += QByteArray(CdAudio::TrackSectors(t.dataBytes) * CdAudio::kSectorBytes - t.dataBytes, '\0');
     }
     return bin;
 }
@@ -123,26 +123,41 @@ private slots:
         QVERIFY(why.contains(QStringLiteral("missing.wav")));
     }
 
+    // A track fills whole sectors; one shorter than 4 seconds (300
+    // sectors) takes 4 seconds on the disc.
     void sectorArithmetic_data()
     {
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<qint64>("sectors");
         QTest::addColumn<QString>("cueTime");
-        QTest::newRow("nothing") << qint64(0) << qint64(0) << QStringLiteral("00:00:00");
-        QTest::newRow("one byte fills a sector") << qint64(1) << qint64(1) << QStringLiteral("00:00:01");
-        QTest::newRow("exactly one sector") << qint64(2352) << qint64(1) << QStringLiteral("00:00:01");
-        QTest::newRow("one byte over") << qint64(2353) << qint64(2) << QStringLiteral("00:00:02");
-        QTest::newRow("last frame of a second") << qint64(74 * 2352) << qint64(74) << QStringLiteral("00:00:74");
-        QTest::newRow("one second") << qint64(176400) << qint64(75) << QStringLiteral("00:01:00");
-        QTest::newRow("one minute") << qint64(60 * 176400) << qint64(4500) << QStringLiteral("01:00:00");
-        QTest::newRow("80 minutes") << qint64(4800) * 176400 << qint64(360000) << QStringLiteral("80:00:00");
+        QTest::addColumn<qint64>("trackSectors");
+        QTest::newRow("nothing") << qint64(0) << qint64(0) << QStringLiteral("00:00:00") << qint64(300);
+        QTest::newRow("one byte fills a sector") << qint64(1) << qint64(1) << QStringLiteral("00:00:01") << qint64(300);
+        QTest::newRow("exactly one sector") << qint64(2352) << qint64(1) << QStringLiteral("00:00:01") << qint64(300);
+        QTest::newRow("one byte over") << qint64(2353) << qint64(2) << QStringLiteral("00:00:02") << qint64(300);
+        QTest::newRow("last frame of a second")
+            << qint64(74 * 2352) << qint64(74) << QStringLiteral("00:00:74") << qint64(300);
+        QTest::newRow("one second") << qint64(176400) << qint64(75) << QStringLiteral("00:01:00") << qint64(300);
+        QTest::newRow("three seconds") << qint64(3 * 176400) << qint64(225) << QStringLiteral("00:03:00") << qint64(300);
+        QTest::newRow("a sample short of 4 seconds")
+            << qint64(4 * 176400 - 4) << qint64(300) << QStringLiteral("00:04:00") << qint64(300);
+        QTest::newRow("exactly 4 seconds")
+            << qint64(4 * 176400) << qint64(300) << QStringLiteral("00:04:00") << qint64(300);
+        QTest::newRow("a byte over 4 seconds")
+            << qint64(4 * 176400 + 1) << qint64(301) << QStringLiteral("00:04:01") << qint64(301);
+        QTest::newRow("one minute") << qint64(60 * 176400) << qint64(4500) << QStringLiteral("01:00:00") << qint64(4500);
+        QTest::newRow("80 minutes") << qint64(4800) * 176400 << qint64(360000) << QStringLiteral("80:00:00")
+                                    << qint64(360000);
     }
     void sectorArithmetic()
     {
         QFETCH(qint64, bytes);
         QFETCH(qint64, sectors);
+        QFETCH(qint64, trackSectors);
         QCOMPARE(CdAudio::PaddedSectors(bytes), sectors);
         QTEST(CdAudio::CueTime(sectors), "cueTime");
+        QCOMPARE(CdAudio::TrackSectors(bytes), trackSectors);
+        QCOMPARE(CdAudio::IsShortTrack(bytes), sectors < 300);
     }
 
     void cueSheetListsTracksFromTheirStart()
@@ -155,7 +170,8 @@ private slots:
     }
 
     // The image drive end to end through the burner object: the tracks in
-    // order, padded, with their events on this thread.
+    // order, padded (both are shorter than 4 seconds: each takes 300
+    // sectors, its sound then silence), with their events on this thread.
     void imageDriveWritesBinAndCue()
     {
         QVERIFY(ToneFiles::writeWav(path(QStringLiteral("a.wav")), {1.001, 440}));
@@ -194,11 +210,14 @@ private slots:
                                       QStringLiteral("closing 2"), QStringLiteral("session")}));
 
         const QByteArray bin = ReadAll(path(QStringLiteral("Road Trip.bin")));
-        const qint64 sectorsA = CdAudio::PaddedSectors(qint64(44144) * 4);
-        QCOMPARE(bin.size(), (sectorsA + CdAudio::PaddedSectors(22050 * 4)) * CdAudio::kSectorBytes);
+        QCOMPARE(bin.size(), 600 * CdAudio::kSectorBytes);
         QVERIFY(bin == ExpectedBin(burner.tracks()));
+        // The sound of a.wav, then silence up to the second track.
+        QVERIFY(bin.mid(44144 * 4 - 4, 4) != QByteArray(4, '\0'));
+        QCOMPARE(bin.mid(44144 * 4, 300 * CdAudio::kSectorBytes - 44144 * 4),
+                 QByteArray(300 * CdAudio::kSectorBytes - 44144 * 4, '\0'));
         QCOMPARE(QString::fromUtf8(ReadAll(path(QStringLiteral("Road Trip.cue")))),
-                 CdAudio::CueSheet(QStringLiteral("Road Trip.bin"), {sectorsA, 38}));
+                 CdAudio::CueSheet(QStringLiteral("Road Trip.bin"), {300, 300}));
         QCOMPARE(FilesInFolder(), QStringList({QStringLiteral("Road Trip.bin"), QStringLiteral("Road Trip.cue"),
                                                QStringLiteral("a.wav"), QStringLiteral("b.wav")}));
     }
@@ -262,6 +281,25 @@ private slots:
         QVERIFY(!QFileInfo(path(QStringLiteral("List.bin"))).isFile());
         for (const QString &name : FilesInFolder())
             QVERIFY2(!name.endsWith(QStringLiteral(".part")), qPrintable(name));
+    }
+
+    // An audio CD holds 99 tracks: a hundredth is refused before anything
+    // is written, on the image drive as on any other.
+    void moreThan99TracksAreRefused()
+    {
+        QVERIFY(ToneFiles::writeWav(path(QStringLiteral("a.wav")), {0.1, 440}));
+        cAudioBurner burner;
+        for (int i = 0; i < 100; ++i)
+            QVERIFY(burner.AddTrack(path(QStringLiteral("a.wav"))));
+        QCOMPARE(burner.TrackCount(), short(100));
+        burner.ImagePath = path(QStringLiteral("List"));
+        QSignalSpy failed(&burner, &AudioBurner::BurnError);
+        burner.BurnDisc(burner.DriveCount(), AudioBurner::kMaxSpeed);
+        QVERIFY(!burner.IsBurning());
+        QTRY_COMPARE(failed.size(), 1);
+        QVERIFY2(failed.first().at(1).toString().contains(QStringLiteral("at most 99 tracks; there are 100")),
+                 qPrintable(failed.first().at(1).toString()));
+        QCOMPARE(FilesInFolder(), QStringList({QStringLiteral("a.wav")}));
     }
 
     // libburn on a machine without a CD writer: nothing found, and every

@@ -1,5 +1,7 @@
 #include "capture/CaptureFiles.h"
+#include "capture/FullDiskLayer.h"
 #include "capture/WaveFile.h"
+#include "support/FailingFileLayer.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,30 @@
 #include <QtTest>
 
 #include <cmath>
+
+Q_DECLARE_METATYPE(FailingFileLayer::Step)
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList Entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+} // namespace
 
 class TestWaveFile : public QObject
 {
@@ -191,14 +217,170 @@ private slots:
         QVERIFY(!writer.append("ab", 2));
     }
 
+    // A full disk at any step: the failure names the file as the writer
+    // was told to call it and says what the system said, never "Unknown
+    // error".
+    void writerReportsAFullDisk_data()
+    {
+        QTest::addColumn<FailingFileLayer::Step>("step");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<int>("error");
+        using Step = FailingFileLayer::Step;
+        QTest::newRow("create, full") << Step::Create << false << ENOSPC;
+        QTest::newRow("create, permission") << Step::Create << false << EACCES;
+        QTest::newRow("write") << Step::Write << false << ENOSPC;
+        QTest::newRow("fsync") << Step::Sync << true << EIO;
+        QTest::newRow("close") << Step::Close << true << ENOSPC;
+    }
+
     void writerReportsAFullDisk()
     {
-        if (!QFileInfo(QStringLiteral("/dev/full")).exists())
-            QSKIP("needs /dev/full");
+        QFETCH(FailingFileLayer::Step, step);
+        QFETCH(bool, opens);
+        QFETCH(int, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral(".take.wav.part"));
+        const QString shown = dir.filePath(QStringLiteral("take.wav"));
+        const WAVEFORMATEX format = MakeWaveFormat(16, 8000, 1);
+        const QByteArray second = tone(format, 1.0);
+        FailingFileLayer failing(step, error);
         WaveFileWriter writer;
-        QVERIFY(!writer.open(QStringLiteral("/dev/full"), MakeWaveFormat(16, 44100, 2)));
-        QVERIFY2(writer.errorString().contains(QStringLiteral("/dev/full")), qPrintable(writer.errorString()));
-        QVERIFY(!writer.isOpen());
+        QCOMPARE(writer.open(path, format, shown), opens);
+        if (opens) {
+            QVERIFY(writer.append(second.constData(), second.size()));
+            QVERIFY(!writer.close());
+        } else {
+            QVERIFY(!writer.isOpen());
+            QCOMPARE(Entries(dir.path()), QStringList()); // a start that failed leaves nothing
+        }
+        QCOMPARE(writer.error(), error);
+        const QString reason = SaveResult::reasonOf(error);
+        QVERIFY2(writer.errorString().contains(shown + QStringLiteral(": ") + reason), qPrintable(writer.errorString()));
+        QVERIFY(!writer.errorString().contains(QStringLiteral("Unknown error")));
+    }
+
+    // The writer never opens a file that is there: a recording cannot write
+    // into, or through, what it finds.
+    void writerLeavesAnExistingFileAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.wav"));
+        const QByteArray old(963540, 'o');
+        WriteBytes(path, old);
+        WaveFileWriter writer;
+        QVERIFY(!writer.open(path, MakeWaveFormat(16, 44100, 2)));
+        QCOMPARE(writer.error(), EEXIST);
+        QVERIFY(writer.errorString().contains(path));
+        QCOMPARE(ReadAll(path), old);
+    }
+
+    // The disk fills in the middle of the sound: what reached it, up to the
+    // last whole sample frame, stays a valid wave file described by its
+    // header, and the failure says why.
+    void diskFillsWhileWriting()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("full.wav"));
+        const WAVEFORMATEX format = MakeWaveFormat(16, 8000, 2); // 4-byte frames
+        const QByteArray second = tone(format, 1.0);
+        FullDiskLayer disk(44 + second.size() + 1001); // room for a second and a part frame more
+        WaveFileWriter writer;
+        writer.setUpdateInterval(3600 * 1000);
+        QVERIFY(writer.open(path, format));
+        QVERIFY(writer.append(second.constData(), second.size()));
+        QVERIFY(!writer.append(second.constData(), second.size()));
+        QCOMPARE(writer.error(), ENOSPC);
+        QVERIFY2(writer.errorString().contains(path + QStringLiteral(": ") + SaveResult::reasonOf(ENOSPC)),
+                 qPrintable(writer.errorString()));
+        QVERIFY(!writer.close());
+        WaveFileDescription d;
+        QVERIFY(ReadWaveFile(path, d));
+        QCOMPARE(d.dataBytes, qint64(second.size() + 1000));
+        QCOMPARE(QFileInfo(path).size(), 44 + qint64(second.size() + 1000));
+        QCOMPARE(ReadAll(path).mid(44, second.size()), second);
+    }
+
+    // A recording's file lives under a hidden name beside the destination
+    // until it is moved: onto the destination when it ended well, beside it
+    // as an unfinished recording (never replacing a file) when it broke
+    // off, or away when nothing is worth keeping.
+    void targetEndings_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QStringList>("present"); // files there before
+        QTest::addColumn<QString>("newFile");     // where the recording ends up; empty: nowhere
+        QTest::newRow("commit, new") << "commit" << QStringList() << "take.wav";
+        QTest::newRow("commit over an old file") << "commit" << QStringList{"take.wav"} << "take.wav";
+        QTest::newRow("commit over a private file") << "commit private" << QStringList{"take.wav"} << "take.wav";
+        QTest::newRow("unfinished") << "unfinished" << QStringList{"take.wav"} << "take (unfinished).wav";
+        QTest::newRow("unfinished, taken names")
+            << "unfinished" << QStringList{"take.wav", "take (unfinished).wav", "take (unfinished 2).wav"}
+            << "take (unfinished 3).wav";
+        QTest::newRow("discard") << "discard" << QStringList{"take.wav"} << "";
+        QTest::newRow("dropped") << "dropped" << QStringList{"take.wav"} << "";
+    }
+
+    void targetEndings()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QStringList, present);
+        QFETCH(QString, newFile);
+        QTemporaryDir dir;
+        for (const QString &name : present)
+            WriteBytes(dir.filePath(name), name.toUtf8());
+        const QString destination = dir.filePath(QStringLiteral("take.wav"));
+        QString kept;
+        {
+            CaptureFiles::Target target(destination);
+            const QString temporary = target.temporaryPath();
+            QCOMPARE(QFileInfo(temporary).absolutePath(), dir.path());
+            QVERIFY(QFileInfo(temporary).fileName().startsWith(QStringLiteral(".take.wav.")));
+            WriteBytes(temporary, "new sound");
+            QString error;
+            if (ending == QLatin1String("commit private"))
+                QVERIFY(QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner));
+            if (ending.startsWith(QLatin1String("commit")))
+                QVERIFY2(target.commit(&error), qPrintable(error));
+            else if (ending == QLatin1String("unfinished"))
+                kept = target.keepUnfinished(&error);
+            else if (ending == QLatin1String("discard"))
+                target.discard();
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        }
+        if (!kept.isEmpty())
+            QCOMPARE(kept, dir.filePath(newFile));
+        QStringList expected = present;
+        if (!newFile.isEmpty() && !expected.contains(newFile))
+            expected << newFile;
+        expected.sort();
+        QCOMPARE(Entries(dir.path()), expected); // no temporary file is left
+        for (const QString &name : present)
+            if (name != newFile)
+                QCOMPARE(ReadAll(dir.filePath(name)), name.toUtf8());
+        if (!newFile.isEmpty())
+            QCOMPARE(ReadAll(dir.filePath(newFile)), QByteArray("new sound"));
+        if (ending == QLatin1String("commit private"))
+            QCOMPARE(QFileInfo(destination).permissions()
+                         & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther),
+                     QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    void unfinishedNames_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("first") << "/r/take.wav" << 1 << "/r/take (unfinished).wav";
+        QTest::newRow("second") << "/r/take.wav" << 2 << "/r/take (unfinished 2).wav";
+        QTest::newRow("dots in the name") << "/r/a.b.avi" << 1 << "/r/a.b (unfinished).avi";
+        QTest::newRow("no extension") << "/r/voice" << 1 << "/r/voice (unfinished)";
+    }
+
+    void unfinishedNames()
+    {
+        QFETCH(QString, destination);
+        QFETCH(int, n);
+        QTEST(CaptureFiles::UnfinishedName(destination, n), "name");
     }
 
     void levelAndSeconds_data()

@@ -41,6 +41,55 @@ private slots:
         }
         QCOMPARE(RunEndNoticeBody(RunTally::of(results, aborted)), body);
     }
+
+    // The joiner's notice names the joined file; the splitter's counts the
+    // parts; the burner's says what became of the disc or the image.
+    void toolBodies_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("expected");
+        RunTally joined;
+        joined.done = 3;
+        QTest::newRow("join made") << JoinEndNoticeBody(joined, QStringLiteral("/out/Joined_File-1.mp4"))
+                                   << "Join finished: Joined_File-1.mp4.";
+        RunTally joinAborted;
+        joinAborted.runAborted = true;
+        QTest::newRow("join aborted") << JoinEndNoticeBody(joinAborted, QString()) << "Join aborted.";
+        RunTally kept;
+        kept.done = 2;
+        kept.skipped = 1;
+        QTest::newRow("joined file kept")
+            << JoinEndNoticeBody(kept, QString()) << "Join ended: the joined file existed and was kept.";
+        RunTally joinFailed;
+        joinFailed.done = 1;
+        joinFailed.failed = 1;
+        joinFailed.notStarted = 1;
+        QTest::newRow("join failed") << JoinEndNoticeBody(joinFailed, QString()) << "Join failed: no joined file was made.";
+        RunTally parts;
+        parts.done = 2;
+        parts.warned = 1;
+        QTest::newRow("split") << SplitEndNoticeBody(parts) << "Split finished: 3 parts written, 0 failed.";
+        RunTally onePart;
+        onePart.done = 1;
+        onePart.aborted = 1;
+        onePart.runAborted = true;
+        QTest::newRow("split aborted") << SplitEndNoticeBody(onePart) << "Split aborted: 1 part written, 0 failed.";
+        using How = BurnerRun::End::How;
+        QTest::newRow("disc burnt") << BurnEndNoticeBody({How::Burnt, 12, QString(), QString()})
+                                    << "Audio CD burnt: 12 tracks.";
+        QTest::newRow("image written") << BurnEndNoticeBody({How::Burnt, 1, QString(), QStringLiteral("/out/Road Trip")})
+                                       << "Disc image written: 1 track in Road Trip.cue.";
+        QTest::newRow("burn failed") << BurnEndNoticeBody({How::Failed, 3, QStringLiteral("The disc is full."), QString()})
+                                     << "Burn failed: The disc is full.";
+        QTest::newRow("burn aborted") << BurnEndNoticeBody({How::Aborted, 0, QString(), QString()}) << "Burn aborted.";
+        QTest::newRow("nothing burnt") << BurnEndNoticeBody({How::NothingToBurn, 0, QString(), QString()})
+                                       << "Nothing was burnt: no track could be made.";
+    }
+    void toolBodies()
+    {
+        QFETCH(QString, body);
+        QTEST(body, "expected");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRunEndNotice)

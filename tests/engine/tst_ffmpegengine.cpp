@@ -507,10 +507,11 @@ void TestFfmpegEngine::resolutions_data()
     QTest::newRow("letterbox 176x132") << 5L << 1L << 1L << "176x144" << 1 << 1;
     QTest::newRow("letterbox 704x528") << 18L << 1L << 1L << "704x576" << 1 << 1;
     QTest::newRow("320x180") << 10L << 1L << 1L << "320x180" << 1 << 1;
-    QTest::newRow("720x480") << 20L << 1L << 1L << "720x480" << 1 << 1;
+    // A size named with a shape shows that shape (the 4:3 clip between bars).
+    QTest::newRow("720x480") << 20L << 1L << 1L << "720x480" << 32 << 27;
     // H.263's standard sizes cannot signal square pixels.
     QTest::newRow("H.263 rounds to its sizes") << 11L << 8L << 1L << "352x288" << 0 << 0;
-    QTest::newRow("H.263+ multiples of 4") << 6L << 9L << 1L << "240x104" << 1 << 1;
+    QTest::newRow("H.263+ multiples of 4") << 6L << 9L << 1L << "240x104" << 111 << 109;
     QTest::newRow("aspect 16:9 on 320x240") << 11L << 1L << 8L << "320x240" << 4 << 3;
     QTest::newRow("display 1:1 on 320x180") << 10L << 1L << 2L << "320x180" << 9 << 16;
 }

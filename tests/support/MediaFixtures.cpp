@@ -14,6 +14,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace MediaFixtures {
@@ -28,6 +29,7 @@ struct Encoder
     bool garbage = false;      // packets overwritten with noise
     bool variableRate = false; // frame times from the uneven pattern, in ms
     double fractionalFps = 0;  // frame times n × 1000 / rate, rounded to ms
+    bool disc = false;         // a white disc on black instead of the pattern
     int toneChannel = -1;      // the only channel with sound, -1 = all
     ~Encoder() { avcodec_free_context(&ctx); }
 };
@@ -128,6 +130,7 @@ bool openVideo(AVFormatContext *out, Encoder &enc, const QString &name, const Cl
         enc.ctx->pix_fmt = AV_PIX_FMT_YUVJ420P;
     enc.variableRate = spec.variableRate;
     enc.fractionalFps = spec.fractionalFps;
+    enc.disc = spec.disc;
     enc.garbage = spec.garbageVideo;
     enc.ctx->time_base = spec.variableRate || spec.fractionalFps > 0 ? AVRational{1, 1000} : AVRational{1, spec.fps};
     enc.ctx->framerate = spec.fractionalFps > 0 ? av_d2q(spec.fractionalFps, 100000) : AVRational{spec.fps, 1};
@@ -203,6 +206,23 @@ void drawFrame(AVFrame *frame, int index, bool noise = false)
                                                                          : uint8_t(plane == 1 ? 64 + x : 192 - y);
 }
 
+void drawDisc(AVFrame *frame)
+{
+    av_frame_make_writable(frame);
+    const int w = frame->width, h = frame->height;
+    const double radius = 0.3 * h, cx = w / 2.0, cy = h / 2.0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            frame->data[0][y * frame->linesize[0] + x] = dx * dx + dy * dy <= radius * radius ? 235 : 16;
+        }
+    const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+    const int cw = AV_CEIL_RSHIFT(w, desc->log2_chroma_w), ch = AV_CEIL_RSHIFT(h, desc->log2_chroma_h);
+    for (int plane = 1; plane < 3; ++plane)
+        for (int y = 0; y < ch; ++y)
+            std::memset(frame->data[plane] + y * frame->linesize[plane], 128, size_t(cw));
+}
+
 void fillTone(AVFrame *frame, int64_t firstSample, int onlyChannel = -1)
 {
     av_frame_make_writable(frame);
@@ -272,7 +292,10 @@ bool encodeAll(AVFormatContext *out, Encoder *video, Encoder *audio, double seco
                                && (!audio || audio->next >= samples
                                    || frameSeconds(video->next) <= double(audio->next) / audio->ctx->sample_rate);
         if (videoTurn) {
-            drawFrame(vf, int(video->next), noise);
+            if (video->disc)
+                drawDisc(vf);
+            else
+                drawFrame(vf, int(video->next), noise);
             vf->pts = frameTime(video->next);
             ++video->next;
             ok = writePackets(out, *video, vf);

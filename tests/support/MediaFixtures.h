@@ -28,6 +28,9 @@ struct ClipSpec
     QString audioEncoder;
     int gop = 50;        // frames between key frames
     bool noise = false;  // grain over the pattern (hard to compress)
+    // A white disc on black in place of the pattern (its diameter 0.6 of the
+    // height, in square pixels), for checks that a picture keeps its shape.
+    bool disc = false;
     // Time base of the stored streams (0: the encoder's 1/fps), e.g. 1000
     // for Matroska/WebM from browsers or 15360 for MP4 from other encoders.
     int timeBaseDen = 0;

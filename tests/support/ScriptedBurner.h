@@ -21,6 +21,7 @@ public:
         qint64 capacity = 0;
         QString state;
         QString folder;
+        bool image = false; // writes the tracks as files at ImagePath
     };
 
     explicit ScriptedBurner(QObject *parent = nullptr)
@@ -46,6 +47,7 @@ public:
     void OpenTray(int d) override { calls << QStringLiteral("OpenTray %1").arg(d); }
     void CloseTray(int d) override { calls << QStringLiteral("CloseTray %1").arg(d); }
     QString DriveFolder(int d) override { return valid(d) ? drives[d - 1].folder : QString(); }
+    bool WritesImage(int d) override { return valid(d) && drives[d - 1].image; }
     bool AddTrack(const QString &wavPath) override;
     void BurnDisc(int d, long speed) override;
     void CancelBurn() override { calls << QStringLiteral("CancelBurn"); }

@@ -30,7 +30,10 @@ public:
     bool drives = true;
     int drive = 2;
     long speed = AudioBurner::kMaxSpeed;
+    // Answers "Abort operation?" in place of the dialogs service when set.
+    std::function<bool()> onConfirmAbort;
 
+    bool confirmAbort() override { return onConfirmAbort ? onConfirmAbort() : RecordingRunView::confirmAbort(); }
     void driveControls(bool enabled) override { drives = enabled; }
     int selectedDrive() const override { return drive; }
     long selectedSpeed() const override { return speed; }
@@ -183,7 +186,7 @@ private slots:
         auto s = ScriptedRun(3);
         s->view.speed = 7056;
         s->engine.fillNumbers(99);
-        s->run.Start(work, env->path(QStringLiteral("dest/List")));
+        QVERIFY(s->run.Start(work, env->path(QStringLiteral("dest/List"))));
         QTRY_COMPARE(s->run.stage(), BurnerRun::Stage::Burning);
         QCOMPARE(s->engine.jobs.size(), 3);
         for (int i = 0; i < 3; ++i) {
@@ -243,7 +246,7 @@ private slots:
     {
         auto s = ScriptedRun(2);
         for (int burn = 1; burn <= 2; ++burn) {
-            s->run.Start(work, env->path(QStringLiteral("dest/List")));
+            QVERIFY(s->run.Start(work, env->path(QStringLiteral("dest/List"))));
             QTRY_COMPARE(s->run.stage(), BurnerRun::Stage::Burning);
             s->view.currents.clear();
             s->burner.progress(1, 1);
@@ -258,7 +261,7 @@ private slots:
     void burnErrorEndsWithoutEndEvents()
     {
         auto s = ScriptedRun(1);
-        s->run.Start(work, env->path(QStringLiteral("dest/List")));
+        QVERIFY(s->run.Start(work, env->path(QStringLiteral("dest/List"))));
         QTRY_COMPARE(s->run.stage(), BurnerRun::Stage::Burning);
         s->burner.progress(40, 1);
         s->burner.fail(-3, QStringLiteral("Drive tray was opened during the burn"));
@@ -277,7 +280,7 @@ private slots:
     void abortDuringTheBurnCancelsIt()
     {
         auto s = ScriptedRun(2);
-        s->run.Start(work, env->path(QStringLiteral("dest/List")));
+        QVERIFY(s->run.Start(work, env->path(QStringLiteral("dest/List"))));
         QTRY_COMPARE(s->run.stage(), BurnerRun::Stage::Burning);
         dlg->answers << MsgAnswer::No;
         QVERIFY(!s->run.Abort());
@@ -291,6 +294,134 @@ private slots:
         QVERIFY(s->view.ended.isEmpty());
     }
 
+    // "Abort operation?" asked during the burn and answered Yes after the
+    // burn ended: whether the end closed the question or the Yes came in
+    // the same moment, nothing is aborted and the window is left as the
+    // finished burn leaves it: Start and Exit enabled, Abort disabled.
+    void lateYesAfterTheBurnEnded_data()
+    {
+        QTest::addColumn<bool>("questionClosed");
+        QTest::newRow("the end closes the question") << true;
+        QTest::newRow("Yes pressed as the burn ended") << false;
+    }
+    void lateYesAfterTheBurnEnded()
+    {
+        QFETCH(bool, questionClosed);
+        auto s = ScriptedRun(2);
+        QSignalSpy ended(&s->run, &BurnerRun::ended);
+        QVERIFY(s->run.Start(work, env->path(QStringLiteral("dest/List"))));
+        QTRY_COMPARE(s->run.stage(), BurnerRun::Stage::Burning);
+        if (questionClosed) {
+            dlg->whileOpen = [&s] { s->burner.finish(); };
+            dlg->answers << MsgAnswer::Yes; // never used: the question was closed
+        } else {
+            s->view.onConfirmAbort = [&s] {
+                s->burner.finish();
+                return true;
+            };
+        }
+        QVERIFY(!s->run.Abort());
+        QCOMPARE(s->view.questionsClosed, 1); // the end closes it, whether or not Yes came first
+        QVERIFY(!s->burner.calls.contains(QStringLiteral("CancelBurn")));
+        QVERIFY(!s->run.bAborted);
+        QVERIFY(!s->run.isRunning());
+        QCOMPARE(s->view.buttonsState, QList<bool>({true, false, true}));
+        QVERIFY(s->view.drives);
+        QVERIFY(!s->view.log.contains(QStringLiteral("Aborted")));
+        QCOMPARE(s->view.currents.last(), QStringLiteral("Finished."));
+        QCOMPARE(s->view.ended, QList<int>({0}));
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(ended.first().at(0).value<BurnerRun::End>().how == BurnerRun::End::How::Burnt);
+        QVERIFY(!s->run.Abort()); // nothing runs: no question
+        QCOMPARE(dlg->count(QStringLiteral("message")), questionClosed ? 1 : 0);
+    }
+
+    // An audio CD has 99 tracks at most: a list of 100 items is refused at
+    // Start, before any conversion, with the reason; 99 items go.
+    void moreItemsThanACdHasTracks_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("99 items") << 99 << true;
+        QTest::newRow("100 items") << 100 << false;
+        QTest::newRow("120 items") << 120 << false;
+    }
+    void moreItemsThanACdHasTracks()
+    {
+        QFETCH(int, items);
+        QFETCH(bool, starts);
+        auto s = ScriptedRun(items);
+        s->engine.autoRun = ScriptedEngine::AutoRun::None;
+        QCOMPARE(s->run.Start(work, env->path(QStringLiteral("dest/List"))), starts);
+        QCOMPARE(s->run.isRunning(), starts);
+        QCOMPARE(s->engine.jobs.size(), starts ? 1 : 0);
+        if (starts) {
+            QVERIFY(dlg->messages().isEmpty());
+            s->run.AbortNow();
+            return;
+        }
+        const QString refusal = QStringLiteral("An audio CD holds at most 99 tracks, and the list has %1 items. "
+                                               "Remove %2 from the list, or burn it on two discs.")
+                                    .arg(items)
+                                    .arg(items == 100 ? QStringLiteral("1 item") : QStringLiteral("21 items"));
+        QCOMPARE(BurnerRun::TooManyTracksText(items), refusal);
+        QCOMPARE(dlg->messages(), QStringList{refusal});
+        QCOMPARE(s->view.log, QStringList{refusal});
+        QVERIFY(s->burner.calls.isEmpty());
+        QCOMPARE(s->view.buttonsState, QList<bool>({true, false, true})); // as before Start
+        QVERIFY(s->view.states.isEmpty());
+        QCOMPARE(BurnerRun::TooManyTracksText(100),
+                 QStringLiteral("An audio CD holds at most 99 tracks, and the list has 100 items. Remove 1 item "
+                                "from the list, or burn it on two discs."));
+    }
+
+    // `ended` says how every started run ended, for the desktop notice.
+    void endedSaysHowTheRunEnded_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("how");
+        QTest::addColumn<int>("tracks");
+        QTest::newRow("burnt") << QStringLiteral("finish") << int(BurnerRun::End::How::Burnt) << 2;
+        QTest::newRow("burn failed") << QStringLiteral("fail") << int(BurnerRun::End::How::Failed) << 2;
+        QTest::newRow("burn aborted") << QStringLiteral("abort burn") << int(BurnerRun::End::How::Aborted) << 2;
+        QTest::newRow("conversion aborted")
+            << QStringLiteral("abort conversion") << int(BurnerRun::End::How::Aborted) << 0;
+        QTest::newRow("nothing to burn") << QStringLiteral("no tracks") << int(BurnerRun::End::How::NothingToBurn) << 0;
+    }
+    void endedSaysHowTheRunEnded()
+    {
+        QFETCH(QString, end);
+        QFETCH(int, tracks);
+        auto s = ScriptedRun(2);
+        QSignalSpy ended(&s->run, &BurnerRun::ended);
+        if (end == QLatin1String("abort conversion"))
+            s->engine.autoRun = ScriptedEngine::AutoRun::None;
+        if (end == QLatin1String("no tracks"))
+            s->burner.acceptAnyTrack = false;
+        QVERIFY(s->run.Start(work, env->path(QStringLiteral("dest/List"))));
+        if (end == QLatin1String("abort conversion")) {
+            QVERIFY(s->run.Abort());
+            s->engine.finish(false);
+        } else if (end != QLatin1String("no tracks")) {
+            QTRY_COMPARE(s->run.stage(), BurnerRun::Stage::Burning);
+            if (end == QLatin1String("finish"))
+                s->burner.finish();
+            else if (end == QLatin1String("fail"))
+                s->burner.fail(5, QStringLiteral("The disc is full."));
+            else {
+                QVERIFY(s->run.Abort());
+                s->burner.fail(125, QStringLiteral("Burning was cancelled."));
+            }
+        }
+        QTRY_COMPARE(ended.size(), 1);
+        QVERIFY(!s->run.isRunning());
+        const auto e = ended.first().at(0).value<BurnerRun::End>();
+        QTEST(int(e.how), "how");
+        QCOMPARE(e.tracks, tracks);
+        QCOMPARE(e.reason, end == QLatin1String("fail") ? QStringLiteral("The disc is full.") : QString());
+        QCOMPARE(e.imagePath, QString()); // the scripted drives write discs
+    }
+
     // The conversion stage reports through a view that forwards every
     // call: an engine error reaches the burner view's item error, and a
     // conversion that ends while "Abort operation?" is open closes it
@@ -299,7 +430,7 @@ private slots:
     {
         auto s = ScriptedRun(1);
         s->engine.autoRun = ScriptedEngine::AutoRun::None;
-        s->run.Start(work, env->path(QStringLiteral("dest/List")));
+        QVERIFY(s->run.Start(work, env->path(QStringLiteral("dest/List"))));
         QCOMPARE(s->engine.jobs.size(), 1);
         const QString error = QStringLiteral("Cannot write song1.mp3.wav: disk full.\r\nFree some space.");
         s->engine.emitError(5, error);
@@ -318,7 +449,7 @@ private slots:
     {
         auto s = ScriptedRun(2);
         s->burner.acceptAnyTrack = false;
-        s->run.Start(work, env->path(QStringLiteral("dest/List")));
+        QVERIFY(s->run.Start(work, env->path(QStringLiteral("dest/List"))));
         QTRY_VERIFY(dlg->messages().contains(QStringLiteral("Nothing to burn.")));
         QVERIFY(s->view.log.contains(QStringLiteral("Cannot add ") + work + QStringLiteral("song1.mp3.wav")));
         QVERIFY(s->view.log.contains(QStringLiteral("Cannot add ") + work + QStringLiteral("song2.mp3.wav")));
@@ -347,7 +478,9 @@ private slots:
     }
 
     // The real engine and the image drive: every item becomes a CD WAV in
-    // the work folder, and the image holds their sound in list order.
+    // the work folder, and the image holds their sound in list order. Each
+    // is shorter than 4 seconds (the 3-second one too): its track is padded
+    // with silence to 4 seconds, and the log says so.
     void imageOfGeneratedItemsPlaysInOrder()
     {
         const QString src = env->path(QStringLiteral("src/"));
@@ -356,7 +489,7 @@ private slots:
         MediaFixtures::ClipSpec clip;
         clip.seconds = 2;
         QVERIFY(MediaFixtures::makeClip(src + QStringLiteral("Clip.avi"), clip)); // a 440 Hz tone with video
-        QVERIFY(ToneFiles::writeWav(src + QStringLiteral("high.wav"), {1, 2500, 48000, 2}));
+        QVERIFY(ToneFiles::writeWav(src + QStringLiteral("high.wav"), {3, 2500, 48000, 2}));
         RunItemList items;
         items.items << Item(QStringLiteral("low.wav"), src + QStringLiteral("low.wav"))
                     << Item(QStringLiteral("Clip.avi"), src + QStringLiteral("Clip.avi"))
@@ -368,11 +501,11 @@ private slots:
         view.drive = burner.DriveCount(); // the image drive comes last
         BurnerRun run(*engine, burner, items, view, view);
         const QString image = env->path(QStringLiteral("dest/My List"));
-        run.Start(work, image);
+        QVERIFY(run.Start(work, image));
         QTRY_VERIFY_WITH_TIMEOUT(!run.isRunning(), 60000);
         QVERIFY2(view.ended == QList<int>({0}), qPrintable(view.log.join(QLatin1Char('\n'))));
 
-        QList<qint64> sectors;
+        QList<qint64> sound; // sectors of each track's sound
         for (const RunItem &item : items.items) {
             const QString wav = work + TrackFileName(item.displayName);
             const MediaFixtures::FileFacts facts = MediaFixtures::probeFile(wav);
@@ -381,26 +514,35 @@ private slots:
             QCOMPARE(facts.channels, 2);
             const auto track = CdAudio::ReadWavTrack(wav);
             QVERIFY(track);
-            sectors << CdAudio::PaddedSectors(track->dataBytes);
+            QVERIFY(CdAudio::IsShortTrack(track->dataBytes));
+            sound << CdAudio::PaddedSectors(track->dataBytes);
+            QVERIFY2(view.log.contains(BurnerRun::PaddedTrackText(wav, track->dataBytes)),
+                     qPrintable(view.log.join(QLatin1Char('\n'))));
         }
+        QVERIFY(view.log.contains(QStringLiteral(" - ") + work
+                                  + QStringLiteral("high.wav.wav lasts 3.0 seconds: padded with silence to 4 "
+                                                   "seconds, the shortest track of a CD.")));
         QFile cue(image + QStringLiteral(".cue"));
         QVERIFY(cue.open(QIODevice::ReadOnly));
         const QString sheet = QString::fromUtf8(cue.readAll());
         QVERIFY(sheet.startsWith(QStringLiteral("FILE \"My List.bin\" BINARY\r\n")));
-        QCOMPARE(CueStarts(sheet), QList<qint64>({0, sectors[0], sectors[0] + sectors[1]}));
+        const qint64 four = CdAudio::kMinTrackSectors;
+        QCOMPARE(CueStarts(sheet), QList<qint64>({0, four, 2 * four}));
         QFile bin(image + QStringLiteral(".bin"));
         QVERIFY(bin.open(QIODevice::ReadOnly));
-        QCOMPARE(bin.size(), (sectors[0] + sectors[1] + sectors[2]) * CdAudio::kSectorBytes);
+        QCOMPARE(bin.size(), 3 * four * CdAudio::kSectorBytes);
         const QByteArray raw = bin.readAll();
-        qint64 start = 0;
         for (int t = 0; t < 3; ++t) {
-            // The middle of the track, clear of fades and padding.
-            const qint64 from = (start + sectors[t] / 4) * CdAudio::kSectorBytes;
-            const QByteArray middle = raw.mid(from, sectors[t] / 2 * CdAudio::kSectorBytes);
+            const qint64 start = t * four;
+            // The middle of the sound, clear of fades and padding.
+            const qint64 from = (start + sound[t] / 4) * CdAudio::kSectorBytes;
+            const QByteArray middle = raw.mid(from, sound[t] / 2 * CdAudio::kSectorBytes);
             const double f = ToneFiles::frequencyOf(middle, 2, 44100);
             QVERIFY2(qAbs(f - expected[t]) < expected[t] * 0.02,
                      qPrintable(QStringLiteral("track %1: %2 Hz").arg(t + 1).arg(f)));
-            start += sectors[t];
+            // Silence from the end of the sound to 4 seconds.
+            const qint64 silence = (four - sound[t]) * CdAudio::kSectorBytes;
+            QCOMPARE(raw.mid((start + sound[t]) * CdAudio::kSectorBytes, silence), QByteArray(silence, '\0'));
         }
     }
 

@@ -69,8 +69,16 @@ void cVidCam::DisconnectDriver()
 
 void cVidCam::reconnect()
 {
-    if (m_connected >= 0 && !IsCapturing())
-        ConnectDriver(m_connected);
+    // The driver connected, whatever the list read since then says.
+    if (!IsConnected() || IsCapturing())
+        return;
+    const CaptureDriver driver = m_session->driver();
+    QString error;
+    if (!m_session->open(driver, requestedMode, &error)) {
+        m_connected = -1;
+        emit CaptureError(ErrConnect, error);
+    }
+    update();
 }
 
 bool cVidCam::IsConnected() const
@@ -85,7 +93,7 @@ bool cVidCam::IsCapturing() const
 
 CaptureDriver cVidCam::ConnectedDriver() const
 {
-    return m_connected >= 0 && m_connected < m_drivers.size() ? m_drivers.at(m_connected) : CaptureDriver();
+    return IsConnected() ? m_session->driver() : CaptureDriver();
 }
 
 void cVidCam::SetCaptureFile(QString &path)

@@ -34,6 +34,7 @@ public:
 
     // Driver names in driver order (the list is read again each time).
     QStringList CaptureDrivers();
+    // Connects the driver at index of the list CaptureDrivers read last.
     void ConnectDriver(int index);
     void DisconnectDriver();
     void SetCaptureFile(QString &path);

@@ -22,9 +22,22 @@ QAudioFormat ToAudioFormat(const WAVEFORMATEX &format)
     return audio;
 }
 
-QList<QAudioDevice> Devices(int kind)
+// Why a sound device refused to start, in words.
+QString AudioErrorText(QAudio::Error error)
 {
-    return kind == cWave::kInputDevices ? QMediaDevices::audioInputs() : QMediaDevices::audioOutputs();
+    switch (error) {
+    case QAudio::OpenError:
+        return QStringLiteral("the sound server could not open it (it may be gone, busy, or the server restarted)");
+    case QAudio::IOError:
+        return QStringLiteral("it delivers no sound");
+    case QAudio::UnderrunError:
+        return QStringLiteral("it delivers sound too slowly");
+    case QAudio::FatalError:
+        return QStringLiteral("the sound server failed");
+    case QAudio::NoError:
+        break;
+    }
+    return QStringLiteral("the sound server did not start it");
 }
 
 // The sound data of a wave file, read from its data chunk only.
@@ -103,14 +116,18 @@ qint32 cWave::fail(qint32 code, const QString &text)
     return code;
 }
 
-int cWave::DeviceCount(int kind) const
+int cWave::DeviceCount(int kind)
 {
-    return int(Devices(kind).size());
+    if (kind != kInputDevices)
+        return int(QMediaDevices::audioOutputs().size());
+    m_inputs = QMediaDevices::audioInputs();
+    ++m_deviceListReads;
+    return int(m_inputs.size());
 }
 
 bool cWave::DeviceCaps(int index, WaveDeviceCaps &caps, int kind) const
 {
-    const QList<QAudioDevice> devices = Devices(kind);
+    const QList<QAudioDevice> devices = kind == kInputDevices ? m_inputs : QMediaDevices::audioOutputs();
     if (index < 0 || index >= devices.size())
         return false;
     caps.szPname = devices.at(index).description();
@@ -122,13 +139,25 @@ qint32 cWave::StartRecord(int device, const QString &path, const WAVEFORMATEX &f
 {
     m_lastError.clear();
     if (m_source)
-        return fail(ErrBusy, QStringLiteral("A recording to %1 is already running.").arg(m_writer.path()));
-    const QList<QAudioDevice> devices = QMediaDevices::audioInputs();
-    if (device < 0 || device >= devices.size())
-        return fail(ErrNoDevice, QStringLiteral("There is no sound input to record from."));
+        return fail(ErrBusy, QStringLiteral("A recording to %1 is already running.").arg(m_recordPath));
+    if (m_inputs.isEmpty())
+        DeviceCount(kInputDevices);
+    if (device < 0 || device >= m_inputs.size())
+        return fail(ErrNoDevice, m_inputs.isEmpty() ? QStringLiteral("There is no sound input to record from.")
+                                                    : QStringLiteral("There is no sound input number %1.").arg(device));
     if (!IsRecordableFormat(format))
         return fail(ErrBadFormat, QStringLiteral("The recording format is not one the recorder can write."));
-    const QAudioDevice input = devices.at(device);
+    // The device as the sound server knows it now: the list shown may be
+    // older than a restart of the server or an unplugged microphone.
+    const QAudioDevice listed = m_inputs.at(device);
+    const QList<QAudioDevice> present = QMediaDevices::audioInputs();
+    const auto now = std::find_if(present.begin(), present.end(),
+                                  [&listed](const QAudioDevice &d) { return d.id() == listed.id(); });
+    if (now == present.end())
+        return fail(ErrNoDevice, QStringLiteral("The sound input %1 is no longer there (unplugged, or the sound "
+                                                "server restarted).")
+                                     .arg(listed.description()));
+    const QAudioDevice input = *now;
     const QAudioFormat audio = ToAudioFormat(format);
     if (!input.isFormatSupported(audio))
         return fail(ErrBadFormat, QStringLiteral("The device %1 cannot record %2 bit, %3 Hz, %4 channel(s).")
@@ -136,9 +165,14 @@ qint32 cWave::StartRecord(int device, const QString &path, const WAVEFORMATEX &f
                                       .arg(format.wBitsPerSample)
                                       .arg(format.nSamplesPerSec)
                                       .arg(format.nChannels));
+    if (path.isEmpty())
+        return fail(ErrFile, QStringLiteral("No destination file is given."));
+    if (QFileInfo(path).isDir())
+        return fail(ErrFile, QStringLiteral("Cannot record to %1: it is a folder.").arg(path));
     if (m_sink && QFileInfo(m_playing.filePath) == QFileInfo(path))
         StopPlay();
-    if (!m_writer.open(path, format))
+    auto target = std::make_unique<CaptureFiles::Target>(QFileInfo(path).absoluteFilePath());
+    if (!m_writer.open(target->temporaryPath(), format, path))
         return fail(ErrFile, m_writer.errorString());
     m_recordFormat = format;
     m_recordPaused = false;
@@ -150,14 +184,21 @@ qint32 cWave::StartRecord(int device, const QString &path, const WAVEFORMATEX &f
     connect(m_source, &QAudioSource::stateChanged, this, &cWave::sourceStateChanged);
     m_input = m_source->start();
     if (!m_input || m_source->error() != QAudio::NoError) {
+        const QAudio::Error why = m_source->error();
         delete m_source;
         m_source = nullptr;
         m_writer.close();
-        return fail(ErrDevice, QStringLiteral("The device %1 could not start recording.").arg(m_deviceName));
+        target->discard();
+        return fail(ErrDevice, QStringLiteral("The sound input %1 could not start recording: %2.")
+                                   .arg(m_deviceName, AudioErrorText(why)));
     }
+    m_target = std::move(target);
+    m_recordPath = path;
+    m_recordSaved = false;
     connect(m_input, &QIODevice::readyRead, this, &cWave::readInput);
     m_pending.clear();
     m_failing = false;
+    m_failure.clear();
     m_activeBeforeMs = 0;
     m_activeClock.start();
     m_drain->start();
@@ -185,9 +226,7 @@ void cWave::checkDevicePresent()
     const bool present = std::any_of(inputs.begin(), inputs.end(),
                                      [this](const QAudioDevice &d) { return d.id() == m_deviceId; });
     if (!present)
-        failRecording(QStringLiteral("The sound input %1 is gone (unplugged or switched off).\nThe recording stopped; "
-                                     "%2 keeps what was recorded so far.")
-                          .arg(m_deviceName, m_writer.path()));
+        failRecording(QStringLiteral("The sound input %1 is gone (unplugged or switched off).").arg(m_deviceName));
 }
 
 qint64 cWave::activeMs() const
@@ -208,8 +247,7 @@ void cWave::writePending()
     const bool written = m_writer.append(m_pending.constData(), bytes);
     m_pending.remove(0, bytes);
     if (!written)
-        failRecording(m_writer.errorString()
-                      + QStringLiteral("\nThe recording stopped; what was recorded so far is kept."));
+        failRecording(m_writer.errorString());
 }
 
 void cWave::failRecording(const QString &error)
@@ -217,6 +255,7 @@ void cWave::failRecording(const QString &error)
     if (m_failing)
         return;
     m_failing = true;
+    m_failure = error;
     // Finished from the event loop: the failure is noticed inside the
     // device's own signals, where it must not be deleted.
     QMetaObject::invokeMethod(this, [this, error] { finishRecording(error); }, Qt::QueuedConnection);
@@ -225,9 +264,8 @@ void cWave::failRecording(const QString &error)
 void cWave::sourceStateChanged()
 {
     if (m_source && m_source->state() == QAudio::StoppedState && m_source->error() != QAudio::NoError)
-        failRecording(QStringLiteral("The sound input %1 stopped delivering sound (unplugged or taken by another "
-                                     "program).\nThe recording stopped; %2 keeps what was recorded so far.")
-                          .arg(m_deviceName, m_writer.path()));
+        failRecording(QStringLiteral("The sound input %1 stopped delivering sound: %2.")
+                          .arg(m_deviceName, AudioErrorText(m_source->error())));
 }
 
 void cWave::finishRecording(const QString &error)
@@ -251,12 +289,42 @@ void cWave::finishRecording(const QString &error)
     m_recordPaused = false;
     m_failing = false;
     m_pending.clear();
-    const bool closed = m_writer.close();
-    if (!error.isEmpty())
-        emit RecordError(error);
-    else if (!closed)
-        emit RecordError(m_writer.errorString());
+    // A Stop pressed after a failure was noticed still ends a failed
+    // recording.
+    const QString message = saveRecording(error.isEmpty() ? m_failure : error);
+    m_failure.clear();
+    if (!message.isEmpty())
+        emit RecordError(message);
     emit DoneRecord();
+}
+
+QString cWave::saveRecording(const QString &error)
+{
+    const bool closed = m_writer.close();
+    const std::unique_ptr<CaptureFiles::Target> target = std::move(m_target);
+    if (!target)
+        return error;
+    QString why;
+    if (error.isEmpty() && closed) {
+        m_recordSaved = target->commit(&why);
+        return m_recordSaved ? QString() : why + QStringLiteral("\nThe recording was not saved.");
+    }
+    QString message = error.isEmpty() ? m_writer.errorString() : error;
+    const QString destination = m_recordPath;
+    const QString untouched = QFileInfo::exists(destination) ? QStringLiteral(" %1 was left as it was.").arg(destination)
+                                                             : QString();
+    // What was recorded up to the failure is kept when it makes a wave
+    // file with sound in it; the destination stays as it was either way.
+    WaveFileDescription recorded;
+    if (ReadWaveFile(target->temporaryPath(), recorded) && recorded.dataBytes > 0) {
+        const QString kept = target->keepUnfinished(&why);
+        if (!kept.isEmpty())
+            return message
+                   + QStringLiteral("\nThe recording stopped; what was recorded up to then is saved as %1.%2").arg(kept, untouched);
+        message += QStringLiteral("\n") + why;
+    }
+    target->discard();
+    return message + QStringLiteral("\nThe recording stopped; nothing was saved.%1").arg(untouched);
 }
 
 void cWave::StopRecord()
@@ -312,7 +380,7 @@ qint32 cWave::StartPlay(const QString &path, int, qint32 bufferBytes)
     QString error;
     if (!ReadWaveFile(path, description, &error))
         return fail(ErrFile, error);
-    if (m_source && QFileInfo(m_writer.path()) == QFileInfo(path))
+    if (m_source && QFileInfo(m_recordPath) == QFileInfo(path))
         return fail(ErrBusy, QStringLiteral("%1 is being recorded; stop the recording before playing it.").arg(path));
     const QAudioDevice output = QMediaDevices::defaultAudioOutput();
     if (output.isNull())

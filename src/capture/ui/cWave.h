@@ -1,8 +1,11 @@
 #pragma once
 
+#include "capture/CaptureFiles.h"
 #include "capture/WaveFile.h"
 
+#include <QAudioDevice>
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -26,8 +29,11 @@ struct WaveDeviceCaps
 // The wave recorder and player behind the audio recorder window: records
 // from a sound input into a PCM wave file (QAudioSource) and plays a wave
 // file to the default sound output (QAudioSink). Devices come from
-// QMediaDevices. Results are 0 for success and one of the error codes below
-// otherwise; LastError() then says what happened in words.
+// QMediaDevices. A recording is written under a hidden temporary name beside
+// its destination and moved onto it when the recording is stopped; one that
+// fails to start or breaks off leaves the destination as it was. Results are
+// 0 for success and one of the error codes below otherwise; LastError() then
+// says what happened in words, naming the file or the device.
 class cWave : public QObject
 {
     Q_OBJECT
@@ -48,17 +54,22 @@ public:
     explicit cWave(QObject *parent = nullptr);
     ~cWave() override;
 
-    int DeviceCount(int kind) const;
+    // Reads the device list again; DeviceCaps and StartRecord's device
+    // index refer to the list as this read it.
+    int DeviceCount(int kind);
     bool DeviceCaps(int index, WaveDeviceCaps &caps, int kind) const;
+    // How often the device list was read (for tests).
+    int DeviceListReads() const { return m_deviceListReads; }
 
     bool MeterIn() const { return m_meterIn; }
     void setMeterIn(bool on) { m_meterIn = on; }
     // No sound is passed through to the output while recording.
     void PreScreenClose() {}
 
-    // Starts recording from input device index (0-based) into path with the
-    // format; the file is created at once (an existing file is replaced).
-    // bufferBytes sizes the device's buffer.
+    // Starts recording from input device index (0-based, of the list the
+    // last DeviceCount read) into path with the format. The sound goes to a
+    // temporary file beside path; a file at path is replaced only when the
+    // recording is stopped. bufferBytes sizes the device's buffer.
     qint32 StartRecord(int device, const QString &path, const WAVEFORMATEX &format, qint32 bufferBytes);
     void StopRecord();
     void PauseRecord();
@@ -85,15 +96,17 @@ public:
     void CloseWave();
 
     QString LastError() const { return m_lastError; }
-    // The file being recorded, or recorded last.
-    QString RecordPath() const { return m_writer.path(); }
+    // The destination of the recording running, or of the last one.
+    QString RecordPath() const { return m_recordPath; }
+    // True when the last recording ended well and is at RecordPath.
+    bool RecordSaved() const { return m_recordSaved; }
 
 signals:
     void DonePlay();
     void DoneRecord();
     void LevelReport(short level);
-    // Recording stopped by itself (device gone, disk full); the file keeps
-    // what was recorded up to then.
+    // The recording stopped by itself (device gone, disk full) or could not
+    // be saved; the text says why and where what was recorded went.
     void RecordError(const QString &text);
 
 private:
@@ -102,6 +115,7 @@ private:
     void sourceStateChanged();
     void sinkStateChanged();
     void finishRecording(const QString &error);
+    QString saveRecording(const QString &error);
     void failRecording(const QString &error);
     void writePending();
     void checkDevicePresent();
@@ -116,6 +130,11 @@ private:
     QAudioSource *m_source = nullptr;
     QPointer<QIODevice> m_input;
     WaveFileWriter m_writer;
+    std::unique_ptr<CaptureFiles::Target> m_target;
+    QString m_recordPath;
+    bool m_recordSaved = false;
+    QList<QAudioDevice> m_inputs; // as the last DeviceCount read them
+    int m_deviceListReads = 0;
     WAVEFORMATEX m_recordFormat;
     bool m_recordPaused = false;
     QString m_deviceName;
@@ -123,6 +142,7 @@ private:
     QElapsedTimer m_activeClock; // since the start or the last resume
     qint64 m_activeBeforeMs = 0; // recorded time before the last pause
     bool m_failing = false;
+    QString m_failure; // why the running recording failed
     QTimer *m_drain = nullptr;
     QMediaDevices *m_devices = nullptr;
     QByteArray m_deviceId;

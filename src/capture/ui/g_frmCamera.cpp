@@ -3,6 +3,7 @@
 #include "base/Dialogs.h"
 #include "base/Shell.h"
 #include "base/UserSettings.h"
+#include "capture/CameraSession.h"
 #include "capture/CaptureFiles.h"
 #include "capture/ui/cVidCam.h"
 #include "lists/ui/frmStat.h"
@@ -18,7 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -132,14 +136,22 @@ void g_frmCamera::Form_Load()
 {
     bLoading = true;
     ApplyCaptureLook(this, title);
-    cboDrivers->addItems(cVidCam1->CaptureDrivers());
-    if (cboDrivers->count() > 0)
-        cboDrivers->setCurrentIndex(0);
+    FillDrivers();
     cVidCam1->DisconnectDriver();
     if (cboDrivers->count() > 0)
         ConectCam();
     txtFile->setText(UserSettings::CaptureFile());
     bLoading = false;
+}
+
+void g_frmCamera::FillDrivers()
+{
+    // The driver chosen before stays chosen when it is still there.
+    const QString chosen = cboDrivers->currentText();
+    cboDrivers->clear();
+    cboDrivers->addItems(cVidCam1->CaptureDrivers());
+    if (cboDrivers->count() > 0)
+        cboDrivers->setCurrentIndex(std::max(0, chosen.isEmpty() ? 0 : cboDrivers->findText(chosen)));
 }
 
 void g_frmCamera::ConectCam()
@@ -211,6 +223,9 @@ void g_frmCamera::cmdCapture_Click()
 
 void g_frmCamera::cVidCam1_CaptureError(qint32 code, const QString &text)
 {
+    // A device that failed may be gone, or back under another number.
+    if (!cVidCam1->IsCapturing())
+        FillDrivers();
     dialogs().messageBox(this,
                          QStringLiteral("Error: ") + text + QStringLiteral("(") + QString::number(code)
                              + QStringLiteral(")"),
@@ -219,8 +234,13 @@ void g_frmCamera::cVidCam1_CaptureError(qint32 code, const QString &text)
 
 void g_frmCamera::cmdAdd_Click()
 {
-    // A running capture is finished first, so the list gets a complete file.
+    // A running capture is finished first, so the list gets a complete file;
+    // one that could not be saved was reported, and what is at the path is
+    // not this capture.
+    const bool capturing = cVidCam1->IsCapturing();
     cVidCam1->StopCapture();
+    if (capturing && cVidCam1->Session()->savedPath().isEmpty())
+        return;
     const QString path = txtFile->text();
     switch (CaptureFiles::CheckRecordedFile(path)) {
     case CaptureFiles::AddCheck::Missing:
@@ -255,6 +275,14 @@ void g_frmCamera::Form_Unload()
     UserSettings::SetCaptureFile(txtFile->text());
     cVidCam1->StopCapture();
     DisConectCam();
+}
+
+void g_frmCamera::showEvent(QShowEvent *event)
+{
+    // Devices come and go while the window is hidden.
+    if (!bLoading && !cVidCam1->IsCapturing())
+        FillDrivers();
+    QWidget::showEvent(event);
 }
 
 void g_frmCamera::closeEvent(QCloseEvent *event)

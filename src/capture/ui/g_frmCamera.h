@@ -56,6 +56,7 @@ public:
     void Form_Unload();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -63,6 +64,8 @@ private:
     QWidget *buildChoices();
     void connectControls();
     void Form_Load();
+    // Reads the driver list again into cboDrivers.
+    void FillDrivers();
     void info(const QString &text);
 
     QPointer<QWidget> m_mainWindow;

@@ -20,10 +20,13 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -218,15 +221,17 @@ void g_frmMicRecorder::Form_Load()
 
 void g_frmMicRecorder::FillDevices()
 {
+    // The device chosen before stays chosen when it is still there.
+    const QVariant chosen = cboDevices->currentData();
     cboDevices->clear();
     const int count = cWave1->DeviceCount(cWave::kInputDevices);
     for (int i = 0; i < count; ++i) {
         WaveDeviceCaps caps;
         if (cWave1->DeviceCaps(i, caps, cWave::kInputDevices))
-            cboDevices->addItem(QStringLiteral("%1 - %2 - %3").arg(i).arg(caps.szPname).arg(caps.lNumber));
+            cboDevices->addItem(QStringLiteral("%1 - %2 - %3").arg(i).arg(caps.szPname).arg(caps.lNumber), caps.szPname);
     }
     if (cboDevices->count() > 0)
-        cboDevices->setCurrentIndex(0);
+        cboDevices->setCurrentIndex(std::max(0, chosen.isValid() ? cboDevices->findData(chosen) : 0));
 }
 
 WAVEFORMATEX g_frmMicRecorder::RecordingFormat() const
@@ -247,6 +252,10 @@ void g_frmMicRecorder::cmdRecord_Click()
     const WAVEFORMATEX format = RecordingFormat();
     const qint32 result = cWave1->StartRecord(cboDevices->currentIndex(), txtAudioFile->text(), format, kRecordBuffer);
     if (result != cWave::NoError) {
+        // A stale list (a microphone unplugged, the sound server restarted)
+        // would fail every attempt again: the next one uses the list as it
+        // is now.
+        FillDevices();
         info(QStringLiteral("Could not start recording: %1").arg(cWave1->LastError()));
         return;
     }
@@ -281,7 +290,10 @@ void g_frmMicRecorder::cWave1_LevelReport(short level)
 void g_frmMicRecorder::cWave1_DoneRecord()
 {
     prgMeter->setValue(0);
-    StatusBar1->showMessage(QStringLiteral("Recorded %1").arg(cWave1->RecordPath()));
+    if (cWave1->RecordSaved())
+        StatusBar1->showMessage(QStringLiteral("Recorded %1").arg(cWave1->RecordPath()));
+    else
+        StatusBar1->showMessage(QStringLiteral("The recording to %1 failed").arg(cWave1->RecordPath()));
 }
 
 void g_frmMicRecorder::cWave1_RecordError(const QString &text)
@@ -362,8 +374,13 @@ void g_frmMicRecorder::cmdAdd_Click()
         break;
     }
     // The file must be complete before the list reads it.
-    if (cWave1->IsRecording() && QFileInfo(cWave1->RecordPath()) == QFileInfo(path))
+    if (cWave1->IsRecording() && QFileInfo(cWave1->RecordPath()) == QFileInfo(path)) {
         cWave1->StopRecord();
+        // A recording that could not be saved was reported; what is at the
+        // path now is the earlier file, not this recording.
+        if (!cWave1->RecordSaved())
+            return;
+    }
     if (m_grid)
         AddVideoFilesToList({path}, m_grid, m_mainWindow, m_engine);
     close();
@@ -388,6 +405,14 @@ void g_frmMicRecorder::Form_Unload()
     cWave1->StopPlay();
     cWave1->StopRecord();
     cWave1->CloseWave();
+}
+
+void g_frmMicRecorder::showEvent(QShowEvent *event)
+{
+    // Devices come and go while the window is hidden.
+    if (!cWave1->IsRecording())
+        FillDevices();
+    QWidget::showEvent(event);
 }
 
 void g_frmMicRecorder::closeEvent(QCloseEvent *event)

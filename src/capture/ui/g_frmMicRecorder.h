@@ -74,6 +74,7 @@ public:
     void Form_Unload();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

@@ -5,55 +5,103 @@
 #include "base/Shell.h"
 #include "core/RunEndNotice.h"
 #include "run/ui/g_frmVideoConverter.h"
+#include "tools/ui/g_frmVideoCDBurner.h"
+#include "tools/ui/g_frmVideoJoiner.h"
+#include "tools/ui/g_frmVideoSplitter.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 
 namespace {
 
+const QString kNotifierName = QStringLiteral("RunEndNotifier");
+
+// Lives as a child of the watched window; the window's run connects to it.
 class RunEndNotifier : public QObject
 {
 public:
-    explicit RunEndNotifier(g_frmVideoConverter *converter)
-        : QObject(converter)
-        , m_converter(converter)
-        , m_running(converter->isRunning())
+    explicit RunEndNotifier(QWidget *window)
+        : QObject(window)
+        , m_window(window)
     {
-        setObjectName(QStringLiteral("RunEndNotifier"));
-        connect(converter, &g_frmVideoConverter::convertEnabledChanged, this, &RunEndNotifier::startEnabled);
+        setObjectName(kNotifierName);
     }
 
-private:
-    // Start is disabled while a run goes and enabled again at its end.
-    void startEnabled(bool enabled)
+    // A run of the window ended: the notice, unless the user watched it.
+    // folder: what "Open destination folder" opens; empty: no action.
+    void runEnded(const QString &body, const QString &folder)
     {
-        if (!enabled) {
-            m_running = true;
+        if (UserWatchesRun(m_window))
             return;
-        }
-        if (!m_running)
-            return;
-        m_running = false;
-        if (QApplication::activeWindow())
-            return; // the user is looking at the program
-        const QString folder = m_converter->txtToPath->currentText();
         DesktopNotice notice;
         notice.title = ApplicationTitle();
-        notice.body = RunEndNoticeBody(RunTally::of(m_converter->run().results(), m_converter->run().bAborted));
-        notice.actionText = QStringLiteral("Open destination folder");
-        notice.action = [folder] { shell().openPath(folder); };
+        notice.body = body;
+        if (!folder.isEmpty()) {
+            notice.actionText = QStringLiteral("Open destination folder");
+            notice.action = [folder] { shell().openPath(folder); };
+        }
         notifications().notify(notice);
     }
 
-    g_frmVideoConverter *m_converter;
-    bool m_running = false;
+private:
+    QWidget *m_window;
 };
+
+// A new notifier for the window, or nullptr when it is watched already.
+RunEndNotifier *Watch(QWidget *window)
+{
+    if (!window || window->findChild<QObject *>(kNotifierName, Qt::FindDirectChildrenOnly))
+        return nullptr;
+    return new RunEndNotifier(window);
+}
 
 } // namespace
 
+bool UserWatchesRun(const QWidget *runWindow)
+{
+    const QWidget *active = QApplication::activeWindow();
+    if (!runWindow || !active)
+        return false;
+    const QWidget *shown = runWindow->isVisible() || !runWindow->parentWidget() ? runWindow
+                                                                                : runWindow->parentWidget()->window();
+    for (const QWidget *w = active; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w == shown)
+            return true;
+    return false;
+}
+
 void NotifyWhenRunEnds(g_frmVideoConverter *converter)
 {
-    if (!converter || converter->findChild<QObject *>(QStringLiteral("RunEndNotifier"), Qt::FindDirectChildrenOnly))
-        return;
-    new RunEndNotifier(converter);
+    if (RunEndNotifier *notifier = Watch(converter))
+        QObject::connect(&converter->run(), &EngineJobDriver::runEnded, notifier,
+                         [converter, notifier](const RunTally &tally) {
+            notifier->runEnded(RunEndNoticeBody(tally), converter->txtToPath->currentText());
+        });
+}
+
+void NotifyWhenRunEnds(g_frmVideoJoiner *joiner)
+{
+    if (RunEndNotifier *notifier = Watch(joiner))
+        QObject::connect(&joiner->run(), &EngineJobDriver::runEnded, notifier, [joiner, notifier](const RunTally &tally) {
+            notifier->runEnded(JoinEndNoticeBody(tally, joiner->run().finalFile()), joiner->txtToPath->currentText());
+        });
+}
+
+void NotifyWhenRunEnds(g_frmVideoSplitter *splitter)
+{
+    if (RunEndNotifier *notifier = Watch(splitter))
+        QObject::connect(&splitter->run(), &EngineJobDriver::runEnded, notifier,
+                         [splitter, notifier](const RunTally &tally) {
+            notifier->runEnded(SplitEndNoticeBody(tally), splitter->txtToPath->currentText());
+        });
+}
+
+void NotifyWhenRunEnds(g_frmVideoCDBurner *burner)
+{
+    if (RunEndNotifier *notifier = Watch(burner))
+        QObject::connect(&burner->run(), &BurnerRun::ended, notifier, [notifier](const BurnerRun::End &end) {
+            const bool image = end.how == BurnerRun::End::How::Burnt && !end.imagePath.isEmpty();
+            notifier->runEnded(BurnEndNoticeBody(end), image ? QFileInfo(end.imagePath).absolutePath() : QString());
+        });
 }

@@ -6,6 +6,7 @@
 #include "capture/ui/g_frmMicRecorder.h"
 #include "core/ui/MainCommands.h"
 #include "core/ui/MainShortcuts.h"
+#include "core/ui/RunEndNotifier.h"
 #include "core/ui/frmMain.h"
 #include "effects/ui/gavs_frmMain.h"
 #include "engine/MediaEngine.h"
@@ -72,15 +73,17 @@ void frmMain::connectCommands()
     // The joiner and the splitter, offered by the Tools menu when the profile has them.
     m_commands->registerCommand(QStringLiteral("Joiner"), [this] {
         if (m_commands->ToolStart())
-            ShowJoinerModal(*m_items, cTreeView1->currentItem() ? cTreeView1->currentItem()->text(0) : QString(), this);
+            ShowJoinerModal(*m_items, cTreeView1->currentItem() ? cTreeView1->currentItem()->text(0) : QString(), this,
+                            [](g_frmVideoJoiner &joiner) { NotifyWhenRunEnds(&joiner); });
     });
     m_commands->registerCommand(QStringLiteral("Splitter"), [this] {
         if (m_commands->ToolStart())
-            ShowSplitterModal(*m_items, this);
+            ShowSplitterModal(*m_items, this, [](g_frmVideoSplitter &splitter) { NotifyWhenRunEnds(&splitter); });
     });
     m_commands->registerCommand(QStringLiteral("Audio Burner"), [this] {
         if (g_lAudioBurner == 1)
-            ShowBurner(*m_items, this, [this] { m_commands->tlbrTop_ButtonClick(QStringLiteral("Add")); });
+            NotifyWhenRunEnds(
+                ShowBurner(*m_items, this, [this] { m_commands->tlbrTop_ButtonClick(QStringLiteral("Add")); }));
     });
     m_commands->registerCommand(QStringLiteral("Rename Items List"), [this] {
         if (QTreeWidgetItem *node = cTreeView1->currentItem(); node && node != m_lists->Root())

@@ -205,6 +205,8 @@ struct ConversionJob::State
 
     bool openInput();
     bool openScript();
+    AVDictionary *muxerOptions() const;
+    void failFinishing(int rc);
     bool transcodeScript();
     bool createOutput();
     void writeTags();
@@ -270,8 +272,7 @@ bool ConversionJob::run()
     const int trailer = ok ? av_write_trailer(s.output) : 0;
     if (!ok || trailer < 0 || s.aborted()) {
         if (ok && trailer < 0)
-            s.fail(kErrorWrite, message("Cannot finish " + s.settings.outputFile + ": " + errorText(trailer) + ".",
-                                        "Check the free space of the destination folder."));
+            s.failFinishing(trailer);
         s.removeOutput();
         return false;
     }
@@ -321,6 +322,8 @@ bool ConversionJob::State::openInput()
     PlanError error;
     if (!makePlan(settings, source, &plan, &error))
         return fail(error.code, error.text);
+    for (const std::string &warning : plan.warnings)
+        warn(settings.inputFile + ": " + warning);
     filler.startAt(plan.start);
     cut.start = plan.start;
     cut.duration = plan.duration;
@@ -364,6 +367,18 @@ void ConversionJob::State::removeOutput()
     if (outputCreated && staged)
         staged->discard();
     outputCreated = false;
+}
+
+// The file's last writes failed (its index, or the second pass that moves
+// the index first): the folder gone, or the disk's reason.
+void ConversionJob::State::failFinishing(int rc)
+{
+    const std::string lost = staged->lostReason();
+    if (!lost.empty())
+        fail(kErrorWrite, message(lost, "Choose an existing destination folder and convert again."));
+    else
+        fail(kErrorWrite, message("Cannot finish " + settings.outputFile + ": " + errorText(rc) + ".",
+                                  "Check the free space of the destination folder."));
 }
 
 // Closes the complete temporary file and moves it onto the final name
@@ -614,6 +629,20 @@ bool ConversionJob::State::addAudioStream()
     return true;
 }
 
+// Options of the muxer: the index of MP4-family files first, so playing can
+// start before the whole file is there (a second pass over the staged file
+// when it is finished); a DVD stream at the rate DVD players read.
+AVDictionary *ConversionJob::State::muxerOptions() const
+{
+    AVDictionary *options = nullptr;
+    const std::string name = plan.muxer->name;
+    if (name == "mp4" || name == "mov" || name == "3gp" || name == "3g2")
+        av_dict_set(&options, "movflags", "+faststart", 0);
+    if (plan.dvd)
+        av_dict_set(&options, "muxrate", "10080000", 0);
+    return options;
+}
+
 bool ConversionJob::State::openFile()
 {
     if (!(output->oformat->flags & AVFMT_NOFILE)) {
@@ -624,7 +653,9 @@ bool ConversionJob::State::openFile()
                         message(createFailure(settings.outputFile, rc), "Choose a destination folder you can write to."));
     }
     outputCreated = true;
-    const int rc = avformat_write_header(output, nullptr);
+    AVDictionary *options = muxerOptions();
+    const int rc = avformat_write_header(output, &options);
+    av_dict_free(&options);
     if (rc < 0)
         return fail(kErrorImpossible, message(std::string("\"") + plan.format->text
                                                   + "\" files cannot hold these streams: " + errorText(rc) + ".",

@@ -2,6 +2,7 @@
 
 #include "engine/DestinationFormats.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace ffmpeg {
@@ -26,24 +27,24 @@ const std::vector<const char *> kMp4Audio = {"aac", "libmp3lame", "mp2", "ac3"};
 const std::vector<const char *> k3gpVideo = {"h263", "mpeg4", "libxvid", "libx264"};
 
 const std::vector<FormatRules> kFormatRules = {
-    {"AVI", "avi", "mpeg4", "libmp3lame", kRiffVideo, kRiffAudio, true, false, true},
-    {"MPEG", "mpeg", "mpeg2video", "mp2", {"mpeg1video", "mpeg2video"}, {"mp2", "libmp3lame", "ac3"}, false, false, false},
-    {"WMV", "asf", "wmv2", "wmav2", kAsfVideo, kAsfAudio, true, false, true},
-    {"MOV", "mov", "libx264", "aac", kMovVideo, kMovAudio, false, false, false},
-    {"FLV", "flv", "flv", "libmp3lame", {"flv", "libx264"}, {"libmp3lame", "aac"}, false, true, true},
-    {"SWF", "swf", "flv", "libmp3lame", {"flv", "mjpeg"}, {"libmp3lame"}, false, true, false},
-    {"MP4", "mp4", "libx264", "aac", kMp4Video, kMp4Audio, false, false, false},
-    {"ASF", "asf", "wmv2", "wmav2", kAsfVideo, kAsfAudio, true, false, true},
-    {"3GP", "3gp", "h263", "aac", k3gpVideo, {"aac"}, false, false, false},
-    {"3GP2", "3g2", "h263", "aac", k3gpVideo, {"aac"}, false, false, false},
-    {"OGM", "ogg", "libtheora", "libvorbis", {"libtheora"}, {"libvorbis"}, false, false, false},
-    {"MP3", "mp3", nullptr, "libmp3lame", {}, {"libmp3lame"}, false, false, false},
-    {"WAV", "wav", nullptr, "pcm_s16le", {}, {"pcm_s16le", "pcm_u8", "pcm_alaw", "pcm_mulaw", "mp2", "libmp3lame"}, false, false, false},
-    {"OGG", "ogg", nullptr, "libvorbis", {}, {"libvorbis"}, false, false, false},
-    {"AAC", "adts", nullptr, "aac", {}, {"aac"}, false, false, false},
-    {"AC3", "ac3", nullptr, "ac3", {}, {"ac3"}, false, false, false},
-    {"MP2", "mp2", nullptr, "mp2", {}, {"mp2"}, false, false, false},
-    {"WMA", "asf", nullptr, "wmav2", {}, {"wmav2", "wmav1"}, false, false, false},
+    {"AVI", "avi", "mpeg4", "libmp3lame", kRiffVideo, kRiffAudio, true, false, false, true},
+    {"MPEG", "mpeg", "mpeg2video", "mp2", {"mpeg1video", "mpeg2video"}, {"mp2", "libmp3lame", "ac3"}, false, false},
+    {"WMV", "asf", "wmv2", "wmav2", kAsfVideo, kAsfAudio, true, false, false, true},
+    {"MOV", "mov", "libx264", "aac", kMovVideo, kMovAudio, false, false, true},
+    {"FLV", "flv", "flv", "libmp3lame", {"flv", "libx264"}, {"libmp3lame", "aac"}, false, true, false, true},
+    {"SWF", "swf", "flv", "libmp3lame", {"flv", "mjpeg"}, {"libmp3lame"}, false, true},
+    {"MP4", "mp4", "libx264", "aac", kMp4Video, kMp4Audio, false, false, true},
+    {"ASF", "asf", "wmv2", "wmav2", kAsfVideo, kAsfAudio, true, false, false, true},
+    {"3GP", "3gp", "h263", "aac", k3gpVideo, {"aac"}, false, false, true},
+    {"3GP2", "3g2", "h263", "aac", k3gpVideo, {"aac"}, false, false, true},
+    {"OGM", "ogg", "libtheora", "libvorbis", {"libtheora"}, {"libvorbis"}, false, false},
+    {"MP3", "mp3", nullptr, "libmp3lame", {}, {"libmp3lame"}, false, false},
+    {"WAV", "wav", nullptr, "pcm_s16le", {}, {"pcm_s16le", "pcm_u8", "pcm_alaw", "pcm_mulaw", "mp2", "libmp3lame"}, false, false},
+    {"OGG", "ogg", nullptr, "libvorbis", {}, {"libvorbis"}, false, false},
+    {"AAC", "adts", nullptr, "aac", {}, {"aac"}, false, false},
+    {"AC3", "ac3", nullptr, "ac3", {}, {"ac3"}, false, false},
+    {"MP2", "mp2", nullptr, "mp2", {}, {"mp2"}, false, false},
+    {"WMA", "asf", nullptr, "wmav2", {}, {"wmav2", "wmav1"}, false, false},
 };
 
 // The engine's entries in the order of the destination format rows.
@@ -123,21 +124,21 @@ const std::vector<ResolutionChoice> kResolutions = {
     {"128x96  - Sub-Quarter CIF (Mobile)", 128, 96, 128, 96, false},
     {"176x144 - Quarter CIF (Mobile)", 176, 144, 176, 144, false},
     {"176x144 - letterbox 176x132 (Mobile)", 176, 144, 176, 132, false},
-    {"240x104 - Cinema 2.35:1 (Mobile)", 240, 104, 240, 104, false},
-    {"240x136 - WideScreen 16:9 (Mobile)", 240, 136, 240, 136, false},
-    {"240x160 - FullScreen 4:3 (Mobile/PC)", 240, 160, 240, 160, false},
-    {"320x136 - Cinema 2.35:1 (Mobile)", 320, 136, 320, 136, false},
-    {"320x180 - WideScreen 16:9 (Mobile)", 320, 180, 320, 180, false},
-    {"320x240 - FullScreen 4:3 (Mobile/PC)", 320, 240, 320, 240, false},
+    {"240x104 - Cinema 2.35:1 (Mobile)", 240, 104, 240, 104, false, 235, 100},
+    {"240x136 - WideScreen 16:9 (Mobile)", 240, 136, 240, 136, false, 16, 9},
+    {"240x160 - FullScreen 4:3 (Mobile/PC)", 240, 160, 240, 160, false, 4, 3},
+    {"320x136 - Cinema 2.35:1 (Mobile)", 320, 136, 320, 136, false, 235, 100},
+    {"320x180 - WideScreen 16:9 (Mobile)", 320, 180, 320, 180, false, 16, 9},
+    {"320x240 - FullScreen 4:3 (Mobile/PC)", 320, 240, 320, 240, false, 4, 3},
     {"352x288 - Common Intermediate Format", 352, 288, 352, 288, false},
     {"352x288 - Letterbox 352x262", 352, 288, 352, 262, false},
-    {"480x272 - WideScreen 16:9 (iPhone/PSP 3.3)", 480, 272, 480, 272, false},
-    {"432x320 - FullScreen 4:3 (iPhone/PSP 3.3)", 432, 320, 432, 320, false},
-    {"640x480 - FullScreen (PC)", 640, 480, 640, 480, false},
+    {"480x272 - WideScreen 16:9 (iPhone/PSP 3.3)", 480, 272, 480, 272, false, 16, 9},
+    {"432x320 - FullScreen 4:3 (iPhone/PSP 3.3)", 432, 320, 432, 320, false, 4, 3},
+    {"640x480 - FullScreen (PC)", 640, 480, 640, 480, false, 4, 3},
     {"704x576 - Quad CIF (VCD)", 704, 576, 704, 576, false},
     {"704x576 - Letterbox 704x528 (VCD)", 704, 576, 704, 528, false},
-    {"720x340 - Cinema 2.35:1 (SVCD/DVD)", 720, 340, 720, 340, false},
-    {"720x480  - WideScreen 16:9 (DVD)", 720, 480, 720, 480, false},
+    {"720x340 - Cinema 2.35:1 (SVCD/DVD)", 720, 340, 720, 340, false, 235, 100},
+    {"720x480  - WideScreen 16:9 (DVD)", 720, 480, 720, 480, false, 16, 9},
 };
 
 const std::vector<RatioChoice> kAspects = {
@@ -204,28 +205,66 @@ EncoderRules rulesFor(const char *name)
     return rules;
 }
 
+const std::vector<std::pair<int, int>> kH263Sizes = {{128, 96}, {176, 144}, {352, 288}, {704, 576}, {1408, 1152}};
+
+// MPEG-1's pixel shapes, as height over width of a pixel.
+const double kMpeg1PixelShapes[] = {1.0,    0.6735, 0.7031, 0.7615, 0.8055, 0.8437, 0.8935,
+                                    0.9157, 0.9815, 1.0255, 1.0695, 1.0950, 1.1575, 1.2015};
+
+AVRational reducedRatio(AVRational q, int maximum)
+{
+    int num = 0, den = 0;
+    av_reduce(&num, &den, q.num, q.den, maximum);
+    return AVRational{num, den};
+}
+
+// The candidate whose ratio is nearest to the wanted one, compared as
+// shares (1.1 is as far from 1 as 1 from 1.1).
+AVRational nearestRatio(const std::vector<AVRational> &candidates, AVRational wanted)
+{
+    AVRational best = candidates.front();
+    for (const AVRational &c : candidates)
+        if (std::abs(std::log(av_q2d(c) / av_q2d(wanted))) < std::abs(std::log(av_q2d(best) / av_q2d(wanted))))
+            best = c;
+    return best;
+}
+
 std::vector<EncoderRules> makeRules()
 {
     std::vector<EncoderRules> rules;
     EncoderRules h263 = rulesFor("h263");
-    h263.sizes = {{128, 96}, {176, 144}, {352, 288}, {704, 576}, {1408, 1152}};
+    h263.sizes = kH263Sizes;
+    h263.pixelAspect = PixelAspectSignal::StandardSizes;
     rules.push_back(h263);
     EncoderRules h263p = rulesFor("h263p");
     h263p.widthMultiple = h263p.heightMultiple = 4;
     h263p.maxWidth = 2048;
     h263p.maxHeight = 1152;
+    h263p.pixelAspect = PixelAspectSignal::StandardSizes;
     rules.push_back(h263p);
     EncoderRules svq1 = rulesFor("svq1");
     svq1.widthMultiple = svq1.heightMultiple = 4;
+    svq1.pixelAspect = PixelAspectSignal::None;
     rules.push_back(svq1);
     EncoderRules flv = rulesFor("flv");
     flv.maxWidth = flv.maxHeight = 4080;
+    flv.pixelAspect = PixelAspectSignal::None;
     rules.push_back(flv);
     for (const char *wmv : {"wmv1", "wmv2", "msmpeg4v2", "msmpeg4"}) {
         EncoderRules r = rulesFor(wmv);
         r.widthMultiple = r.heightMultiple = 4;
+        r.pixelAspect = PixelAspectSignal::None;
         rules.push_back(r);
     }
+    EncoderRules snow = rulesFor("snow");
+    snow.pixelAspect = PixelAspectSignal::None;
+    rules.push_back(snow);
+    EncoderRules mpeg1 = rulesFor("mpeg1video");
+    mpeg1.pixelAspect = PixelAspectSignal::Mpeg1Table;
+    rules.push_back(mpeg1);
+    EncoderRules mpeg2 = rulesFor("mpeg2video");
+    mpeg2.pixelAspect = PixelAspectSignal::Mpeg2Displays;
+    rules.push_back(mpeg2);
     EncoderRules x264 = rulesFor("libx264");
     x264.quantiserBounds = false;
     x264.bitrateByQuality = true;
@@ -321,6 +360,40 @@ EncoderRules encoderRules(const char *encoderName)
     EncoderRules defaults;
     defaults.encoder = encoderName;
     return defaults;
+}
+
+AVRational signalledPixelAspect(const EncoderRules &rules, bool containerRecordsShape, int width, int height,
+                                AVRational wanted)
+{
+    if (wanted.num <= 0 || wanted.den <= 0)
+        wanted = AVRational{1, 1};
+    switch (rules.pixelAspect) {
+    case PixelAspectSignal::Any:
+        break;
+    case PixelAspectSignal::None:
+        if (!containerRecordsShape)
+            return AVRational{1, 1};
+        break;
+    case PixelAspectSignal::StandardSizes:
+        for (const auto &size : kH263Sizes)
+            if (size.first == width && size.second == height)
+                return AVRational{12, 11};
+        break;
+    case PixelAspectSignal::Mpeg1Table: {
+        std::vector<AVRational> shapes;
+        for (double heightOverWidth : kMpeg1PixelShapes)
+            shapes.push_back(av_d2q(1.0 / heightOverWidth, 255));
+        return nearestRatio(shapes, wanted);
+    }
+    case PixelAspectSignal::Mpeg2Displays: {
+        // As pixel shapes at this frame size: square, then the three displays.
+        std::vector<AVRational> shapes{AVRational{1, 1}};
+        for (AVRational display : {AVRational{4, 3}, AVRational{16, 9}, AVRational{221, 100}})
+            shapes.push_back(reducedRatio(av_mul_q(display, AVRational{height, width}), 1 << 16));
+        return nearestRatio(shapes, wanted);
+    }
+    }
+    return reducedRatio(wanted, 255);
 }
 
 bool formatHoldsVideo(const FormatChoice &format, AVCodecID id)

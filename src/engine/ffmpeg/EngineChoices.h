@@ -68,6 +68,7 @@ struct FormatRules
     std::vector<const char *> audioEncoders;
     bool riffTags = false;         // four-character video tags apply (AVI, ASF)
     bool flashSampleRates = false; // MP3/PCM only at 44100, 22050 or 11025 Hz
+    bool pixelAspect = false;      // the container records the pixel shape itself
     // Readers take the picture's frame rate from coarse times: one rate for
     // the whole stream (AVI's rate and scale) or times in milliseconds (WMV,
     // ASF, FLV). The rate written is one they read back: see
@@ -98,6 +99,7 @@ struct ResolutionChoice
     int width, height;      // frame size; 0 = keep the source's
     int pictureWidth, pictureHeight; // picture inside the frame (letterbox)
     bool same;
+    int shapeNum = 0, shapeDen = 0; // display shape the entry names; 0 = none
 };
 
 struct RatioChoice
@@ -139,6 +141,15 @@ struct ChannelChoice
 };
 
 // Per-encoder constraints the engine meets on its own.
+// What an encoder's stream can tell players about the shape of its pixels.
+enum class PixelAspectSignal {
+    Any,           // any ratio of two numbers up to 255
+    None,          // nothing: square unless the container records the shape
+    StandardSizes, // 12:11 at H.263's standard sizes, any ratio at others
+    Mpeg1Table,    // one of MPEG-1's fourteen pixel shapes
+    Mpeg2Displays, // square pixels, or a 4:3, 16:9 or 2.21:1 display
+};
+
 struct EncoderRules
 {
     const char *encoder = nullptr;
@@ -151,6 +162,7 @@ struct EncoderRules
     std::vector<int> audioKbps;  // only these bitrates (kbit/s)
     std::vector<int> audioKbpsLowRate; // the same below 32 kHz
     int maxChannels = 0;         // 0 = the encoder's own list decides
+    PixelAspectSignal pixelAspect = PixelAspectSignal::Any;
 };
 
 const std::vector<FormatChoice> &formatChoices();
@@ -176,6 +188,12 @@ const T *choiceAt(const std::vector<T> &list, long position, long first = 1)
 
 // Rules of an encoder (defaults when it has none of its own).
 EncoderRules encoderRules(const char *encoderName);
+
+// The pixel aspect nearest to the wanted one that a stream of that encoder,
+// in a container that does or does not record the shape, carries to players
+// at that frame size.
+AVRational signalledPixelAspect(const EncoderRules &rules, bool containerRecordsShape, int width, int height,
+                                AVRational wanted);
 
 // True when the format may hold a stream of this codec (own table: the
 // mpeg, ac3 and mp2 muxers take anything and would write unreadable files).

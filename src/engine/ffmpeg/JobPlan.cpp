@@ -161,7 +161,30 @@ bool chooseVideo(const JobSettings &s, const SourceInfo &source, const FormatCho
     return true;
 }
 
-void planPicture(const JobSettings &s, const SourceInfo &source, VideoPlan *video)
+// The source's display shape (square pixels when it does not say).
+AVRational sourceDisplayShape(const SourceInfo &source, int width, int height)
+{
+    if (source.width <= 0 || source.height <= 0)
+        return AVRational{width, height};
+    const AVRational sar = source.sampleAspect.num > 0 ? source.sampleAspect : AVRational{1, 1};
+    return reduced(av_mul_q(sar, AVRational{source.width, source.height}), 1 << 16);
+}
+
+// Shrinks the picture area so a picture of the source's shape fits inside it
+// undistorted (black bars on the two other sides) when the area shows
+// another shape than the source's.
+void fitPictureInside(AVRational source, AVRational area, VideoPlan *video)
+{
+    const double ratio = av_q2d(source) / av_q2d(area);
+    if (std::abs(ratio - 1) <= 0.01)
+        return;
+    if (ratio > 1)
+        video->pictureHeight = int(std::lround(video->pictureHeight / ratio));
+    else
+        video->pictureWidth = int(std::lround(video->pictureWidth * ratio));
+}
+
+void planPicture(const JobSettings &s, const SourceInfo &source, const FormatChoice &format, VideoPlan *video)
 {
     const ResolutionChoice *res = choiceAt(resolutionChoices(), s.VideoResolution);
     const bool named = res && res->width > 0;
@@ -180,23 +203,32 @@ void planPicture(const JobSettings &s, const SourceInfo &source, VideoPlan *vide
     }
     video->width = fitted.first;
     video->height = fitted.second;
-    video->pictureWidth = std::max(2, pictureWidth & ~1);
-    video->pictureHeight = std::max(2, pictureHeight & ~1);
+    video->pictureWidth = pictureWidth;
+    video->pictureHeight = pictureHeight;
     video->pixelFormat = choosePixelFormat(video->encoder);
 
     const RatioChoice *aspect = choiceAt(aspectChoices(), s.VideoAspect);
     if (aspect && aspect->num > 0) {
+        // A chosen display aspect is the frame's, whatever the picture.
         video->sampleAspect = reduced(av_mul_q(AVRational{aspect->num, aspect->den},
                                                AVRational{video->height, video->width}),
                                       255);
-    } else if (named) {
-        video->sampleAspect = AVRational{1, 1};
     } else {
-        // Same or default size: keep the source's display shape.
-        AVRational sar = source.sampleAspect.num > 0 ? source.sampleAspect : AVRational{1, 1};
-        const AVRational dar = av_mul_q(sar, AVRational{source.width, source.height});
-        video->sampleAspect = reduced(av_mul_q(dar, AVRational{video->height, video->width}), 255);
+        // The frame shows the shape its entry names; otherwise the picture
+        // area shows the source's shape. The pixel shape that gives it is
+        // the nearest the codec and container can carry; a picture whose
+        // shape still differs is fitted inside with black bars.
+        const AVRational shown = sourceDisplayShape(source, video->width, video->height);
+        const bool shaped = named && res->shapeNum > 0;
+        const AVRational wanted = shaped ? av_mul_q(AVRational{res->shapeNum, res->shapeDen},
+                                                    AVRational{video->height, video->width})
+                                         : av_mul_q(shown, AVRational{video->pictureHeight, video->pictureWidth});
+        video->sampleAspect = signalledPixelAspect(rules, format.pixelAspect, video->width, video->height, wanted);
+        const AVRational area = av_mul_q(video->sampleAspect, AVRational{video->pictureWidth, video->pictureHeight});
+        fitPictureInside(shown, area, video);
     }
+    video->pictureWidth = std::clamp(video->pictureWidth & ~1, 2, std::max(2, video->width));
+    video->pictureHeight = std::clamp(video->pictureHeight & ~1, 2, std::max(2, video->height));
 }
 
 void planFrameRate(const JobSettings &s, const SourceInfo &source, const FormatChoice &format, VideoPlan *video)
@@ -429,6 +461,67 @@ int nearestSampleRate(const AVCodec *encoder, int wanted)
     return best;
 }
 
+// Why MPEG-2 video and its sound, as planned, are not what a DVD takes;
+// empty when they are.
+std::vector<std::string> dvdFaults(const JobPlan &plan)
+{
+    std::vector<std::string> faults;
+    const VideoPlan &v = plan.video;
+    const bool size = (v.width == 720 || v.width == 704 || v.width == 352) && (v.height == 480 || v.height == 576);
+    if (!size)
+        faults.push_back("the frame size " + std::to_string(v.width) + "x" + std::to_string(v.height)
+                         + " is not a DVD size (720, 704 or 352 by 480 or 576)");
+    const AVRational wantedRate = v.height == 576 ? AVRational{25, 1} : AVRational{30000, 1001};
+    if (size && av_cmp_q(v.frameRate, wantedRate) != 0) {
+        char rate[32];
+        std::snprintf(rate, sizeof rate, "%.3g", av_q2d(v.frameRate));
+        faults.push_back(std::string("the frame rate ") + rate + " fps is not "
+                         + (v.height == 576 ? "25 fps (576 lines)" : "29.97 fps (480 lines)"));
+    }
+    if (v.maxRate > 9800000 || v.bitRate > 9800000)
+        faults.push_back("the video bit rate is above 9800 kbit/s");
+    const AudioPlan &a = plan.audio;
+    if (a.mode == StreamMode::Copy)
+        faults.push_back("the sound is copied, not converted to MP2 or AC-3");
+    if (a.mode == StreamMode::Encode) {
+        const AVCodecID id = a.encoder->id;
+        if (id != AV_CODEC_ID_MP2 && id != AV_CODEC_ID_AC3 && id != AV_CODEC_ID_PCM_S16BE)
+            faults.push_back(std::string("the sound is ") + a.encoder->name + ", not MP2, AC-3 or PCM");
+        if (a.sampleRate != 48000)
+            faults.push_back("the sound is at " + std::to_string(a.sampleRate) + " Hz, not 48000 Hz");
+    }
+    return faults;
+}
+
+// MPEG-2 video in an MPEG file is written as a DVD program stream when the
+// rest is what a DVD takes; the DVD codec chosen with anything else gets a
+// warning that names what is not.
+void planDvd(const JobSettings &s, JobPlan *plan)
+{
+    if (std::string(plan->muxer->name) != "mpeg" || plan->video.mode != StreamMode::Encode
+        || plan->video.encoder->id != AV_CODEC_ID_MPEG2VIDEO)
+        return;
+    const std::vector<std::string> faults = dvdFaults(*plan);
+    if (faults.empty()) {
+        plan->dvd = true;
+        plan->muxer = av_guess_format("dvd", nullptr, nullptr);
+        // The decoder buffer and peak rate of a DVD player.
+        VideoPlan &v = plan->video;
+        if (v.maxRate <= 0)
+            v.maxRate = 9000000;
+        v.bufferSize = v.bufferSize > 0 ? std::min<int64_t>(v.bufferSize, 1835008) : 1835008;
+        v.bitRate = std::min(v.bitRate, v.maxRate);
+        return;
+    }
+    const CodecChoice *choice = choiceAt(videoCodecChoices(), s.VideoCodec);
+    if (!choice || !choice->encoder || std::string(choice->encoder) != "mpeg2video")
+        return;
+    std::string text = "The output is a plain MPEG file, not one for DVD authoring: ";
+    for (size_t i = 0; i < faults.size(); ++i)
+        text += (i ? "; " : "") + faults[i];
+    plan->warnings.push_back(text + ".");
+}
+
 bool makePlan(const JobSettings &s, const SourceInfo &source, JobPlan *plan, PlanError *error)
 {
     *plan = JobPlan{};
@@ -469,12 +562,13 @@ bool makePlan(const JobSettings &s, const SourceInfo &source, JobPlan *plan, Pla
         return false;
     }
     if (plan->video.mode == StreamMode::Encode) {
-        planPicture(s, source, &plan->video);
+        planPicture(s, source, format, &plan->video);
         planFrameRate(s, source, format, &plan->video);
         planVideoRates(s, source, &plan->video);
     }
     if (plan->audio.mode == StreamMode::Encode)
         planAudioDetails(s, source, format, &plan->audio);
+    planDvd(s, plan);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/ffmpeg/MediaProbe.h"
 
 #include <string>
+#include <vector>
 
 namespace ffmpeg {
 
@@ -61,6 +62,8 @@ struct JobPlan
     double start = 0;     // seconds from the beginning of the source
     double duration = -1; // seconds, -1 = to the end
     int64_t sizeLimitBytes = 0; // 0 = none
+    bool dvd = false;           // an MPEG program stream DVD authoring takes
+    std::vector<std::string> warnings; // for the log: what the output will not be
 };
 
 struct PlanError

@@ -159,13 +159,8 @@ StagedOutput::Commit StagedOutput::commit(bool replace, std::string *error)
     if (err == EEXIST && !replace)
         return Commit::NameTaken;
     if (err != 0) {
-        struct stat folder{};
-        if (err == ENOENT && ::stat(folderOf(m_final).c_str(), &folder) != 0)
-            *error = "Cannot save " + m_final + ": the destination folder " + folderOf(m_final)
-                     + " was removed during the conversion.";
-        else if (err == ENOENT)
-            *error = "Cannot save " + m_final + ": the destination folder was replaced during the conversion.";
-        else
+        *error = err == ENOENT ? lostReason() : std::string();
+        if (error->empty())
             *error = "Cannot save " + m_final + ": " + systemReason(err) + ".";
         return Commit::Failed;
     }
@@ -206,6 +201,17 @@ int StagedOutput::moveWithoutReplacing(const std::string &from, const std::strin
     err = errno;
     ::unlink(to.c_str());
     return err;
+}
+
+std::string StagedOutput::lostReason() const
+{
+    struct stat file{}, folder{};
+    if (::stat(m_temporary.c_str(), &file) == 0)
+        return std::string();
+    if (::stat(folderOf(m_final).c_str(), &folder) != 0)
+        return "Cannot save " + m_final + ": the destination folder " + folderOf(m_final)
+               + " was removed during the conversion.";
+    return "Cannot save " + m_final + ": the destination folder was replaced during the conversion.";
 }
 
 void StagedOutput::removeStale(const std::string &finalPath)

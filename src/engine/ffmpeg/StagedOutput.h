@@ -41,6 +41,9 @@ public:
     Commit commit(bool replace, std::string *error);
     // Removes the temporary file.
     void discard();
+    // Why the temporary file is gone (its folder removed or replaced while
+    // it was written, one sentence naming the file); empty while it is there.
+    std::string lostReason() const;
 
     // Removes temporary files that processes no longer running left in
     // the folder of finalPath; those of running processes stay, and so do

@@ -157,8 +157,11 @@ void g_frmVideoJoiner::closeEvent(QCloseEvent *event)
         m_run->RemoveWorkFiles();
 }
 
-void ShowJoinerModal(ItemsGrid &grid, const QString &listName, QWidget *mainWindow)
+void ShowJoinerModal(ItemsGrid &grid, const QString &listName, QWidget *mainWindow,
+                     const std::function<void(g_frmVideoJoiner &)> &beforeShow)
 {
     g_frmVideoJoiner joiner(grid, listName, mainWindow);
+    if (beforeShow)
+        beforeShow(joiner);
     joiner.exec();
 }

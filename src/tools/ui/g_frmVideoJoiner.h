@@ -57,5 +57,7 @@ private:
     JoinRun *m_run = nullptr;
 };
 
-// "Joiner" after the tool start: the window shown modally.
-void ShowJoinerModal(ItemsGrid &grid, const QString &listName, QWidget *mainWindow);
+// "Joiner" after the tool start: the window shown modally; beforeShow (the
+// main window's watch of its runs) sees it first.
+void ShowJoinerModal(ItemsGrid &grid, const QString &listName, QWidget *mainWindow,
+                     const std::function<void(g_frmVideoJoiner &)> &beforeShow = {});

@@ -128,8 +128,10 @@ void g_frmVideoSplitter::cmdAbort_Click()
     m_run->Abort();
 }
 
-void ShowSplitterModal(ItemsGrid &grid, QWidget *mainWindow)
+void ShowSplitterModal(ItemsGrid &grid, QWidget *mainWindow, const std::function<void(g_frmVideoSplitter &)> &beforeShow)
 {
     g_frmVideoSplitter splitter(grid, mainWindow);
+    if (beforeShow)
+        beforeShow(splitter);
     splitter.exec();
 }

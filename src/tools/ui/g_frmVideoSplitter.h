@@ -3,6 +3,8 @@
 #include "tools/SplitRun.h"
 #include "tools/ui/ToolRunWindow.h"
 
+#include <functional>
+
 class QLineEdit;
 class QRadioButton;
 class ItemsGrid;
@@ -45,5 +47,7 @@ private:
     SplitRun *m_run = nullptr;
 };
 
-// "Splitter" after the tool start: the window shown modally.
-void ShowSplitterModal(ItemsGrid &grid, QWidget *mainWindow);
+// "Splitter" after the tool start: the window shown modally; beforeShow (the
+// main window's watch of its runs) sees it first.
+void ShowSplitterModal(ItemsGrid &grid, QWidget *mainWindow,
+                       const std::function<void(g_frmVideoSplitter &)> &beforeShow = {});

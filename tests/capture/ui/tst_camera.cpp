@@ -231,6 +231,31 @@ private slots:
         QVERIFY(w.cVidCam1->IsConnected());
     }
 
+    // The driver list is read again when the window is shown and after a
+    // failure, so a device that came or went since is seen; the driver
+    // chosen stays chosen while it is there.
+    void driverListIsReadAgain()
+    {
+        TestEnvironment env;
+        ScriptedDialogs dialogs;
+        g_frmCamera w(nullptr, nullptr);
+        w.DisConectCam();
+        w.cboDrivers->setCurrentIndex(TestPatternIndex(w));
+        w.show();
+        QCOMPARE(w.cboDrivers->currentText(), QStringLiteral("Test pattern"));
+        qunsetenv("QUORVANE_TEST_CAMERA"); // the test pattern's device goes away
+        w.hide();
+        w.show();
+        QCOMPARE(TestPatternIndex(w), -1);
+        qputenv("QUORVANE_TEST_CAMERA", "1"); // and comes back
+        w.cVidCam1->ConnectDriver(99);        // a failure
+        QCOMPARE(dialogs.messages().size(), 1);
+        QVERIFY(TestPatternIndex(w) >= 0);
+        w.cboDrivers->setCurrentIndex(TestPatternIndex(w));
+        w.ConectCam();
+        QVERIFY(w.cVidCam1->ConnectedDriver().testPattern);
+    }
+
     void captureFileKeptBetweenOpenings()
     {
         TestEnvironment env;

@@ -1,9 +1,11 @@
 #include "base/ProductProfile.h"
+#include "capture/FullDiskLayer.h"
 #include "capture/WaveFile.h"
 #include "capture/ui/cWave.h"
 #include "capture/ui/g_frmMicRecorder.h"
 #include "engine/MediaEngine.h"
 #include "lists/ItemsGrid.h"
+#include "support/FailingFileLayer.h"
 #include "support/PulseServer.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QAudioDevice>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -20,12 +23,16 @@
 #include <QMediaDevices>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSlider>
+#include <QStatusBar>
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -79,6 +86,46 @@ void WriteFile(const QString &path, int bytes)
     file.open(QIODevice::WriteOnly);
     file.write(QByteArray(bytes, 'x'));
 }
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An earlier recording: a valid wave of 963,540 bytes.
+QByteArray EarlierRecording()
+{
+    const WAVEFORMATEX format = MakeWaveFormat(16, 44100, 2);
+    QByteArray sound(963540 - 44, '\0');
+    for (int i = 0; i < sound.size(); ++i)
+        sound[i] = char(i * 7);
+    return WaveHeader(format, quint32(sound.size())) + sound;
+}
+
+QStringList Entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+bool SineSourceListed()
+{
+    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+    return std::any_of(inputs.begin(), inputs.end(),
+                       [](const QAudioDevice &d) { return d.description().startsWith(QLatin1String("Sine source")); });
+}
+
+// Puts the sound server's source back when a test took it away.
+struct SourceBack
+{
+    ~SourceBack()
+    {
+        if (!SineSourceListed()) {
+            g_pulse->loadSource();
+            QTRY_VERIFY_WITH_TIMEOUT(SineSourceListed(), 5000);
+        }
+    }
+};
 
 } // namespace
 
@@ -160,15 +207,22 @@ private slots:
         QTest::mouseClick(w.cmdRecord, Qt::LeftButton);
         QVERIFY2(w.cWave1->IsRecording(), qPrintable(dialogs.messages().join(QLatin1Char('\n'))));
         QTest::qWait(2500);
-        // Mid-way the file is already a valid wave holding sound.
-        WaveFileDescription live;
-        QVERIFY(ReadWaveFile(path, live));
-        QVERIFY(live.dataBytes > 0);
+        // Mid-way the sound goes to a hidden file beside the destination,
+        // already a valid wave holding sound; the destination's name is not
+        // taken before the recording ends.
+        QVERIFY(!QFileInfo::exists(path));
+        const QStringList live = Entries(env.path(QString()));
+        QCOMPARE(live.filter(QStringLiteral(".take.wav.")).size(), 1);
+        WaveFileDescription partial;
+        QVERIFY(ReadWaveFile(env.path(live.filter(QStringLiteral(".take.wav.")).first()), partial));
+        QVERIFY(partial.dataBytes > 0);
         QTest::qWait(1500);
         QTest::mouseClick(w.cmdStopRec, Qt::LeftButton);
         const double recorded = clock.elapsed() / 1000.0;
         QVERIFY(!w.cWave1->IsRecording());
         QVERIFY(dialogs.asked.isEmpty());
+        QVERIFY(w.cWave1->RecordSaved());
+        QVERIFY(Entries(env.path(QString())).filter(QStringLiteral(".take.wav.")).isEmpty());
 
         WaveFileDescription d;
         QVERIFY(ReadWaveFile(path, d));
@@ -399,7 +453,8 @@ private slots:
     }
 
     // The input vanishing mid-recording (a microphone unplugged) stops the
-    // recording with a message; the file keeps what was recorded.
+    // recording with a message naming the device; the earlier file at the
+    // destination stays, and what was recorded is kept beside it.
     void inputVanishesWhileRecording()
     {
         REQUIRE_SOUND_SERVER();
@@ -407,24 +462,235 @@ private slots:
         ScriptedDialogs dialogs;
         g_frmMicRecorder w(nullptr, nullptr);
         const QString path = env.path(QStringLiteral("unplugged.wav"));
+        const QByteArray earlier = EarlierRecording();
+        QFile::remove(path);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
         w.txtAudioFile->setText(path);
         QSignalSpy done(w.cWave1, &cWave::DoneRecord);
         QTest::mouseClick(w.cmdRecord, Qt::LeftButton);
         QVERIFY(w.cWave1->IsRecording());
         QTest::qWait(2500);
+        SourceBack back;
         QVERIFY(g_pulse->unloadSource());
-        const auto restore = qScopeGuard([] {
-            g_pulse->loadSource();
-            QTRY_VERIFY_WITH_TIMEOUT(!QMediaDevices::audioInputs().isEmpty(), 5000);
-        });
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 5000);
         QVERIFY(!w.cWave1->IsRecording());
+        QVERIFY(!w.cWave1->RecordSaved());
         QCOMPARE(dialogs.messages().size(), 1);
-        QVERIFY2(dialogs.messages().at(0).contains(path), qPrintable(dialogs.messages().at(0)));
+        const QString kept = env.path(QStringLiteral("unplugged (unfinished).wav"));
+        const QString message = dialogs.messages().at(0);
+        QVERIFY2(message.startsWith(QStringLiteral("The sound input Sine source ")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("saved as %1. %2 was left as it was.").arg(kept, path)),
+                 qPrintable(message));
+        QCOMPARE(ReadAll(path), earlier);
+        WaveFileDescription d;
+        QVERIFY(ReadWaveFile(kept, d));
+        QVERIFY(d.dataBytes > 0);
+        QCOMPARE(QFileInfo(kept).size(), 44 + d.dataBytes + (d.dataBytes & 1));
+        QCOMPARE(Entries(env.path(QString())).filter(QStringLiteral("unplugged")),
+                 (QStringList{QStringLiteral("unplugged (unfinished).wav"), QStringLiteral("unplugged.wav")}));
+    }
+
+    // A recording that cannot start leaves an earlier recording at the
+    // destination byte for byte, leaves no file behind, and says why,
+    // naming the file or the device.
+    void startThatFailsLeavesTheEarlierFile_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason"); // %1 = the destination
+        QTest::newRow("device gone") << "device gone"
+                                     << "The sound input Sine source[^\n]* is no longer there \\(unplugged, or the sound server "
+                                        "restarted\\)\\.";
+        QTest::newRow("no permission") << "create" << "Could not create %1: permission denied\\.";
+        QTest::newRow("disk full at the header") << "write" << "Could not write to %1: no space left on device\\.";
+    }
+
+    void startThatFailsLeavesTheEarlierFile()
+    {
+        REQUIRE_SOUND_SERVER();
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        TestEnvironment env;
+        ScriptedDialogs dialogs;
+        SourceBack back;
+        g_frmMicRecorder w(nullptr, nullptr);
+        const QString path = env.path(QStringLiteral("earlier.wav"));
+        const QByteArray earlier = EarlierRecording();
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        const QStringList before = Entries(env.path(QString()));
+        w.txtAudioFile->setText(path);
+        std::unique_ptr<FailingFileLayer> failing;
+        if (fault == QLatin1String("device gone")) {
+            QVERIFY(g_pulse->unloadSource());
+            QTRY_VERIFY_WITH_TIMEOUT(!SineSourceListed(), 5000);
+        } else if (fault == QLatin1String("create")) {
+            failing = std::make_unique<FailingFileLayer>(FailingFileLayer::Step::Create, EACCES);
+        } else {
+            failing = std::make_unique<FailingFileLayer>(FailingFileLayer::Step::Write, ENOSPC);
+        }
+        QTest::mouseClick(w.cmdRecord, Qt::LeftButton);
+        QVERIFY(!w.cWave1->IsRecording());
+        QCOMPARE(dialogs.messages().size(), 1);
+        const QRegularExpression expected(QStringLiteral("^Could not start recording: ")
+                                          + reason.replace(QStringLiteral("%1"), QRegularExpression::escape(path))
+                                          + QLatin1Char('$'));
+        QVERIFY2(expected.match(dialogs.messages().at(0)).hasMatch(), qPrintable(dialogs.messages().at(0)));
+        QCOMPARE(ReadAll(path), earlier);
+        QCOMPARE(Entries(env.path(QString())), before);
+    }
+
+    // The disk fills while recording: the recording stops with the
+    // system's reason naming the file; the earlier file at the destination
+    // stays byte for byte; the sound that reached the disk is kept beside
+    // it when there is any, and nothing is left otherwise.
+    void diskFillsWhileRecording_data()
+    {
+        QTest::addColumn<int>("room");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("after some sound") << 100 * 1024 << true;
+        QTest::newRow("before any sound") << 46 << false;
+    }
+
+    void diskFillsWhileRecording()
+    {
+        REQUIRE_SOUND_SERVER();
+        QFETCH(int, room);
+        QFETCH(bool, kept);
+        TestEnvironment env;
+        ScriptedDialogs dialogs;
+        g_frmMicRecorder w(nullptr, nullptr);
+        const QString path = env.path(QStringLiteral("full.wav"));
+        const QByteArray earlier = EarlierRecording();
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        w.txtAudioFile->setText(path);
+        QSignalSpy done(w.cWave1, &cWave::DoneRecord);
+        {
+            FullDiskLayer disk(room);
+            QTest::mouseClick(w.cmdRecord, Qt::LeftButton);
+            QVERIFY2(w.cWave1->IsRecording(), qPrintable(dialogs.messages().join(QLatin1Char('\n'))));
+            QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
+        }
+        QVERIFY(!w.cWave1->IsRecording());
+        QVERIFY(!w.cWave1->RecordSaved());
+        QCOMPARE(dialogs.messages().size(), 1);
+        const QString message = dialogs.messages().at(0);
+        QVERIFY2(message.startsWith(QStringLiteral("Could not write to %1: no space left on device.").arg(path)),
+                 qPrintable(message));
+        QCOMPARE(ReadAll(path), earlier);
+        const QString unfinished = env.path(QStringLiteral("full (unfinished).wav"));
+        if (kept) {
+            QVERIFY2(message.endsWith(QStringLiteral("saved as %1. %2 was left as it was.").arg(unfinished, path)),
+                     qPrintable(message));
+            WaveFileDescription d;
+            QVERIFY(ReadWaveFile(unfinished, d));
+            QVERIFY(d.dataBytes > 0);
+            QVERIFY(QFileInfo(unfinished).size() <= room);
+        } else {
+            QVERIFY2(message.endsWith(QStringLiteral("nothing was saved. %1 was left as it was.").arg(path)),
+                     qPrintable(message));
+        }
+        QStringList expected{QStringLiteral("full.wav")};
+        if (kept)
+            expected.prepend(QStringLiteral("full (unfinished).wav"));
+        QCOMPARE(Entries(env.path(QString())).filter(QStringLiteral("full")), expected);
+        QCOMPARE(w.StatusBar1->currentMessage(), QStringLiteral("The recording to %1 failed").arg(path));
+    }
+
+    // Add while recording stops the recording first; when that recording
+    // cannot be saved, the earlier file at the path is not added in its
+    // place and the window stays open.
+    void addWhileARecordingCannotBeSaved()
+    {
+        REQUIRE_SOUND_SERVER();
+        TestEnvironment env;
+        ScriptedDialogs dialogs;
+        ScriptedEngine engine;
+        engine.InfoDuration = QStringLiteral("00:00:05");
+        ItemsGrid grid;
+        grid.sListFile = env.path(QStringLiteral("list.flst"));
+        QWidget main;
+        auto *w = new g_frmMicRecorder(&main, &grid, &engine);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<g_frmMicRecorder> alive(w);
+        const QString path = env.path(QStringLiteral("voice.wav"));
+        const QByteArray earlier = EarlierRecording();
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        w->txtAudioFile->setText(path);
+        {
+            FailingFileLayer failing(FailingFileLayer::Step::Close, EIO);
+            QTest::mouseClick(w->cmdRecord, Qt::LeftButton);
+            QVERIFY(w->cWave1->IsRecording());
+            QTest::qWait(1500);
+            QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        }
+        QCOMPARE(dialogs.messages().size(), 1);
+        QVERIFY2(dialogs.messages().at(0).startsWith(QStringLiteral("Could not close %1: input/output error.").arg(path)),
+                 qPrintable(dialogs.messages().at(0)));
+        QCOMPARE(grid.Rows(), 0);
+        QVERIFY(!alive.isNull());
+        QCOMPARE(ReadAll(path), earlier);
+        delete alive.data();
+    }
+
+    // The device list is read again whenever the window is shown and after
+    // a recording failed to start: a list made stale by an unplugged
+    // microphone or a restarted sound server fails one attempt, not every
+    // one.
+    void deviceListIsReadAgain()
+    {
+        REQUIRE_SOUND_SERVER();
+        TestEnvironment env;
+        ScriptedDialogs dialogs;
+        SourceBack back;
+        g_frmMicRecorder w(nullptr, nullptr);
+        const int loaded = w.cWave1->DeviceListReads();
+        QVERIFY(loaded >= 1);
+        w.show();
+        QCOMPARE(w.cWave1->DeviceListReads(), loaded + 1);
+        const QString path = env.path(QStringLiteral("again.wav"));
+        w.txtAudioFile->setText(path);
+        QVERIFY(w.cboDevices->findText(QStringLiteral("Sine source"), Qt::MatchContains) >= 0);
+
+        QVERIFY(g_pulse->unloadSource());
+        QTRY_VERIFY_WITH_TIMEOUT(!SineSourceListed(), 5000);
+        QVERIFY(w.cboDevices->findText(QStringLiteral("Sine source"), Qt::MatchContains) >= 0); // stale
+        QTest::mouseClick(w.cmdRecord, Qt::LeftButton);
+        QVERIFY(!w.cWave1->IsRecording());
+        QCOMPARE(dialogs.messages().size(), 1);
+        QVERIFY2(dialogs.messages().at(0).contains(QStringLiteral("is no longer there")),
+                 qPrintable(dialogs.messages().at(0)));
+        QCOMPARE(w.cWave1->DeviceListReads(), loaded + 2);
+        QCOMPARE(w.cboDevices->findText(QStringLiteral("Sine source"), Qt::MatchContains), -1);
+        QVERIFY(!QFileInfo::exists(path));
+
+        QVERIFY(g_pulse->loadSource());
+        QTRY_VERIFY_WITH_TIMEOUT(SineSourceListed(), 5000);
+        w.hide();
+        w.show();
+        QCOMPARE(w.cWave1->DeviceListReads(), loaded + 3);
+        const int sine = w.cboDevices->findText(QStringLiteral("Sine source"), Qt::MatchContains);
+        QVERIFY(sine >= 0);
+        w.cboDevices->setCurrentIndex(sine);
+        record(w, 3000);
+        QCOMPARE(dialogs.messages().size(), 1);
         WaveFileDescription d;
         QVERIFY(ReadWaveFile(path, d));
         QVERIFY(d.dataBytes > 0);
-        QCOMPARE(QFileInfo(path).size(), 44 + d.dataBytes + (d.dataBytes & 1));
     }
 
     // A recording from the sound server goes through Add into the list,

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -75,7 +76,8 @@ private slots:
              qint64(360000) * 2048,
              QString(),
              QStringLiteral("/media/cdrom")},
-            {QStringLiteral("/dev/sr1 Old Reader"), {}, 0, 0, QStringLiteral("Disc is not blank"), QString()}});
+            {QStringLiteral("/dev/sr1 Old Reader"), {}, 0, 0, QStringLiteral("Disc is not blank"), QString()},
+            {QStringLiteral("Disc image (CUE/BIN)"), {}, 703, qint64(360000) * 2048, QString(), QString(), true}});
         grid = std::make_unique<ItemsGrid>();
         mainWindow = std::make_unique<QWidget>();
         g_Options = OptionsRecord();
@@ -103,7 +105,8 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("(0 %) ") + ApplicationTitle());
         QCOMPARE(w.cmdStart->text(), QStringLiteral("Start"));
         QCOMPARE(entries(w.cboDrv),
-                 QStringList({QStringLiteral("/dev/sr0 ACME Writer 52x"), QStringLiteral("/dev/sr1 Old Reader")}));
+                 QStringList({QStringLiteral("/dev/sr0 ACME Writer 52x"), QStringLiteral("/dev/sr1 Old Reader"),
+                              QStringLiteral("Disc image (CUE/BIN)")}));
         QCOMPARE(entries(w.cboSpeed), QStringList({QStringLiteral("1411 KB/s (8x)"), QStringLiteral("7056 KB/s (40x)"),
                                                    QStringLiteral("Max.")}));
         QCOMPARE(w.cboSpeed->currentText(), QStringLiteral("Max."));
@@ -276,6 +279,231 @@ private slots:
         addItem(QStringLiteral("Two.avi"), QStringLiteral("00:05:00"));
         QCOMPARE(ShowBurner(*grid, mainWindow.get(), {}), w.data()); // the open one, refreshed
         QCOMPARE(w->lblDataSize->text(), QStringLiteral("Data Size: 2 files, 16 Min / 80 Min."));
+        w->cmdExit->click();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // "Abort operation?" during the burn, answered Yes after the burn
+    // finished: nothing is aborted, Start and Exit work again and the
+    // window closes.
+    void lateYesToAbortLeavesTheWindowClosable()
+    {
+        addItem(QStringLiteral("One.avi"));
+        QPointer<g_frmVideoCDBurner> w = new g_frmVideoCDBurner(*grid, mainWindow.get());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        ScriptedBurner *burner = burnerOf(*w);
+        burner->acceptAnyTrack = true;
+        qobject_cast<ScriptedEngine *>(&w->engine())->autoRun = ScriptedEngine::AutoRun::Succeed;
+        w->cmdStart->click();
+        QTRY_VERIFY(burner->burning);
+        QVERIFY(!w->close());
+        dlg->whileOpen = [burner] { burner->finish(); };
+        dlg->answers << MsgAnswer::Yes;
+        w->cmdAbort->click();
+        QVERIFY(!burner->calls.contains(QStringLiteral("CancelBurn")));
+        QCOMPARE(w->lblProgressCurrent->text(), QStringLiteral("Finished."));
+        QVERIFY(w->cmdStart->isEnabled() && !w->cmdAbort->isEnabled() && w->cmdExit->isEnabled());
+        for (QWidget *c : driveControls(*w))
+            QVERIFY(c->isEnabled());
+        QVERIFY(w->close());
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // The image row shows where the image drive writes: the list's name in
+    // the destination folder, as a cue sheet with its .bin beside it. The
+    // row is there for the image drive only.
+    void imagePathDefaultsToTheListName()
+    {
+        addItem(QStringLiteral("One.avi"));
+        grid->sListFile = env->path(QStringLiteral("Lists/Road Trip.flst"));
+        g_frmVideoCDBurner w(*grid, mainWindow.get());
+        QVERIFY(w.txtImagePath->isHidden() && w.cmdSelectImage->isHidden()); // a real drive is selected
+        w.cboDrv->setCurrentIndex(2);
+        QVERIFY(w.imageDriveSelected());
+        QVERIFY(!w.txtImagePath->isHidden() && !w.cmdSelectImage->isHidden() && !w.lblImage->isHidden());
+        QVERIFY(w.txtImagePath->isReadOnly());
+        const QString base = env->home() + QStringLiteral("/Road Trip");
+        QCOMPARE(w.imagePath(), base);
+        QCOMPARE(w.txtImagePath->text(), base + QStringLiteral(".cue"));
+        QCOMPARE(burnerOf(w)->ImagePath, base);
+    }
+
+    // "..." opens the save dialog at the image's path; a chosen name takes
+    // its place (".cue" or ".bin" at its end belongs to the image). An
+    // existing image is replaced only after Yes to the overwrite question;
+    // a cancelled dialog or No keeps the path as it was.
+    void imagePathChosenWithTheSaveDialog_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<MsgAnswer>("answer");
+        QTest::addColumn<QString>("result"); // relative to the home folder; empty: unchanged
+        QTest::newRow("a new name") << QStringLiteral("cds/Party.cue") << false << MsgAnswer::Yes
+                                    << QStringLiteral("cds/Party");
+        QTest::newRow("the .bin chosen") << QStringLiteral("cds/Party.bin") << false << MsgAnswer::Yes
+                                         << QStringLiteral("cds/Party");
+        QTest::newRow("no extension") << QStringLiteral("cds/Party") << false << MsgAnswer::Yes
+                                      << QStringLiteral("cds/Party");
+        QTest::newRow("existing, Yes") << QStringLiteral("cds/Party.cue") << true << MsgAnswer::Yes
+                                       << QStringLiteral("cds/Party");
+        QTest::newRow("existing, No") << QStringLiteral("cds/Party.cue") << true << MsgAnswer::No << QString();
+        QTest::newRow("cancelled") << QString() << false << MsgAnswer::Yes << QString();
+    }
+    void imagePathChosenWithTheSaveDialog()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, exists);
+        QFETCH(MsgAnswer, answer);
+        QFETCH(QString, result);
+        addItem(QStringLiteral("One.avi"));
+        grid->sListFile = env->path(QStringLiteral("Lists/Road Trip.flst"));
+        g_frmVideoCDBurner w(*grid, mainWindow.get());
+        w.cboDrv->setCurrentIndex(2);
+        const QString before = w.imagePath();
+        QVERIFY(QDir().mkpath(env->path(QStringLiteral("cds"))));
+        if (exists) {
+            QFile old(env->path(QStringLiteral("cds/Party.bin")));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+        }
+        dlg->saveAnswers << (chosen.isEmpty() ? QString() : env->path(chosen));
+        dlg->answers << answer;
+        w.cmdSelectImage->click();
+        QCOMPARE(dlg->count(QStringLiteral("save")), 1);
+        QCOMPARE(dlg->asked.first().directory, before + QStringLiteral(".cue")); // the dialog starts at the image
+        QCOMPARE(dlg->messages(),
+                 exists ? QStringList{QStringLiteral("The file ") + env->path(QStringLiteral("cds/Party.bin"))
+                                      + QStringLiteral(" is already exists, overwrite it?")}
+                        : QStringList());
+        const QString now = result.isEmpty() ? before : env->path(result);
+        QCOMPARE(w.imagePath(), now);
+        QCOMPARE(w.txtImagePath->text(), now + QStringLiteral(".cue"));
+        QCOMPARE(burnerOf(w)->ImagePath, now);
+
+        // Start asks no second time about an image the user chose to replace.
+        qobject_cast<ScriptedEngine *>(&w.engine())->autoRun = ScriptedEngine::AutoRun::None;
+        dlg->asked.clear();
+        w.cmdStart->click();
+        QVERIFY(w.run().isRunning());
+        QVERIFY(dlg->messages().isEmpty());
+        w.run().AbortNow();
+        qobject_cast<ScriptedEngine *>(&w.engine())->finish(false);
+    }
+
+    // Start with the image drive and an image already at the path: the
+    // question comes before any conversion; No starts nothing.
+    void startAsksBeforeReplacingAnImage_data()
+    {
+        QTest::addColumn<MsgAnswer>("answer");
+        QTest::newRow("Yes") << MsgAnswer::Yes;
+        QTest::newRow("No") << MsgAnswer::No;
+    }
+    void startAsksBeforeReplacingAnImage()
+    {
+        QFETCH(MsgAnswer, answer);
+        addItem(QStringLiteral("One.avi"));
+        grid->sListFile = env->path(QStringLiteral("Lists/Road Trip.flst"));
+        g_frmVideoCDBurner w(*grid, mainWindow.get());
+        auto *engine = qobject_cast<ScriptedEngine *>(&w.engine());
+        engine->autoRun = ScriptedEngine::AutoRun::None;
+        const QString cue = w.imagePath() + QStringLiteral(".cue");
+        QFile old(cue);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        w.cmdStart->click(); // a real drive: the image is no matter
+        QVERIFY(dlg->messages().isEmpty());
+        w.run().AbortNow();
+        engine->finish(false);
+        QTRY_VERIFY(!w.run().isRunning());
+
+        w.cboDrv->setCurrentIndex(2);
+        const int jobs = int(engine->jobs.size());
+        dlg->answers << answer;
+        w.cmdStart->click();
+        QCOMPARE(dlg->messages(),
+                 QStringList{QStringLiteral("The file ") + cue + QStringLiteral(" is already exists, overwrite it?")});
+        const bool yes = answer == MsgAnswer::Yes;
+        QCOMPARE(w.run().isRunning(), yes);
+        QCOMPARE(int(engine->jobs.size()), jobs + (yes ? 1 : 0));
+        if (yes) {
+            w.run().AbortNow();
+            engine->finish(false);
+        } else {
+            QVERIFY(w.txtLog->toPlainText().contains(QStringLiteral("The disc image ") + cue + QStringLiteral(" is kept")));
+        }
+    }
+
+    // A list of 100 items is refused at Start with the reason, before any
+    // conversion and before any question about the image.
+    void hundredItemsAreRefusedAtStart()
+    {
+        for (int i = 1; i <= 100; ++i)
+            addItem(QStringLiteral("Track%1.mp3").arg(i), QStringLiteral("00:00:30"));
+        g_frmVideoCDBurner w(*grid, mainWindow.get());
+        w.cboDrv->setCurrentIndex(2);
+        QFile old(w.imagePath() + QStringLiteral(".cue"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        w.cmdStart->click();
+        QCOMPARE(dlg->messages(), QStringList{QStringLiteral("An audio CD holds at most 99 tracks, and the list has 100 "
+                                                             "items. Remove 1 item from the list, or burn it on two "
+                                                             "discs.")});
+        QVERIFY(!w.run().isRunning());
+        QVERIFY(qobject_cast<ScriptedEngine *>(&w.engine())->jobs.isEmpty());
+        QVERIFY(w.cmdStart->isEnabled() && w.cmdExit->isEnabled());
+        QCOMPARE(grid->model()->CellText(1, ItemCol::Progress), QStringLiteral("Ready."));
+    }
+
+    // The image path follows the list the window is open for: another list
+    // opened in the main window (or the command run again for it) gives
+    // that list's default, also in place of a chosen path. During a run the
+    // run keeps its list's items and image; the path follows after it.
+    void imagePathFollowsTheList()
+    {
+        addItem(QStringLiteral("One.avi"));
+        grid->sListFile = env->path(QStringLiteral("Lists/Road Trip.flst"));
+        QPointer<g_frmVideoCDBurner> w = ShowBurner(*grid, mainWindow.get(), {});
+        QVERIFY(w);
+        w->cboDrv->setCurrentIndex(2);
+        dlg->saveAnswers << env->path(QStringLiteral("Chosen.cue"));
+        w->cmdSelectImage->click();
+        QCOMPARE(w->imagePath(), env->path(QStringLiteral("Chosen")));
+
+        // Another list opened in the main window.
+        grid->model()->Clear();
+        grid->sListFile = env->path(QStringLiteral("Lists/Party.flst"));
+        addItem(QStringLiteral("A.mp3"));
+        addItem(QStringLiteral("B.mp3"));
+        QTRY_COMPARE(w->imagePath(), env->home() + QStringLiteral("/Party"));
+        QCOMPARE(w->txtImagePath->text(), env->home() + QStringLiteral("/Party.cue"));
+        QCOMPARE(w->lblProgressTotal->text(), QStringLiteral("Total (0/2)"));
+
+        // The command again, for a list whose name changed without a reload.
+        grid->sListFile = env->path(QStringLiteral("Lists/Roadtrip 2.flst"));
+        QCOMPARE(ShowBurner(*grid, mainWindow.get(), {}), w.data());
+        QCOMPARE(w->imagePath(), env->home() + QStringLiteral("/Roadtrip 2"));
+
+        // A run keeps its items and its image while the main window shows another list.
+        ScriptedBurner *burner = burnerOf(*w);
+        burner->acceptAnyTrack = true;
+        auto *engine = qobject_cast<ScriptedEngine *>(&w->engine());
+        engine->autoRun = ScriptedEngine::AutoRun::None;
+        w->cmdStart->click();
+        QVERIFY(w->run().isRunning());
+        grid->model()->Clear();
+        grid->sListFile = env->path(QStringLiteral("Lists/Other.flst"));
+        addItem(QStringLiteral("X.mp3"));
+        QTest::qWait(0);
+        QCOMPARE(w->imagePath(), env->home() + QStringLiteral("/Roadtrip 2"));
+        engine->finish(true);
+        QTRY_COMPARE(engine->jobs.size(), 2); // the run's second item, from its own list
+        QCOMPARE(engine->jobs[1].value(QStringLiteral("InputFile")).toString(), env->path(QStringLiteral("src/B.mp3")));
+        QCOMPARE(grid->model()->CellText(1, ItemCol::Progress), QStringLiteral("Ready.")); // the other list untouched
+        engine->finish(true);
+        QTRY_VERIFY(burner->burning);
+        QCOMPARE(burner->ImagePath, env->home() + QStringLiteral("/Roadtrip 2"));
+        burner->finish();
+        QTRY_COMPARE(w->imagePath(), env->home() + QStringLiteral("/Other"));
         w->cmdExit->click();
         QTRY_VERIFY(w.isNull());
     }

@@ -52,7 +52,9 @@ bool Target::commit(QString *error)
     if (::stat(QFile::encodeName(m_destination).constData(), &old) == 0 && S_ISREG(old.st_mode))
         ::chmod(m_staged.temporaryPath().c_str(), old.st_mode & 07777);
     std::string why;
-    if (!m_staged.commit(&why)) {
+    // The user chose this name, and agreed to replace a file there: the
+    // recording replaces whatever is there, whole.
+    if (m_staged.commit(true, &why) != ffmpeg::StagedOutput::Commit::Done) {
         if (!error)
             return false;
         // The file is gone with its folder when that was removed or

@@ -214,8 +214,9 @@ int Join(CliConsole &console, const CliOptions &options, const ToolJobInput &inp
         console.out(QStringLiteral("Joined: ") + run.finalFile() + QLatin1Char('\n'));
         return CliExit::Ok;
     }
-    if (run.finalOutcome() == RunOutcome::Skipped && !view.halted) {
-        // The final file appeared while the pieces were made, and was kept.
+    // The joined file's name was taken (before the final conversion, or
+    // while it ran): that file is kept.
+    if (!view.halted && !view.cancelled() && !g_bRunError && run.finalOutcome() == RunOutcome::Skipped) {
         console.out(QStringLiteral("Skipped (output exists): ") + settings.finalFile + QLatin1Char('\n'));
         return CliExit::Ok;
     }

@@ -39,6 +39,17 @@ public:
     long RangeDuration = -1; // seconds
     long SizeLimit = -1;     // MB
 
+    // Whether the job's output may replace a file at its name. True only
+    // when the user agreed to replace the file that is there (the overwrite
+    // question, --overwrite): the finished output then replaces it whole, at
+    // once. False (the default): the output takes its name only while the
+    // name is free; a file that appeared there while the job ran is kept,
+    // the finished output is removed and OutputNameWasTaken is set.
+    bool ReplaceOutput = false;
+    // Set by a job that ended that way (OutputFile then reads back empty,
+    // and no error was reported); cleared when a job starts.
+    bool OutputNameWasTaken = false;
+
     // A source without sound gets silence, one without video a black
     // picture, so the output holds both (the joiner's bridged pieces).
     bool FillMissingStreams = false;

@@ -136,11 +136,15 @@ void EngineJobDriver::beginJob(int row, const QString &outputPath)
 
 OverwriteAnswer EngineJobDriver::overwriteAnswer(const QString &path)
 {
+    // The job replaces only the file the user agreed to replace; at a name
+    // that is free now, a file that appears while the job runs is kept.
+    m_engine.ReplaceOutput = false;
     if (!OutputNameTaken(path))
         return OverwriteAnswer::Overwrite;
     const OverwriteAnswer answer = m_view.askOverwrite(path);
     if (answer == OverwriteAnswer::Cancel)
         bAborted = true;
+    m_engine.ReplaceOutput = answer == OverwriteAnswer::Overwrite;
     return answer;
 }
 
@@ -197,10 +201,20 @@ void EngineJobDriver::startJob(const QString &logText)
     m_engine.StartConversion(); // last: the engine may report at once
 }
 
+bool EngineJobDriver::outputKept() const
+{
+    return !bAborted && !m_job.failed && m_engine.OutputNameWasTaken;
+}
+
 void EngineJobDriver::reportEmptyOutput()
 {
     if (bAborted || !m_engine.OutputFile.isEmpty())
         return;
+    if (outputKept()) {
+        m_view.logLine(QStringLiteral(" - ") + RunTexts::outputExists() + QStringLiteral(" It appeared at ")
+                       + m_job.outputPath + QStringLiteral(" during the conversion and was kept."));
+        return;
+    }
     m_view.errorLinkVisible(true);
     g_bRunError = true;
     if (!m_job.reason.isEmpty())
@@ -212,13 +226,15 @@ void EngineJobDriver::reportEmptyOutput()
 
 bool EngineJobDriver::jobFailed() const
 {
-    return m_job.failed || m_engine.OutputFile.isEmpty();
+    return m_job.failed || (m_engine.OutputFile.isEmpty() && !outputKept());
 }
 
 RunItemResult EngineJobDriver::finishedJobResult() const
 {
     if (bAborted)
         return {RunOutcome::Aborted, m_engine.OutputFile, {}, {}};
+    if (outputKept())
+        return {RunOutcome::Skipped, m_job.outputPath, RunTexts::outputExists(), m_engine.JobWarnings};
     if (jobFailed())
         return {RunOutcome::Failed, m_engine.OutputFile, m_job.reason, m_engine.JobWarnings};
     return {RunOutcome::Done, m_engine.OutputFile, {}, m_engine.JobWarnings};
@@ -228,7 +244,7 @@ void EngineJobDriver::logSuccess(bool failed)
 {
     // The job's own failure too: runs going on side by side share the
     // run-error flag, and another one's start clears it.
-    if (!bAborted && !failed && !g_bRunError)
+    if (!bAborted && !failed && !g_bRunError && !outputKept())
         m_view.logLine(RunTexts::success());
 }
 

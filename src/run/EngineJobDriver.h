@@ -154,7 +154,9 @@ protected:
     // A job is taken: its error state is cleared, itemStarted is emitted.
     void beginJob(int row, const QString &outputPath);
     // The answer about the job's output: Overwrite when the name is free,
-    // else the view's; Cancel also sets bAborted.
+    // else the view's; Cancel also sets bAborted. It also sets whether the
+    // job may replace a file at the name (the engine's ReplaceOutput): only
+    // when one is there and the answer is Overwrite.
     OverwriteAnswer overwriteAnswer(const QString &path);
     // The result of a job that was not started: Skipped (the output is
     // kept) or, after Cancel or Abort, Aborted.
@@ -173,9 +175,13 @@ protected:
     void startJob(const QString &logText);
     // After a started job without output: the error link and the run
     // error; without an error reported, "Cannot convert ..." on the label
-    // and in the log.
+    // and in the log. A job whose output name was taken while it ran (and
+    // kept) is none of these: one log line says so.
     void reportEmptyOutput();
-    // The started job failed: an error, or no output.
+    // The started job ended without output because a file appeared at its
+    // name while it ran, which it could not replace: the item is Skipped.
+    bool outputKept() const;
+    // The started job failed: an error, or no output (other than kept).
     bool jobFailed() const;
     // The result of the job that just finished.
     RunItemResult finishedJobResult() const;

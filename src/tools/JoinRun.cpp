@@ -63,7 +63,7 @@ bool JoinRun::Start(const Settings &settings)
     }
     m_finalFile.clear();
     m_finalName = settings.finalFile.isEmpty() ? FinalFileName(m_settings) : settings.finalFile;
-    m_finalOutcome = RunOutcome::Pending;
+    m_finalResult = RunItemResult();
     m_firstFps.clear();
     m_joinedSeconds = 0;
     setStage(Stage::Bridging);
@@ -194,7 +194,7 @@ void JoinRun::haltAborted()
 void JoinRun::jobDone(const RunItemResult &result)
 {
     if (m_stage == Stage::Converting) {
-        m_finalOutcome = result.outcome;
+        m_finalResult = result;
         if (result.outcome == RunOutcome::Done && QFile::exists(m_finalName))
             m_finalFile = m_finalName;
     }

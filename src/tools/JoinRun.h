@@ -61,8 +61,10 @@ public:
     // The final file once the run converted it; empty otherwise (also when
     // the final job was skipped: finalOutcome says so).
     QString finalFile() const { return m_finalFile; }
-    // What became of the final conversion; Pending when it was not reached.
-    RunOutcome finalOutcome() const { return m_finalOutcome; }
+    // What became of the final conversion of the last run (Pending when
+    // the run did not reach it).
+    const RunItemResult &finalResult() const { return m_finalResult; }
+    RunOutcome finalOutcome() const { return m_finalResult.outcome; }
     // Seconds of the joined file: the sum of its pieces, measured when the
     // final conversion starts (0 before).
     long joinedSeconds() const { return m_joinedSeconds; }
@@ -122,9 +124,9 @@ private:
     QPointer<cFileTools> m_fileTools;
     QSet<QString> m_madeFiles;
     QString m_finalFile;
-    QString m_finalName;   // the final file's path, fixed when the run starts
-    QString m_firstFps;    // the first bridged item's frame rate
-    RunOutcome m_finalOutcome = RunOutcome::Pending;
+    QString m_finalName; // the final file's path, fixed when the run starts
+    QString m_firstFps;  // the first bridged item's frame rate
+    RunItemResult m_finalResult;
     long m_joinedSeconds = 0;
     bool m_joinEnded = false;
 };

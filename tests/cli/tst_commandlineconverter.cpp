@@ -346,6 +346,47 @@ private slots:
             QVERIFY(r.out.contains(QStringLiteral("Skipped (output exists):\n  ") + existing + QLatin1Char('\n')));
     }
 
+    // Two runs with --skip-existing into one folder at once, both finding
+    // the name free: one writes the output, the other keeps it and says so;
+    // both end well (a skip is no failure) and nothing is left over.
+    void twoSkipExistingRunsAtOnce()
+    {
+        MediaFixtures::ClipSpec spec;
+        spec.seconds = 16;
+        spec.width = 320;
+        spec.height = 240;
+        spec.noise = true; // slow enough to encode that both runs overlap (a skip at the start is honest too)
+        const QString source = m_env->path(QStringLiteral("race.avi"));
+        QVERIFY(MediaFixtures::makeClip(source, spec));
+        const QString out = freshFolder(QStringLiteral("race-out"));
+        const QStringList args{QStringLiteral("--skip-existing"),
+                               QStringLiteral("--scenario"),
+                               kAvi,
+                               QStringLiteral("--dest"),
+                               out,
+                               source};
+        QProcess first, second;
+        first.start(ConverterProgram(), args);
+        second.start(ConverterProgram(), args);
+        QVERIFY(first.waitForFinished(240000) && second.waitForFinished(240000));
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        const QString firstOut = QString::fromUtf8(first.readAllStandardOutput());
+        const QString secondOut = QString::fromUtf8(second.readAllStandardOutput());
+        const QString both = firstOut + QStringLiteral("\n----\n") + secondOut;
+        QVERIFY2(first.exitCode() == 0 && second.exitCode() == 0, qPrintable(both));
+        const QString output = out + QStringLiteral("/race.avi");
+        const QString done = QStringLiteral("Summary: 1 done, 0 skipped, 0 failed");
+        const QString skipped = QStringLiteral("Summary: 0 done, 1 skipped, 0 failed");
+        QVERIFY2((firstOut.contains(done) && secondOut.contains(skipped))
+                     || (firstOut.contains(skipped) && secondOut.contains(done)),
+                 qPrintable(both));
+        QVERIFY2(both.contains(QStringLiteral("Skipped (output exists):\n  ") + output + QLatin1Char('\n')),
+                 qPrintable(both));
+        QCOMPARE(MediaFixtures::checkStreams(output).videoFrames, 400);
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("race.avi")});
+    }
+
     // On a terminal the question is asked: yes, no, cancel.
     void asksOnATerminal_data()
     {

@@ -108,6 +108,36 @@ private slots:
         QVERIFY2(r.err.contains(script + QStringLiteral(": line 7: Crop: argument 2 is empty")), qPrintable(r.err));
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 0);
     }
+
+    // The last=5 family: no crash, exit 1, the line and reason on stderr,
+    // nothing written.
+    void resultNotAClipFails_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("number") << QByteArray("last=5") << "line 1: the script's result is not a clip (it is the number 5)";
+        QTest::newRow("text") << QByteArray("DirectShowSource(\"a.avi\")\nlast=\"a.avi\"")
+                              << "line 2: the script's result is not a clip (it is a text)";
+        QTest::newRow("boolean") << QByteArray("last=true")
+                                 << "line 1: the script's result is not a clip (it is the value true)";
+        QTest::newRow("nothing") << QByteArray("")
+                                 << "line 1: the script's result is not a clip (nothing in the script gives a clip)";
+    }
+
+    void resultNotAClipFails()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, reason);
+        const QString script = m_env->path(
+            QStringLiteral("clips/%1.avs").arg(QString::fromLatin1(QTest::currentDataTag())));
+        writeScript(script, text);
+        const QString out = m_env->path(QStringLiteral("out-noclip-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+        QDir().mkpath(out);
+        const ProcessResult r = RunConverter({QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), out, script});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(script + QStringLiteral(": ") + reason), qPrintable(r.err));
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCommandLineScript)

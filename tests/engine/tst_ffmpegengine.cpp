@@ -66,6 +66,7 @@ Outcome runJob(MediaEngine &engine, const QString &input, const QString &output,
     QSignalSpy errors(&engine, &MediaEngine::ErrorReported);
     QSignalSpy progress(&engine, &MediaEngine::Progress);
     engine.OutputFile = output;
+    engine.ReplaceOutput = true; // as after the overwrite question's Yes: rows may share an output name
     if (engine.OpenFile(input) != 0)
         return outcome;
     engine.InputFile = input;
@@ -555,6 +556,13 @@ void TestFfmpegEngine::frameRates_data()
     QTest::newRow("29.97 fps") << 1L << 1L << 9L << -1.0 << 29.97;
     QTest::newRow("manual 12") << 1L << 1L << 2L << 12.0 << 12.0;
     QTest::newRow("MPEG-1 takes standard rates only") << 2L << 6L << 3L << -1.0 << 23.976;
+    // AVI keeps one rate that readers round to a standard one: a rate
+    // between those is written as one they read back.
+    QTest::newRow("manual 30.12 into AVI: 30") << 1L << 1L << 2L << 30.12 << 30.0;
+    QTest::newRow("manual 29.9 into AVI: 29.97") << 1L << 1L << 2L << 29.9 << 29.97;
+    QTest::newRow("manual 17.3 into AVI: 17 1/3") << 1L << 1L << 2L << 17.3 << 17.3333;
+    QTest::newRow("manual 12.5 into AVI: kept") << 1L << 1L << 2L << 12.5 << 12.5;
+    QTest::newRow("manual 30.12 into MP4: kept (its times are fine)") << 7L << 1L << 2L << 30.12 << 30.12;
 }
 
 void TestFfmpegEngine::frameRates()
@@ -569,14 +577,16 @@ void TestFfmpegEngine::frameRates()
     s.videoCodec = videoCodec;
     s.fpsPreset = preset;
     s.fps = manual;
-    const QString output = path(QStringLiteral("fps_%1_%2.%3")
+    const QString output = path(QStringLiteral("fps_%1_%2_%3.%4")
                                     .arg(preset)
                                     .arg(videoCodec)
+                                    .arg(manual)
                                     .arg(format == 2   ? "mpg"
                                          : format == 7 ? "mp4"
                                                        : "avi"));
     const Outcome outcome = convert(m_clip, output, s);
     QVERIFY2(!outcome.hasFatalError(), qPrintable(outcome.errorText()));
+    QCOMPARE(outcome.outputFile, output);
     const FileFacts facts = MediaFixtures::decodeFacts(output);
     QVERIFY2(qAbs(facts.fps - expected) < 0.01, qPrintable(QString::number(facts.fps)));
     QVERIFY2(qAbs(facts.decodedVideoFrames - 2 * expected) <= 2, qPrintable(QString::number(facts.decodedVideoFrames)));

@@ -47,25 +47,30 @@ private:
     }
 
     // Starts a job and returns once it has written a while.
-    static void startLongJob(FfmpegEngine &engine, const QString &input, const QString &output, long resolution = 16)
+    static void startLongJob(FfmpegEngine &engine, const QString &input, const QString &output, long resolution = 16,
+                             bool replace = true)
     {
         QSignalSpy progress(&engine, &MediaEngine::Progress);
         engine.OutputFormat = 7;
         engine.VideoResolution = resolution;
         engine.OutputFile = output;
+        engine.ReplaceOutput = replace;
         QCOMPARE(engine.OpenFile(input), 0L);
         engine.InputFile = input;
         engine.StartConversion();
         QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), 20000);
     }
 
-    // Runs a whole job; the engine's OutputFile afterwards.
-    static QString convert(const QString &input, const QString &output, QList<QVariantList> *errors = nullptr)
+    // Runs a whole job (replacing a file at the output's name unless told
+    // not to); the engine's OutputFile afterwards.
+    static QString convert(const QString &input, const QString &output, QList<QVariantList> *errors = nullptr,
+                           bool replace = true)
     {
         FfmpegEngine engine;
         QSignalSpy finished(&engine, &MediaEngine::Finished);
         QSignalSpy errorSpy(&engine, &MediaEngine::ErrorReported);
         engine.OutputFile = output;
+        engine.ReplaceOutput = replace;
         if (engine.OpenFile(input) != 0)
             return QString();
         engine.InputFile = input;
@@ -251,26 +256,128 @@ private slots:
         alive.waitForFinished();
     }
 
-    void twoJobsOneName_laterCompleteFileWinsWhole()
+    void twoJobsOneName_data()
     {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("replacing: the later complete file wins whole") << true;
+        QTest::newRow("not replacing: the first complete file stays, the other job keeps it") << false;
+    }
+
+    void twoJobsOneName()
+    {
+        QFETCH(bool, replace);
         QTemporaryDir dest;
         const QString output = dest.filePath(QStringLiteral("both.mp4"));
         FfmpegEngine first, second;
         QSignalSpy firstDone(&first, &MediaEngine::Finished), secondDone(&second, &MediaEngine::Finished);
+        QSignalSpy firstErrors(&first, &MediaEngine::ErrorReported), secondErrors(&second, &MediaEngine::ErrorReported);
         for (auto [engine, input] : {std::pair{&first, m_clip}, std::pair{&second, m_short}}) {
             engine->OutputFormat = 7;
             engine->OutputFile = output;
+            engine->ReplaceOutput = replace;
             QCOMPARE(engine->OpenFile(input), 0L);
             engine->InputFile = input;
             engine->StartConversion();
         }
         QTRY_VERIFY_WITH_TIMEOUT(!firstDone.isEmpty() && !secondDone.isEmpty(), 60000);
-        QCOMPARE(first.OutputFile, output);
-        QCOMPARE(second.OutputFile, output);
+        QVERIFY(firstErrors.isEmpty() && secondErrors.isEmpty());
         const MediaFixtures::StreamCheck check = MediaFixtures::checkStreams(output);
         QCOMPARE(check.decodeErrors, 0);
-        QVERIFY2(check.videoFrames == 25 || check.videoFrames == 50, qPrintable(QString::number(check.videoFrames)));
+        if (replace) {
+            QCOMPARE(first.OutputFile, output);
+            QCOMPARE(second.OutputFile, output);
+            QVERIFY2(check.videoFrames == 25 || check.videoFrames == 50, qPrintable(QString::number(check.videoFrames)));
+        } else {
+            // Exactly one job wrote the file; the other ended without output.
+            QVERIFY(first.OutputFile.isEmpty() != second.OutputFile.isEmpty());
+            FfmpegEngine &writer = first.OutputFile.isEmpty() ? second : first;
+            FfmpegEngine &keeper = first.OutputFile.isEmpty() ? first : second;
+            QCOMPARE(writer.OutputFile, output);
+            QVERIFY(!writer.OutputNameWasTaken);
+            QVERIFY(keeper.OutputNameWasTaken);
+            QCOMPARE(check.videoFrames, &writer == &first ? 50 : 25);
+        }
         QVERIFY(temporaryFiles(dest.path()).isEmpty());
+    }
+
+    // A file put at the output's name while a job runs that may not replace
+    // it: it survives byte for byte, the job ends without output and
+    // without error, and its temporary file is gone.
+    void notReplacing_nameTakenDuringTheJobIsKept_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a file") << "file";
+        QTest::newRow("a dangling symbolic link") << "link";
+        QTest::newRow("a folder") << "folder";
+    }
+
+    void notReplacing_nameTakenDuringTheJobIsKept()
+    {
+        QFETCH(QString, what);
+        QTemporaryDir dest;
+        const QString output = dest.filePath(QStringLiteral("taken.mp4"));
+        FfmpegEngine engine;
+        QSignalSpy finished(&engine, &MediaEngine::Finished);
+        QSignalSpy errors(&engine, &MediaEngine::ErrorReported);
+        startLongJob(engine, m_long, output, 11, false);
+        const QByteArray mine = "the user's file, made while the conversion ran";
+        if (what == QLatin1String("file"))
+            writeFile(output, mine);
+        else if (what == QLatin1String("link"))
+            QVERIFY(QFile::link(dest.filePath(QStringLiteral("nowhere")), output));
+        else
+            QVERIFY(QDir().mkpath(output));
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 60000);
+        QVERIFY2(errors.isEmpty(), errors.isEmpty() ? "" : qPrintable(errors.first().at(1).toString()));
+        QVERIFY(engine.OutputFile.isEmpty());
+        QVERIFY(engine.OutputNameWasTaken);
+        if (what == QLatin1String("file"))
+            QCOMPARE(readFile(output), mine);
+        else if (what == QLatin1String("link"))
+            QCOMPARE(QFileInfo(output).symLinkTarget(), dest.filePath(QStringLiteral("nowhere")));
+        else
+            QVERIFY(QFileInfo(output).isDir() && QDir(output).isEmpty());
+        QVERIFY(temporaryFiles(dest.path()).isEmpty());
+        QCOMPARE(QDir(dest.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("taken.mp4")});
+
+        // The next job of the same engine starts with the flag cleared.
+        QVERIFY(what == QLatin1String("folder") ? QDir(output).removeRecursively() : QFile::remove(output));
+        finished.clear();
+        engine.OutputFile = output;
+        QCOMPARE(engine.OpenFile(m_short), 0L);
+        engine.InputFile = m_short;
+        engine.StartConversion();
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 60000);
+        QCOMPARE(engine.OutputFile, output);
+        QVERIFY(!engine.OutputNameWasTaken);
+    }
+
+    // Each way of moving without replacing, as file systems without the
+    // earlier ones get it: a free name takes the file, a taken one is kept.
+    void moveWithoutReplacing_eachWay_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("rename without replacing") << int(ffmpeg::StagedOutput::NoReplaceMove::Rename);
+        QTest::newRow("link and unlink") << int(ffmpeg::StagedOutput::NoReplaceMove::Link);
+        QTest::newRow("exclusive claim and rename") << int(ffmpeg::StagedOutput::NoReplaceMove::Claim);
+    }
+
+    void moveWithoutReplacing_eachWay()
+    {
+        QFETCH(int, way);
+        const auto first = ffmpeg::StagedOutput::NoReplaceMove(way);
+        QTemporaryDir dest;
+        const QString from = dest.filePath(QStringLiteral(".new.part")), to = dest.filePath(QStringLiteral("new.avi"));
+        writeFile(from, "finished output");
+        QCOMPARE(ffmpeg::StagedOutput::moveWithoutReplacing(from.toStdString(), to.toStdString(), first), 0);
+        QCOMPARE(readFile(to), QByteArray("finished output"));
+        QVERIFY(!QFile::exists(from));
+
+        writeFile(from, "second output");
+        QCOMPARE(ffmpeg::StagedOutput::moveWithoutReplacing(from.toStdString(), to.toStdString(), first), EEXIST);
+        QCOMPARE(readFile(to), QByteArray("finished output"));
+        QCOMPARE(readFile(from), QByteArray("second output"));
     }
 };
 

@@ -40,6 +40,7 @@ Result convert(const QString &input, const QString &output, const std::function<
     QSignalSpy errors(&engine, &MediaEngine::ErrorReported);
     Result result;
     engine.OutputFile = output;
+    engine.ReplaceOutput = true; // as after the overwrite question's Yes: rows may share an output name
     if (engine.OpenFile(input) != 0) {
         result.error = QStringLiteral("the source did not open");
         return result;
@@ -189,19 +190,18 @@ void TestOutputShape::pictureKeepsItsShape()
     QVERIFY(facts.width > 0 && facts.height > 0);
     const double pixelAspect = facts.sarNum > 0 && facts.sarDen > 0 ? double(facts.sarNum) / facts.sarDen : 1.0;
     const double shown = facts.width * pixelAspect / facts.height;
-    QVERIFY2(std::abs(shown / display - 1) <= 0.01,
-             qPrintable(QStringLiteral("%1x%2 with pixels %3:%4 shows %5, not %6")
-                            .arg(facts.width)
-                            .arg(facts.height)
-                            .arg(facts.sarNum)
-                            .arg(facts.sarDen)
-                            .arg(shown)
-                            .arg(display)));
+    QVERIFY2(std::abs(shown / display - 1) <= 0.01, qPrintable(QStringLiteral("%1x%2 with pixels %3:%4 shows %5, not %6")
+                                                                   .arg(facts.width)
+                                                                   .arg(facts.height)
+                                                                   .arg(facts.sarNum)
+                                                                   .arg(facts.sarDen)
+                                                                   .arg(shown)
+                                                                   .arg(display)));
     const auto pictures = MediaFixtures::decodePictures(output, 1);
     QCOMPARE(pictures.size(), 1);
     const double roundness = discShape(pictures.first(), pixelAspect);
-    QVERIFY2(std::abs(roundness - 1) <= 0.04, qPrintable(QStringLiteral("the disc is %1 times as wide as high")
-                                                             .arg(roundness)));
+    QVERIFY2(std::abs(roundness - 1) <= 0.04,
+             qPrintable(QStringLiteral("the disc is %1 times as wide as high").arg(roundness)));
 }
 
 void TestOutputShape::dvdTarget_isAcceptedByAuthoring()

@@ -78,6 +78,8 @@ private slots:
     void describesClip();
     void errors_data();
     void errors();
+    void resultNotAClip_data();
+    void resultNotAClip();
     void boundsHostileScripts_data();
     void boundsHostileScripts();
     void hugeScript_isReadLinearly();
@@ -196,8 +198,6 @@ void TestScriptReader::errors_data()
     QTest::newRow("bad colour") << QByteArray("return AddBorders(DirectShowSource(\"a.avi\"), 1, 1, 1, 1, color=-5)")
                                 << "line 1: AddBorders: the colour -5 is not an RGB number (red*65536 + green*256 + blue)";
     QTest::newRow("unknown name") << QByteArray("return videoclip") << "line 1: unknown name videoclip";
-    QTest::newRow("no clip returned") << QByteArray("# nothing\n\nx = 5\n") << "line 3: the script returns no clip";
-    QTest::newRow("return of a number") << QByteArray("return 5") << "line 1: return: the script must return a clip";
     QTest::newRow("dub without sound")
         << QByteArray("return AudioDub(DirectShowSource(\"a.avi\"), DirectShowSource(\"b.mpg\"))")
         << "line 1: AudioDub: the second clip has no sound";
@@ -228,6 +228,58 @@ void TestScriptReader::errors()
     ClipPtr clip;
     ScriptError error;
     QVERIFY(!load(script, &clip, &error));
+    QCOMPARE(QString::fromStdString(error.full()), message);
+}
+
+// A script whose result is not a clip is refused on the line that gave it,
+// never handed on as an empty clip (which crashed every caller).
+void TestScriptReader::resultNotAClip_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("message");
+
+    const QByteArray source = "DirectShowSource(\"a.avi\")\n";
+    QTest::newRow("last is a number") << QByteArray("last=5")
+                                      << "line 1: the script's result is not a clip (it is the number 5)";
+    QTest::newRow("last is a decimal") << source + "last = 2.5\n# end\n"
+                                       << "line 2: the script's result is not a clip (it is the number 2.5)";
+    QTest::newRow("last is a text") << source + "last = \"x\""
+                                    << "line 2: the script's result is not a clip (it is a text)";
+    QTest::newRow("last is a boolean") << QByteArray("LAST = true\r\n")
+                                       << "line 1: the script's result is not a clip (it is the value true)";
+    QTest::newRow("nothing: empty script") << QByteArray()
+                                           << "line 1: the script's result is not a clip (nothing in the "
+                                              "script gives a clip)";
+    QTest::newRow("nothing: comments only")
+        << QByteArray("# a\n\n# b\n") << "line 1: the script's result is not a clip (nothing in the script gives a clip)";
+    QTest::newRow("nothing: only a variable")
+        << QByteArray("# nothing\n\nx = 5\n")
+        << "line 3: the script's result is not a clip (nothing in the script gives a clip)";
+    QTest::newRow("nothing: the clip is kept in a variable")
+        << QByteArray("v = DirectShowSource(\"a.avi\")")
+        << "line 1: the script's result is not a clip (nothing in the script gives a clip)";
+    QTest::newRow("return of a number") << QByteArray("return 5")
+                                        << "line 1: the script's result is not a clip (it is the number 5)";
+    QTest::newRow("return of a text") << source + "return \"a.avi\""
+                                      << "line 2: the script's result is not a clip (it is a text)";
+    QTest::newRow("closing bare boolean after a clip")
+        << source + "false" << "line 2: the script's result is not a clip (it is the value false)";
+    QTest::newRow("filter working on a last that is a number")
+        << QByteArray("last = 5\nReverse()")
+        << "line 2: Reverse: it works on last, which is not a clip (it is the number 5)";
+    QTest::newRow("method without parentheses on a last that is a text")
+        << QByteArray("last = \"t\"\nFlipVertical")
+        << "line 2: FlipVertical: it works on last, which is not a clip (it is a text)";
+}
+
+void TestScriptReader::resultNotAClip()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, message);
+    ClipPtr clip;
+    ScriptError error;
+    QVERIFY(!load(script, &clip, &error));
+    QVERIFY(!clip);
     QCOMPARE(QString::fromStdString(error.full()), message);
 }
 

@@ -158,6 +158,8 @@ private slots:
     void windowsAndLatin1Paths();
     void engine_opensAndConvertsScript();
     void engine_reportsScriptErrors();
+    void resultNotAClip_isRefusedByEveryReader_data();
+    void resultNotAClip_isRefusedByEveryReader();
     void player_playsScript();
 };
 
@@ -508,6 +510,58 @@ void TestScriptRender::engine_reportsScriptErrors()
     QVERIFY(engine.OutputFile.isEmpty());
     QVERIFY(!QFile::exists(path(QStringLiteral("broken.avi"))));
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".broken*")}, QDir::Hidden | QDir::Files).size(), 0);
+}
+
+// A script whose result is not a clip: the file reader, the engine's open
+// and job, the player and the renderer each refuse it with the line and
+// reason, and nothing is written.
+void TestScriptRender::resultNotAClip_isRefusedByEveryReader_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("number") << QByteArray("last=5") << "line 1: the script's result is not a clip (it is the number 5)";
+    QTest::newRow("text") << QByteArray("DirectShowSource(\"clip.avi\")\r\nlast = \"clip.avi\"\r\n")
+                          << "line 2: the script's result is not a clip (it is a text)";
+    QTest::newRow("boolean") << QByteArray("last = false")
+                             << "line 1: the script's result is not a clip (it is the value false)";
+    QTest::newRow("nothing") << QByteArray("# nothing here\n")
+                             << "line 1: the script's result is not a clip (nothing in the script gives a clip)";
+}
+
+void TestScriptRender::resultNotAClip_isRefusedByEveryReader()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, reason);
+    const QString script = path(QStringLiteral("noclip.avs"));
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+
+    avs::ClipPtr clip;
+    std::string error;
+    QVERIFY(!avs::loadScriptFile(script.toStdString(), &clip, &error));
+    QCOMPARE(QString::fromStdString(error), reason);
+    avs::ScriptRender renderer;
+    QVERIFY(!renderer.build(nullptr, &error));
+    QCOMPARE(QString::fromStdString(error), QStringLiteral("the script's result is not a clip"));
+
+    FfmpegEngine engine;
+    QVERIFY(engine.OpenFile(script) != 0);
+    QCOMPARE(engine.OpenError, script + QStringLiteral(": ") + reason);
+    engine.OutputFile = path(QStringLiteral("noclip.avi"));
+    engine.InputFile = script;
+    QSignalSpy finished(&engine, &MediaEngine::Finished);
+    QSignalSpy errors(&engine, &MediaEngine::ErrorReported);
+    engine.StartConversion();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().at(1).toString().contains(reason), qPrintable(errors.first().at(1).toString()));
+    QVERIFY(engine.OutputFile.isEmpty());
+    QVERIFY(!QFile::exists(path(QStringLiteral("noclip.avi"))));
+
+    QVERIFY(!player::OpenPlayerSource(script.toStdString(), &error));
+    QVERIFY2(QString::fromStdString(error).contains(reason), error.c_str());
 }
 
 // The player opens scripts through the same reader: the clip's facts,

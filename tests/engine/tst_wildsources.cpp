@@ -117,6 +117,14 @@ QString TestWildSources::fixture(const QString &name)
         spec.fps = 30;
         spec.timeBaseDen = 1000;
         spec.sampleRate = 48000;
+    } else if (name == QLatin1String("browser-30.12fps.webm")) {
+        // VP8 and Vorbis at about 30.12 frames a second on a 1/1000 time
+        // base: frame steps of 33 and 34 ms.
+        spec.container = QStringLiteral("webm");
+        spec.fractionalFps = 30.12;
+        spec.timeBaseDen = 1000;
+        spec.sampleRate = 48000;
+        spec.seconds = 6;
     } else if (name == QLatin1String("bframes.mp4") || name == QLatin1String("bframes.mov")) {
         spec.container = name.right(3);
         spec.fps = 30;
@@ -167,6 +175,10 @@ void TestWildSources::converts_data()
     for (const char *source : {"browser.webm", "recorder.mkv"})
         for (long format : {1L, 3L, 2L, 5L})
             QTest::addRow("%s to format %ld", source, format) << source << format << def << def << true << 2;
+    // A rate that is no whole number on a millisecond time base.
+    for (long format : {1L, 3L, 2L, 5L, 7L})
+        QTest::addRow("30.12 fps WebM to format %ld", format)
+            << "browser-30.12fps.webm" << format << def << def << true << 2;
     // B-frames (decoding times below zero), edit lists, 1/15360 time base.
     QTest::newRow("B-frame MP4 to AVI") << "bframes.mp4" << 1L << def << def << true << 2;
     QTest::newRow("B-frame MOV to AVI") << "bframes.mov" << 1L << def << def << true << 2;
@@ -221,6 +233,8 @@ void TestWildSources::converts()
     if (!video)
         return;
     QVERIFY(out.videoIncreasing);
+    QVERIFY(out.videoDtsIncreasing); // as the container stores them, not only as decoded
+    QVERIFY(out.videoTicksDistinct);
     const double fps = MediaFixtures::probeFile(output).fps;
     const double frame = 1 / fps;
     const double videoSeconds = out.videoFrames * frame; // every output has a constant rate

@@ -169,11 +169,42 @@ private slots:
                      QStringList({QStringLiteral(" - Opening clip2.avi"), QStringLiteral(" - Start convert...")}));
         } else {
             QCOMPARE(engine->jobs[0].value(QStringLiteral("OutputFile")).toString(), dest() + QStringLiteral("clip1.mp4"));
+            // The job replaces the file the user agreed to replace.
+            QVERIFY(engine->jobs[0].value(QStringLiteral("ReplaceOutput")).toBool());
         }
         engine->finish();
         if (answer == int(MsgAnswer::Yes))
             engine->finish();
+        // clip2.mp4's name was free: a file appearing there is not replaced.
+        QVERIFY(!engine->jobs.last().value(QStringLiteral("ReplaceOutput")).toBool());
         QCOMPARE(view->ended, QList<int>({0}));
+    }
+
+    // A file appeared at the output's name while the job ran and the job
+    // kept it: the item is skipped (no error, no success), the run goes on.
+    void outputNameTakenDuringTheJobSkipsTheItem()
+    {
+        addItems(2);
+        start();
+        QVERIFY(!engine->ReplaceOutput);
+        engine->emitProgress(50, 1, 25);
+        engine->finishWithNameTaken();
+        const QString kept = dest() + QStringLiteral("clip1.mp4");
+        QCOMPARE(run->results()[0].outcome, ConversionRun::Outcome::Skipped);
+        QCOMPARE(run->results()[0].outputPath, kept);
+        QCOMPARE(run->results()[0].reason, QStringLiteral("The output file exists."));
+        QCOMPARE(view->lastState(1), QStringLiteral("Done."));
+        QVERIFY(!g_bRunError);
+        QVERIFY(!view->errorLink);
+        engine->finish();
+        QCOMPARE(run->results()[1].outcome, ConversionRun::Outcome::Done);
+        QCOMPARE(view->log, QStringList({QStringLiteral(" - Opening clip1.avi"), QStringLiteral(" - Start convert..."),
+                                         QStringLiteral(" - The output file exists. It appeared at ") + kept
+                                             + QStringLiteral(" during the conversion and was kept."),
+                                         QStringLiteral(" - Opening clip2.avi"), QStringLiteral(" - Start convert..."),
+                                         QStringLiteral(" - Success."), QStringLiteral(" - Done.")}));
+        QCOMPARE(view->ended, QList<int>({0}));
+        QVERIFY(dlg->asked.isEmpty());
     }
 
     void sameNameAsksAgain()

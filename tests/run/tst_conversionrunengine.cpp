@@ -98,6 +98,50 @@ private slots:
         QCOMPARE(QDir(dest).entryList(QDir::Files), QStringList());
     }
 
+    // A file the user makes at the output's name while the item converts
+    // survives byte for byte; the item is skipped, the next one converts.
+    void fileMadeAtTheOutputNameDuringTheRunIsKept()
+    {
+        RecordingPower pow;
+        ScriptedDialogs dlg;
+        std::unique_ptr<MediaEngine> engine(CreateMediaEngine(nullptr));
+        RunItemList items;
+        items.items << WholeFileItem(longClip) << WholeFileItem(shortClip);
+        RecordingRunView view;
+        ConversionRun run(*engine, items, view);
+        QSignalSpy progress(engine.get(), &MediaEngine::Progress);
+        QSignalSpy ended(&run, &ConversionRun::itemEnded);
+        const QString dest = env->path(QStringLiteral("taken/"));
+        QVERIFY(QDir().mkpath(dest));
+        run.Start(settings(dest));
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), 60000);
+        const QString taken = dest + QStringLiteral("long_1.mp4");
+        const QByteArray mine = "made by the user while the run went on";
+        {
+            QFile file(taken);
+            QVERIFY(file.open(QIODevice::NewOnly));
+            file.write(mine);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!run.isRunning(), 120000);
+
+        QFile file(taken);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), mine);
+        QCOMPARE(run.results()[0].outcome, ConversionRun::Outcome::Skipped);
+        QCOMPARE(run.results()[0].outputPath, taken);
+        QCOMPARE(run.results()[0].reason, QStringLiteral("The output file exists."));
+        QCOMPARE(run.results()[1].outcome, ConversionRun::Outcome::Done);
+        QCOMPARE(ended.size(), 2);
+        QCOMPARE(ended[0].at(1).value<RunItemResult>().outcome, RunOutcome::Skipped);
+        QVERIFY(view.errors.isEmpty());
+        QVERIFY(!g_bRunError);
+        QCOMPARE(view.ended, QList<int>({0}));
+        QCOMPARE(view.log.count(QStringLiteral(" - Success.")), 1);
+        QVERIFY(dlg.asked.isEmpty());
+        QCOMPARE(QDir(dest).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({QStringLiteral("long_1.mp4"), QStringLiteral("short_2.mp4")}));
+    }
+
     void missingSourceHaltsUntilAbort()
     {
         RecordingPower pow;

@@ -28,6 +28,7 @@ struct Encoder
     int64_t next = 0;
     bool garbage = false;      // packets overwritten with noise
     bool variableRate = false; // frame times from the uneven pattern, in ms
+    double fractionalFps = 0;  // frame times n × 1000 / rate, rounded to ms
     bool disc = false;         // a white disc on black instead of the pattern
     int toneChannel = -1;      // the only channel with sound, -1 = all
     ~Encoder() { avcodec_free_context(&ctx); }
@@ -128,10 +129,11 @@ bool openVideo(AVFormatContext *out, Encoder &enc, const QString &name, const Cl
     if (codec->id == AV_CODEC_ID_MJPEG)
         enc.ctx->pix_fmt = AV_PIX_FMT_YUVJ420P;
     enc.variableRate = spec.variableRate;
+    enc.fractionalFps = spec.fractionalFps;
     enc.disc = spec.disc;
     enc.garbage = spec.garbageVideo;
-    enc.ctx->time_base = spec.variableRate ? AVRational{1, 1000} : AVRational{1, spec.fps};
-    enc.ctx->framerate = AVRational{spec.fps, 1};
+    enc.ctx->time_base = spec.variableRate || spec.fractionalFps > 0 ? AVRational{1, 1000} : AVRational{1, spec.fps};
+    enc.ctx->framerate = spec.fractionalFps > 0 ? av_d2q(spec.fractionalFps, 100000) : AVRational{spec.fps, 1};
     enc.ctx->gop_size = spec.gop;
     enc.ctx->bit_rate = 1000000;
     enc.ctx->flags |= AV_CODEC_FLAG_QSCALE;
@@ -262,12 +264,21 @@ void fillTone(AVFrame *frame, int64_t firstSample, int onlyChannel = -1)
 
 bool encodeAll(AVFormatContext *out, Encoder *video, Encoder *audio, double seconds, const PatternLook &look = {})
 {
-    const int64_t frames = !video                ? 0
-                           : video->variableRate ? variableRateFrames(seconds, video->ctx->framerate.num)
-                                                 : std::llround(seconds * av_q2d(video->ctx->framerate));
-    const auto frameSeconds = [video](int64_t frame) {
-        return video->variableRate ? double(variableFrameTime(frame)) / 1000
-                                   : double(frame) / av_q2d(video->ctx->framerate);
+    // Frame times in the encoder's time base (ms for the uneven and the
+    // fractional rates, frames otherwise).
+    const auto frameTime = [video](int64_t frame) -> int64_t {
+        if (video->variableRate)
+            return variableFrameTime(frame);
+        if (video->fractionalFps > 0)
+            return std::llround(double(frame) * 1000 / video->fractionalFps);
+        return frame;
+    };
+    const int64_t frames = !video                     ? 0
+                           : video->variableRate      ? variableRateFrames(seconds, video->ctx->framerate.num)
+                           : video->fractionalFps > 0 ? std::llround(std::ceil(seconds * video->fractionalFps))
+                                                      : std::llround(seconds * av_q2d(video->ctx->framerate));
+    const auto frameSeconds = [video, &frameTime](int64_t frame) {
+        return double(frameTime(frame)) * av_q2d(video->ctx->time_base);
     };
     const int64_t samples = audio ? std::llround(seconds * audio->ctx->sample_rate) : 0;
     AVFrame *vf = av_frame_alloc(), *af = av_frame_alloc();
@@ -294,7 +305,7 @@ bool encodeAll(AVFormatContext *out, Encoder *video, Encoder *audio, double seco
                 drawDisc(vf);
             else
                 drawFrame(vf, int(video->next), look);
-            vf->pts = video->variableRate ? variableFrameTime(video->next) : video->next;
+            vf->pts = frameTime(video->next);
             ++video->next;
             ok = writePackets(out, *video, vf);
         } else {
@@ -522,6 +533,9 @@ struct StreamDecoder
     int index = -1;
     AVCodecContext *ctx = nullptr;
     int64_t first = AV_NOPTS_VALUE, last = AV_NOPTS_VALUE, lastDuration = 0;
+    // Video: each picture's tick at the rate readers take for the stream.
+    AVRational tickRate{0, 1}, timeBase{1, 1};
+    int64_t lastTick = AV_NOPTS_VALUE;
     ~StreamDecoder() { avcodec_free_context(&ctx); }
     bool open(AVFormatContext *in, int streamIndex)
     {
@@ -589,6 +603,12 @@ void receiveFrames(StreamDecoder &dec, AVFrame *frame, bool video, StreamCheck *
             if (ts != AV_NOPTS_VALUE) {
                 if (dec.last != AV_NOPTS_VALUE && ts <= dec.last)
                     check->videoIncreasing = false;
+                if (dec.tickRate.num > 0) {
+                    const int64_t tick = av_rescale_q(ts, dec.timeBase, av_inv_q(dec.tickRate));
+                    if (dec.lastTick != AV_NOPTS_VALUE && tick <= dec.lastTick)
+                        check->videoTicksDistinct = false;
+                    dec.lastTick = tick;
+                }
                 if (dec.first == AV_NOPTS_VALUE)
                     dec.first = ts;
                 dec.last = ts;
@@ -626,12 +646,22 @@ StreamCheck checkStreams(const QString &path)
     StreamDecoder video, audio;
     if (videoIndex >= 0 && !video.open(in, videoIndex))
         ++check.decodeErrors;
+    if (videoIndex >= 0) {
+        video.tickRate = in->streams[videoIndex]->r_frame_rate;
+        video.timeBase = in->streams[videoIndex]->time_base;
+    }
     const int audioIndex = av_find_best_stream(in, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (audioIndex >= 0 && !audio.open(in, audioIndex))
         ++check.decodeErrors;
     AVPacket *pkt = av_packet_alloc();
     AVFrame *frame = av_frame_alloc();
+    int64_t lastVideoDts = AV_NOPTS_VALUE;
     while (av_read_frame(in, pkt) >= 0) {
+        if (pkt->stream_index == videoIndex && pkt->dts != AV_NOPTS_VALUE) {
+            if (lastVideoDts != AV_NOPTS_VALUE && pkt->dts <= lastVideoDts)
+                check.videoDtsIncreasing = false;
+            lastVideoDts = pkt->dts;
+        }
         for (StreamDecoder *dec : {&video, &audio}) {
             if (!dec->ctx || pkt->stream_index != dec->index)
                 continue;

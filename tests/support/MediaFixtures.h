@@ -41,6 +41,10 @@ struct ClipSpec
     // Frames at uneven intervals around 1/fps (screen recorders, browsers);
     // needs a millisecond (or finer) time base.
     bool variableRate = false;
+    // A frame rate that is no whole number (30.12, as browsers record):
+    // frame n at n × 1000 / rate ms, rounded to the millisecond time base
+    // they store (so the steps are 33 and 34 ms). 0: `fps` frames a second.
+    double fractionalFps = 0;
     // Packets of that stream overwritten with noise after encoding, so the
     // container opens but nothing of the stream decodes.
     bool garbageVideo = false;
@@ -94,6 +98,11 @@ struct StreamCheck
     bool opened = false;
     int decodeErrors = 0;   // packets or frames the decoders refused
     bool videoIncreasing = true; // each frame's time after the one before
+    bool videoDtsIncreasing = true; // each video packet's decoding time (as demuxed) after the one before
+    // Each picture on a tick of its own at the rate readers take for the
+    // stream (libavformat's guess, r_frame_rate): no two pictures share a
+    // time stamp when a player or FFmpeg tool times them at that rate.
+    bool videoTicksDistinct = true;
     int videoFrames = 0;
     double videoSeconds = 0; // first frame start to last frame end
     int64_t audioSamples = 0;

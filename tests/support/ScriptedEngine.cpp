@@ -36,6 +36,7 @@ void ScriptedEngine::StartConversion()
 {
     calls << QStringLiteral("StartConversion");
     jobs << properties();
+    OutputNameWasTaken = false;
     m_converting = true;
     if (autoRun == AutoRun::None)
         return;
@@ -102,6 +103,7 @@ QVariantMap ScriptedEngine::properties() const
     });
     p[QStringLiteral("InputFile")] = InputFile;
     p[QStringLiteral("OutputFile")] = OutputFile;
+    p[QStringLiteral("ReplaceOutput")] = ReplaceOutput;
     p[QStringLiteral("RangeStart")] = qlonglong(RangeStart);
     p[QStringLiteral("RangeDuration")] = qlonglong(RangeDuration);
     p[QStringLiteral("SizeLimit")] = qlonglong(SizeLimit);
@@ -127,6 +129,14 @@ void ScriptedEngine::finish(bool succeeded)
     m_converting = false;
     if (!succeeded)
         OutputFile.clear();
+    emit Finished();
+}
+
+void ScriptedEngine::finishWithNameTaken()
+{
+    m_converting = false;
+    OutputFile.clear();
+    OutputNameWasTaken = true;
     emit Finished();
 }
 

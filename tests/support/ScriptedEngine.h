@@ -66,6 +66,9 @@ public:
     // Emitted on demand. finish(false) clears OutputFile first.
     void emitProgress(long percent, long position, long fps);
     void finish(bool succeeded = true);
+    // Ends the job as the real engine does when a file appeared at the
+    // output's name meanwhile and the job could not replace it.
+    void finishWithNameTaken();
     void emitError(long code, const QString &text);
 
     // Installs a factory handing out ScriptedEngines (recorded in created())

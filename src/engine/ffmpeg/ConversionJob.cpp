@@ -167,6 +167,7 @@ struct ConversionJob::State
     FramePtr filtered{av_frame_alloc()};
 
     std::unique_ptr<StagedOutput> staged;
+    bool nameTaken = false; // finished, but the output's name was taken meanwhile and kept
     std::atomic<bool> failed{false};
     bool warned = false;
     std::atomic<bool> sizeReached{false};
@@ -253,6 +254,11 @@ ConversionJob::~ConversionJob()
 {
     d->removeOutput();
     delete d;
+}
+
+bool ConversionJob::outputNameTaken() const
+{
+    return d->nameTaken;
 }
 
 bool ConversionJob::run()
@@ -375,17 +381,29 @@ void ConversionJob::State::failFinishing(int rc)
                                   "Check the free space of the destination folder."));
 }
 
-// Closes the complete temporary file and renames it onto the final name.
+// Closes the complete temporary file and moves it onto the final name
+// (replacing what is there only when the job may). A name taken meanwhile
+// is no error: the finished file is removed and the job ends without output.
 bool ConversionJob::State::commit()
 {
     const int closed = output->pb ? avio_closep(&output->pb) : 0;
     avformat_free_context(output);
     output = nullptr;
     std::string error;
-    if (closed < 0)
+    if (closed < 0) {
         error = "Cannot write " + settings.outputFile + ": " + errorText(closed) + ".";
-    else if (staged->commit(&error))
-        return true;
+    } else {
+        switch (staged->commit(settings.replaceOutput, &error)) {
+        case StagedOutput::Commit::Done:
+            return true;
+        case StagedOutput::Commit::NameTaken:
+            nameTaken = true;
+            staged->discard();
+            return false;
+        case StagedOutput::Commit::Failed:
+            break;
+        }
+    }
     outputCreated = true;
     staged->discard();
     return fail(kErrorWrite, message(error, "Choose an existing destination folder and convert again."));

@@ -34,6 +34,11 @@ public:
     // Runs the whole job; true when the output was written completely (or
     // up to the size limit). On false no partial output is left behind.
     bool run();
+    // After a run that returned false: the output was complete, but a file
+    // appeared at its name while the job ran and the job may not replace
+    // it (JobSettings::replaceOutput); that file was kept and the finished
+    // output removed. No error was reported.
+    bool outputNameTaken() const;
 
     // Seconds between two progress reports.
     static constexpr double kProgressInterval = 0.25;

@@ -27,14 +27,14 @@ const std::vector<const char *> kMp4Audio = {"aac", "libmp3lame", "mp2", "ac3"};
 const std::vector<const char *> k3gpVideo = {"h263", "mpeg4", "libxvid", "libx264"};
 
 const std::vector<FormatRules> kFormatRules = {
-    {"AVI", "avi", "mpeg4", "libmp3lame", kRiffVideo, kRiffAudio, true, false, true},
+    {"AVI", "avi", "mpeg4", "libmp3lame", kRiffVideo, kRiffAudio, true, false, false, true},
     {"MPEG", "mpeg", "mpeg2video", "mp2", {"mpeg1video", "mpeg2video"}, {"mp2", "libmp3lame", "ac3"}, false, false},
-    {"WMV", "asf", "wmv2", "wmav2", kAsfVideo, kAsfAudio, true, false},
+    {"WMV", "asf", "wmv2", "wmav2", kAsfVideo, kAsfAudio, true, false, false, true},
     {"MOV", "mov", "libx264", "aac", kMovVideo, kMovAudio, false, false, true},
-    {"FLV", "flv", "flv", "libmp3lame", {"flv", "libx264"}, {"libmp3lame", "aac"}, false, true},
+    {"FLV", "flv", "flv", "libmp3lame", {"flv", "libx264"}, {"libmp3lame", "aac"}, false, true, false, true},
     {"SWF", "swf", "flv", "libmp3lame", {"flv", "mjpeg"}, {"libmp3lame"}, false, true},
     {"MP4", "mp4", "libx264", "aac", kMp4Video, kMp4Audio, false, false, true},
-    {"ASF", "asf", "wmv2", "wmav2", kAsfVideo, kAsfAudio, true, false},
+    {"ASF", "asf", "wmv2", "wmav2", kAsfVideo, kAsfAudio, true, false, false, true},
     {"3GP", "3gp", "h263", "aac", k3gpVideo, {"aac"}, false, false, true},
     {"3GP2", "3g2", "h263", "aac", k3gpVideo, {"aac"}, false, false, true},
     {"OGM", "ogg", "libtheora", "libvorbis", {"libtheora"}, {"libvorbis"}, false, false},

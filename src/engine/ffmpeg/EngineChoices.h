@@ -69,6 +69,11 @@ struct FormatRules
     bool riffTags = false;         // four-character video tags apply (AVI, ASF)
     bool flashSampleRates = false; // MP3/PCM only at 44100, 22050 or 11025 Hz
     bool pixelAspect = false;      // the container records the pixel shape itself
+    // Readers take the picture's frame rate from coarse times: one rate for
+    // the whole stream (AVI's rate and scale) or times in milliseconds (WMV,
+    // ASF, FLV). The rate written is one they read back: see
+    // readableFrameRate.
+    bool readersRoundRate = false;
 };
 
 // A destination format row joined with its rules: the engine's entry at the

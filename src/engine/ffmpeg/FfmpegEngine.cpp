@@ -130,6 +130,7 @@ JobSettings FfmpegEngine::jobSettings() const
     static_cast<EngineSettings &>(s) = *this;
     s.inputFile = (InputFile.isEmpty() ? m_openedFile : InputFile).toStdString();
     s.outputFile = OutputFile.toStdString();
+    s.replaceOutput = ReplaceOutput;
     s.rangeStart = RangeStart;
     s.rangeDuration = RangeDuration;
     s.sizeLimit = SizeLimit;
@@ -153,6 +154,7 @@ void FfmpegEngine::StartConversion()
     }
     stopWorker();
     JobWarnings.clear();
+    OutputNameWasTaken = false;
     JobSettings s = jobSettings();
     if (OutputFile.isEmpty())
         return refuse(kErrorCreateOutput, QStringLiteral("No destination file was given.\r\n"
@@ -173,12 +175,14 @@ void FfmpegEngine::StartConversion()
     m_converting = true;
     JobCallbacks callbacks = queuedCallbacks(generation);
     m_worker = std::thread([this, generation, s = std::move(s), callbacks = std::move(callbacks)] {
-        bool ok = false;
+        bool ok = false, nameTaken = false;
         {
             ConversionJob job(s, callbacks, &m_abort);
             ok = job.run();
+            nameTaken = !ok && job.outputNameTaken();
         } // the job is gone (partial output removed) before Finished is sent
-        QMetaObject::invokeMethod(this, [this, generation, ok] { jobDone(generation, ok); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, generation, ok, nameTaken] { jobDone(generation, ok, nameTaken); },
+                                  Qt::QueuedConnection);
     });
 }
 
@@ -210,13 +214,14 @@ JobCallbacks FfmpegEngine::queuedCallbacks(quint64 generation)
     return callbacks;
 }
 
-void FfmpegEngine::jobDone(quint64 generation, bool ok)
+void FfmpegEngine::jobDone(quint64 generation, bool ok, bool nameTaken)
 {
     if (generation != m_generation)
         return;
     if (m_worker.joinable())
         m_worker.join();
     m_converting = false;
+    OutputNameWasTaken = nameTaken;
     if (!ok)
         OutputFile.clear();
     emit Finished();

@@ -35,7 +35,7 @@ private:
     ffmpeg::JobSettings jobSettings() const;
     ffmpeg::JobCallbacks queuedCallbacks(quint64 generation);
     void refuse(long code, const QString &text);
-    void jobDone(quint64 generation, bool ok);
+    void jobDone(quint64 generation, bool ok, bool nameTaken = false);
     void stopWorker();
 
     std::thread m_worker;

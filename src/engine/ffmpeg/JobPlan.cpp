@@ -231,7 +231,7 @@ void planPicture(const JobSettings &s, const SourceInfo &source, const FormatCho
     video->pictureHeight = std::clamp(video->pictureHeight & ~1, 2, std::max(2, video->height));
 }
 
-void planFrameRate(const JobSettings &s, const SourceInfo &source, VideoPlan *video)
+void planFrameRate(const JobSettings &s, const SourceInfo &source, const FormatChoice &format, VideoPlan *video)
 {
     AVRational rate = source.frameRate;
     const FrameRateChoice *preset = choiceAt(frameRateChoices(), s.VideoFPSPreset);
@@ -241,7 +241,10 @@ void planFrameRate(const JobSettings &s, const SourceInfo &source, VideoPlan *vi
         rate = av_d2q(s.VideoFPS, 100000);
     if (rate.num <= 0 || rate.den <= 0)
         rate = AVRational{25, 1};
-    video->frameRate = nearestFrameRate(video->encoder, reduced(rate, 65535));
+    rate = reduced(rate, 65535);
+    if (format.readersRoundRate)
+        rate = readableFrameRate(rate);
+    video->frameRate = nearestFrameRate(video->encoder, rate);
 }
 
 void planVideoRates(const JobSettings &s, const SourceInfo &source, VideoPlan *video)
@@ -413,6 +416,40 @@ AVRational nearestFrameRate(const AVCodec *encoder, AVRational wanted)
     return encoder->supported_framerates[index];
 }
 
+AVRational readableFrameRate(AVRational wanted)
+{
+    static const std::vector<AVRational> grid = [] {
+        std::vector<AVRational> rates;
+        for (int n = 1; n <= 360; ++n) // twelfths up to 30
+            rates.push_back(reduced(AVRational{n, 12}, 65535));
+        for (int n = 31; n <= 60; ++n)
+            rates.push_back(AVRational{n, 1});
+        for (int n : {80, 120, 240})
+            rates.push_back(AVRational{n, 1});
+        for (int n : {12, 15, 24, 30, 48, 60})
+            rates.push_back(AVRational{n * 1000, 1001});
+        return rates;
+    }();
+    static const AVRational common[] = {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1}, {48, 1}, {50, 1},
+                                        {60000, 1001}, {60, 1}, {10, 1}, {12, 1},       {15, 1}, {20, 1}};
+    const double w = av_q2d(wanted);
+    if (!(w > 0))
+        return AVRational{25, 1};
+    for (const AVRational &r : grid)
+        if (av_cmp_q(r, wanted) == 0)
+            return r;
+    const AVRational *best = nullptr;
+    for (const AVRational &r : common)
+        if (std::abs(av_q2d(r) - w) <= 0.01 * w && (!best || std::abs(av_q2d(r) - w) < std::abs(av_q2d(*best) - w)))
+            best = &r;
+    if (best)
+        return *best;
+    for (const AVRational &r : grid)
+        if (!best || std::abs(av_q2d(r) - w) < std::abs(av_q2d(*best) - w))
+            best = &r;
+    return *best;
+}
+
 int nearestSampleRate(const AVCodec *encoder, int wanted)
 {
     if (!encoder || !encoder->supported_samplerates)
@@ -526,7 +563,7 @@ bool makePlan(const JobSettings &s, const SourceInfo &source, JobPlan *plan, Pla
     }
     if (plan->video.mode == StreamMode::Encode) {
         planPicture(s, source, format, &plan->video);
-        planFrameRate(s, source, &plan->video);
+        planFrameRate(s, source, format, &plan->video);
         planVideoRates(s, source, &plan->video);
     }
     if (plan->audio.mode == StreamMode::Encode)

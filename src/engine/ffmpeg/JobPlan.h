@@ -18,6 +18,7 @@ namespace ffmpeg {
 struct JobSettings : EngineSettings
 {
     std::string inputFile, outputFile;
+    bool replaceOutput = false; // see MediaEngine::ReplaceOutput
     long rangeStart = -1, rangeDuration = -1, sizeLimit = -1;
     bool tagsEnabled = false;
     std::string tagTitle, tagAuthor, tagComment;
@@ -76,6 +77,16 @@ bool makePlan(const JobSettings &settings, const SourceInfo &source, JobPlan *pl
 
 // Helpers shared with the engine's preset setters and the tests.
 AVRational nearestFrameRate(const AVCodec *encoder, AVRational wanted);
+// The frame rate of a container whose readers take the rate from coarse
+// times (AVI's one rate and scale, the milliseconds of WMV, ASF and FLV):
+// FFmpeg-based players and tools read the rate from the times between the
+// pictures and round it to a standard rate (twelfths of a frame
+// a second up to 30, whole rates up to 60, 80, 120, 240 and the NTSC rates
+// n × 1000/1001), so a rate between them (30.12 from a browser's
+// recording) is read as another one and two pictures fall on one time. The
+// wanted rate is kept when it is one of them; else the nearest common rate
+// (23.976, 24, 25, 29.97, 30, ...) within 1 %, else the nearest of them.
+AVRational readableFrameRate(AVRational wanted);
 int nearestSampleRate(const AVCodec *encoder, int wanted);
 
 } // namespace ffmpeg

@@ -86,6 +86,11 @@ void syncPath(const std::string &path, int flags)
     ::close(fd);
 }
 
+bool unsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
 } // namespace
 
 std::string systemReason(int error)
@@ -146,19 +151,56 @@ void StagedOutput::discard()
     std::remove(m_temporary.c_str());
 }
 
-bool StagedOutput::commit(std::string *error)
+StagedOutput::Commit StagedOutput::commit(bool replace, std::string *error)
 {
     syncPath(m_temporary, O_RDONLY);
-    if (::rename(m_temporary.c_str(), m_final.c_str()) != 0) {
-        const int err = errno;
+    const int err = replace ? (::rename(m_temporary.c_str(), m_final.c_str()) == 0 ? 0 : errno)
+                            : moveWithoutReplacing(m_temporary, m_final);
+    if (err == EEXIST && !replace)
+        return Commit::NameTaken;
+    if (err != 0) {
         *error = err == ENOENT ? lostReason() : std::string();
         if (error->empty())
             *error = "Cannot save " + m_final + ": " + systemReason(err) + ".";
-        return false;
+        return Commit::Failed;
     }
     m_committed = true;
     syncPath(folderOf(m_final), O_RDONLY | O_DIRECTORY);
-    return true;
+    return Commit::Done;
+}
+
+int StagedOutput::moveWithoutReplacing(const std::string &from, const std::string &to, NoReplaceMove first)
+{
+    int err = 0;
+    if (first == NoReplaceMove::Rename) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return 0;
+        err = errno;
+        if (!unsupported(err))
+            return err;
+    }
+    // A file system without the no-replace rename (some network and FUSE
+    // ones): a hard link fails when the name exists.
+    if (first != NoReplaceMove::Claim) {
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return 0;
+        }
+        err = errno;
+        if (!unsupported(err) && err != EPERM)
+            return err;
+    }
+    // No hard links either (FAT): claim the name with an exclusive create,
+    // then rename onto the claimed (empty, own) file.
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return 0;
+    err = errno;
+    ::unlink(to.c_str());
+    return err;
 }
 
 std::string StagedOutput::lostReason() const

@@ -1,11 +1,15 @@
 #pragma once
 
 // An output file written under a hidden temporary name in its destination
-// folder (".NAME.@HOST.PID-N.part") and renamed onto the final name only once it
+// folder (".NAME.@HOST.PID-N.part") and moved onto the final name only once it
 // is complete. Whatever ends a job early (abort, error, crash, SIGKILL,
-// power loss) leaves at most the temporary file; a file already at the
-// final name stays intact until the new one replaces it whole, and a
-// symbolic link there is replaced, never written through.
+// power loss) leaves at most the temporary file.
+//
+// The move either replaces what is at the final name (the user agreed to
+// replace it: atomically, a symbolic link there replaced, never written
+// through) or takes the name only while it is free: whatever appeared there
+// meanwhile (another program's file, a second run's output) is kept, and
+// the finished file is not moved.
 
 #include <string>
 
@@ -22,10 +26,19 @@ public:
     const std::string &finalPath() const { return m_final; }
     const std::string &temporaryPath() const { return m_temporary; }
 
-    // Flushes the temporary file to disk and renames it onto the final
-    // name; false with the reason (one sentence naming the file) when the
-    // folder went away or the rename was refused.
-    bool commit(std::string *error);
+    enum class Commit {
+        Done,      // the file is at its final name
+        NameTaken, // not replacing, and the name was taken: nothing moved
+        Failed,    // the folder went away or the move was refused
+    };
+    // Flushes the temporary file to disk and moves it onto the final name:
+    // with `replace` by one rename over whatever is there; without it by a
+    // move that never replaces (renameat2 RENAME_NOREPLACE, or link and
+    // unlink where the file system lacks it, or an exclusive claim of the
+    // name where it has no hard links either). On Failed, error is the
+    // reason (one sentence naming the file). The temporary file stays
+    // unless Done; discard (or the destructor) removes it.
+    Commit commit(bool replace, std::string *error);
     // Removes the temporary file.
     void discard();
     // Why the temporary file is gone (its folder removed or replaced while
@@ -37,6 +50,16 @@ public:
     // those another machine wrote (a folder shared by several hosts: their
     // process ids mean nothing here).
     static void removeStale(const std::string &finalPath);
+
+    // Moves `from` onto `to` only while `to` does not exist: 0, EEXIST
+    // when it exists (nothing moved), or another system error number. The
+    // ways, each taken when the file system does not support the one
+    // before: renameat2 with RENAME_NOREPLACE; link and unlink; an
+    // exclusive create of `to` and a rename onto it. `first` skips the
+    // earlier ones (for tests).
+    enum class NoReplaceMove { Rename, Link, Claim };
+    static int moveWithoutReplacing(const std::string &from, const std::string &to,
+                                    NoReplaceMove first = NoReplaceMove::Rename);
 
     // The temporary name for a final path, for a given process id and
     // sequence number (exposed for tests).

@@ -320,40 +320,86 @@ public:
         registerFunctions();
     }
 
+    // The script's result is the value of a closing `return`, else of a
+    // closing bare expression, else `last`; anything but a clip is refused
+    // with the line that gave it (the renderer and every caller take a
+    // clip for granted).
     bool run(const Script &script, ClipPtr *clip, ScriptError *error)
     {
         m_error = error;
         int lastLine = 1;
+        int resultLine = 1;
+        std::optional<Value> result;
         for (const Statement &st : script.statements) {
             lastLine = st.line;
             Value v;
             if (!eval(*st.value, &v))
                 return false;
             if (st.kind == Statement::Assign) {
-                m_vars[lowerName(st.name)] = v;
+                const std::string name = lowerName(st.name);
+                if (name == "last")
+                    m_lastLine = st.line;
+                m_vars[name] = v;
+                result.reset();
                 continue;
             }
-            if (st.kind == Statement::Return) {
-                if (v.kind != Value::Clip)
-                    return fail(st.line, "return: the script must return a clip");
-                *clip = v.clip;
-                return true;
-            }
-            if (v.kind == Value::Clip)
+            if (st.kind == Statement::Return)
+                return takeResult(v, st.line, clip);
+            if (v.kind == Value::Clip) {
                 m_vars["last"] = v;
+                m_lastLine = st.line;
+                result.reset();
+            } else {
+                result = v;
+                resultLine = st.line;
+            }
         }
+        if (result)
+            return takeResult(*result, resultLine, clip);
         const auto last = m_vars.find("last");
         if (last == m_vars.end())
-            return fail(lastLine, "the script returns no clip");
-        *clip = last->second.clip;
-        return true;
+            return fail(lastLine, std::string(kNotAClip) + " (nothing in the script gives a clip)");
+        return takeResult(last->second, m_lastLine, clip);
     }
 
 private:
+    static constexpr const char *kNotAClip = "the script's result is not a clip";
+
     bool fail(int line, const std::string &text)
     {
         *m_error = {line, text};
         return false;
+    }
+
+    // What a value is, for the reasons that name one: "the number 5".
+    static std::string describe(const Value &v)
+    {
+        switch (v.kind) {
+        case Value::Empty:
+            return "nothing";
+        case Value::Clip:
+            return "a clip";
+        case Value::Int:
+            return "the number " + std::to_string(v.i);
+        case Value::Float: {
+            char text[64];
+            std::snprintf(text, sizeof text, "the number %g", v.f);
+            return text;
+        }
+        case Value::Str:
+            return "a text";
+        case Value::Bool:
+            return v.b ? "the value true" : "the value false";
+        }
+        return "nothing";
+    }
+
+    bool takeResult(const Value &v, int line, ClipPtr *clip)
+    {
+        if (v.kind != Value::Clip || !v.clip)
+            return fail(line, std::string(kNotAClip) + " (it is " + describe(v) + ")");
+        *clip = v.clip;
+        return true;
     }
 
     bool eval(const Expr &e, Value *out)
@@ -497,6 +543,9 @@ private:
         const auto last = m_vars.find("last");
         if (!fn.params.empty() && fn.params[0].type == T::Clip && last != m_vars.end()
             && (positional.empty() || (positional[0].second.kind != Value::Clip && positional[0].first->value))) {
+            if (last->second.kind != Value::Clip)
+                return fail(e.line,
+                            e.text + ": it works on last, which is not a clip (it is " + describe(last->second) + ")");
             b.values[0] = last->second;
             shift = 1;
         }
@@ -672,6 +721,7 @@ private:
     std::map<std::string, Function> m_functions;
     std::map<std::string, Value> m_vars;
     int m_opens = 0;
+    int m_lastLine = 1; // the statement that gave `last` its value
     ScriptError *m_error = nullptr;
 };
 

@@ -101,6 +101,9 @@ struct EvalOptions
 };
 
 // Evaluates the script; false with the line and reason of the first error.
+// True only with a clip: a script whose result is anything else (a number,
+// a text, true or false, nothing) is refused as "the script's result is
+// not a clip", on the line that gave the result.
 bool evaluateScript(const Script &script, const SourceOpener &opener, const EvalOptions &options, ClipPtr *clip,
                     ScriptError *error);
 

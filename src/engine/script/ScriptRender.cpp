@@ -83,6 +83,10 @@ bool loadScriptFile(const std::string &path, ClipPtr *clip, std::string *error)
         *error = failure.full();
         return false;
     }
+    if (!*clip) { // the reader refuses this itself; its callers dereference the clip
+        *error = "the script's result is not a clip";
+        return false;
+    }
     return true;
 }
 
@@ -610,6 +614,10 @@ Pad ScriptRender::State::spliceAudio(const ClipNode &n)
 bool ScriptRender::build(const ClipPtr &clip, std::string *error)
 {
     State &s = *d;
+    if (!clip) {
+        *error = "the script's result is not a clip";
+        return false;
+    }
     if (!s.graph) {
         *error = "out of memory";
         return false;

@@ -1,0 +1,2 @@
+last=true
+Reverse()

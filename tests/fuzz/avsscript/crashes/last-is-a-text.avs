@@ -1,0 +1,2 @@
+DirectShowSource("a.avi")
+last = "a.avi"

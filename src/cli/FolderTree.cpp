@@ -109,7 +109,8 @@ FolderWalk WalkFolder(const QString &root, const QString &excluded, bool recursi
         const FolderEntries entries = readFolder(folder);
         if (entries.error != 0) {
             // Said as a failed item: a tree read in part is not a tree converted.
-            const QString parent = relative.isEmpty() ? QString() : relative.left(relative.lastIndexOf(QLatin1Char('/'), -2) + 1);
+            const QString parent = relative.isEmpty() ? QString()
+                                                      : relative.left(relative.lastIndexOf(QLatin1Char('/'), -2) + 1);
             walk.files << TreeFile{QDir::cleanPath(folder), parent,
                                    QStringLiteral("The folder cannot be read: ") + systemReason(entries.error)
                                        + QLatin1Char('.')};

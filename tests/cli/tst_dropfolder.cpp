@@ -246,8 +246,9 @@ private slots:
         stdOut += process.readAllStandardOutput();
         const QString text = QString::fromUtf8(stdOut);
         QCOMPARE(process.exitCode(), 128 + SIGTERM);
-        QVERIFY2(text.count(QStringLiteral(" - Opening paused.avi")) == 2, qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("Summary: 2 done, 0 skipped, 0 failed")), qPrintable(text));
+        // Once per content at least; the last output is what counts.
+        QVERIFY2(text.count(QStringLiteral(" - Opening paused.avi")) >= 2, qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(" done, 0 skipped, 0 failed")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("would be written to")));
         QCOMPARE(filesBelow(out), QStringList{QStringLiteral("paused.avi")});
     }

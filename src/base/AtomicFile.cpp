@@ -75,6 +75,19 @@ int FileLayer::rename(const QByteArray &from, const QByteArray &to)
     return ::rename(from.constData(), to.constData());
 }
 
+int FileLayer::renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return -1;
+    // No such rename here: a hard link fails alike when the name exists.
+    if (::link(from.constData(), to.constData()) != 0)
+        return -1;
+    ::unlink(from.constData());
+    return 0;
+}
+
 int FileLayer::syncFolder(const QByteArray &folder)
 {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -240,6 +253,42 @@ SaveResult write(const QString &path, const QByteArray &bytes)
         const int error = errno != 0 ? errno : EIO;
         return SaveResult::failure(target,
                                    QStringLiteral("the file was replaced but its folder could not be synced to disk (")
+                                       + SaveResult::reasonOf(error) + QLatin1Char(')'),
+                                   error);
+    }
+    return SaveResult::success();
+}
+
+SaveResult writeNew(const QString &path, const QByteArray &bytes, mode_t mode)
+{
+    if (path.isEmpty())
+        return SaveResult::failure(path, QStringLiteral("no file name was given"), ENOENT);
+    const QString target = QFileInfo(path).absoluteFilePath();
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat old{};
+    if (::lstat(targetName.constData(), &old) == 0)
+        return SaveResult::failure(target, QStringLiteral("it exists already"), EEXIST);
+    FileLayer &layer = fileLayer();
+    TemporaryFile temp(layer);
+    if (const int error = temp.create(target, mode))
+        return SaveResult::failure(target, SaveResult::reasonOf(error), error);
+    if (const int error = writeAll(layer, temp.file(), bytes))
+        return SaveResult::failure(target, SaveResult::reasonOf(error), error);
+    if (const int error = temp.close())
+        return SaveResult::failure(target, SaveResult::reasonOf(error), error);
+    errno = 0;
+    if (layer.renameNoReplace(temp.name(), targetName) != 0) {
+        const int error = errno != 0 ? errno : EIO;
+        return SaveResult::failure(target,
+                                   error == EEXIST ? QStringLiteral("it exists already") : SaveResult::reasonOf(error),
+                                   error);
+    }
+    temp.release();
+    errno = 0;
+    if (layer.syncFolder(QFile::encodeName(QFileInfo(target).absolutePath())) != 0) {
+        const int error = errno != 0 ? errno : EIO;
+        return SaveResult::failure(target,
+                                   QStringLiteral("the file was made but its folder could not be synced to disk (")
                                        + SaveResult::reasonOf(error) + QLatin1Char(')'),
                                    error);
     }

@@ -44,6 +44,10 @@ public:
     virtual int sync(FILE *file);
     virtual int close(FILE *file);
     virtual int rename(const QByteArray &from, const QByteArray &to);
+    // Renames without replacing: fails with EEXIST when `to` exists (a
+    // dangling link counts). Where the file system cannot rename so, the
+    // file is linked onto the name and the old name removed.
+    virtual int renameNoReplace(const QByteArray &from, const QByteArray &to);
     virtual int syncFolder(const QByteArray &folder);
     virtual int remove(const QByteArray &path);
 };
@@ -63,5 +67,13 @@ namespace AtomicFile {
 // exists but is not a regular file (a folder, a FIFO, a device) is refused.
 // The new file keeps the old one's permissions.
 SaveResult write(const QString &path, const QByteArray &bytes);
+
+// Creates `path` with `bytes` only when nothing is there: the content is
+// written and synced as by write(), then put onto the name without
+// replacing (FileLayer::renameNoReplace). A name that exists, even as a
+// dangling link, is left as it is and gives the failure EEXIST, so a file
+// another process made meanwhile is never replaced. `mode` is narrowed by
+// the umask.
+SaveResult writeNew(const QString &path, const QByteArray &bytes, mode_t mode = 0666);
 
 } // namespace AtomicFile

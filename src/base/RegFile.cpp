@@ -1,5 +1,6 @@
 #include "base/RegFile.h"
 
+#include "base/DestinationFolder.h"
 #include "base/TextFiles.h"
 
 #include <QDir>
@@ -515,32 +516,46 @@ std::optional<RegDocument> read(const QString &path)
     return RegDocument::parse(file.bytes);
 }
 
-SaveResult update(const QString &path, const std::function<bool(RegDocument &)> &change)
+namespace {
+
+SaveResult lockedUpdate(const QString &path, bool createMissing,
+                        const std::function<bool(RegDocument &, bool existed)> &change)
 {
+    if (createMissing) {
+        if (const int error = MakeFolderPath(QFileInfo(path).absolutePath()))
+            return SaveResult::failure(path, SaveResult::reasonOf(error) + QStringLiteral(" (its folder cannot be made)"),
+                                       error);
+    }
     const StoredFileLock lock(path);
     if (!lock.locked())
         return lock.failure();
     const StoredRead file = readStoredFile(path);
-    if (file.missing())
+    if (file.missing() && !createMissing)
         return SaveResult::failure(path, QStringLiteral("the file does not exist"), ENOENT);
-    if (!file.read())
+    if (file.refused())
         return SaveResult::failure(path, file.reason);
-    ++g_parseCount;
-    RegDocument doc = RegDocument::parse(file.bytes);
-    if (!change(doc))
+    RegDocument doc;
+    if (file.read()) {
+        ++g_parseCount;
+        doc = RegDocument::parse(file.bytes);
+    }
+    if (!change(doc, file.read()))
         return SaveResult::success();
     if (doc.damaged() && !TextFiles::backupDamaged(path, file.bytes))
         return SaveResult::failure(path, QStringLiteral("the damaged file could not be backed up before it was rewritten"));
     return AtomicFile::write(path, doc.serialize());
 }
 
-SaveResult create(const QString &path, const RegDocument &doc)
+} // namespace
+
+SaveResult update(const QString &path, const std::function<bool(RegDocument &)> &change)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const StoredFileLock lock(path);
-    if (!lock.locked())
-        return lock.failure();
-    return AtomicFile::write(path, doc.serialize());
+    return lockedUpdate(path, false, [&](RegDocument &doc, bool) { return change(doc); });
+}
+
+SaveResult updateOrCreate(const QString &path, const std::function<bool(RegDocument &, bool existed)> &change)
+{
+    return lockedUpdate(path, true, change);
 }
 
 } // namespace SettingsFile

@@ -129,7 +129,10 @@ std::optional<RegDocument> read(const QString &path);
 // failed.
 SaveResult update(const QString &path, const std::function<bool(RegDocument &)> &change);
 
-// Writes a new document (used by the install step); same locking.
-SaveResult create(const QString &path, const RegDocument &doc);
+// As update(), but a missing file is read as an empty document that
+// change() fills; `existed` tells change() which it got. Whether the file
+// or a key is missing is thus decided under the lock, on the file as it is
+// then, never on an earlier look that another process may have outdated.
+SaveResult updateOrCreate(const QString &path, const std::function<bool(RegDocument &, bool existed)> &change);
 
 } // namespace SettingsFile

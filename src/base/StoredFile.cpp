@@ -134,22 +134,42 @@ StoredFileLock::StoredFileLock(const QString &file, int timeoutMs, int staleMs)
     }
 }
 
+namespace {
+
+// QLockFile says only that its file could not be made. The system's reason
+// (a full disk, no permission, a read-only file system, a missing folder)
+// is found by making a file beside it the same way: created new, a line
+// written, then removed. 0 when that works.
+int lockFileError(const QString &lockFile)
+{
+    const QByteArray probe = QFile::encodeName(lockFile + QStringLiteral(".%1.probe").arg(::getpid()));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0)
+        return errno;
+    static const char line[] = "00000000\nquorvane\nhost.example\n";
+    const ssize_t written = ::write(fd, line, sizeof line - 1);
+    int error = written < 0 ? errno : (written != ssize_t(sizeof line - 1) ? ENOSPC : 0);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    ::unlink(probe.constData());
+    return error;
+}
+
+} // namespace
+
 SaveResult StoredFileLock::failure() const
 {
     const QString lockFile = m_file + QStringLiteral(".lock");
-    switch (m_lock.error()) {
-    case QLockFile::LockFailedError:
+    if (m_lock.error() == QLockFile::LockFailedError)
         return SaveResult::failure(m_file,
                                    QStringLiteral("another program kept the file locked for too long (") + lockFile
                                        + QLatin1Char(')'),
                                    EBUSY);
-    case QLockFile::PermissionError:
-        return SaveResult::failure(m_file,
-                                   QStringLiteral("its lock file cannot be made (") + lockFile
-                                       + QStringLiteral("): permission denied"),
-                                   EACCES);
-    default:
-        return SaveResult::failure(m_file,
-                                   QStringLiteral("its lock file cannot be made (") + lockFile + QLatin1Char(')'), EIO);
-    }
+    int error = lockFileError(lockFile);
+    if (error == 0)
+        error = m_lock.error() == QLockFile::PermissionError ? EACCES : EIO;
+    return SaveResult::failure(m_file,
+                               SaveResult::reasonOf(error) + QStringLiteral(" (its lock file ") + lockFile
+                                   + QStringLiteral(" cannot be made)"),
+                               error);
 }

@@ -8,6 +8,7 @@
 #include "base/RegistryRoutines.h"
 #include "cli/CommandLineTools.h"
 #include "cli/ConverterInputs.h"
+#include "cli/FolderTree.h"
 #include "cli/InterruptibleLoop.h"
 #include "cli/JsonRunEvents.h"
 #include "cli/OneJobProgress.h"
@@ -183,8 +184,23 @@ std::optional<QString> CommandLineConverter::chooseScenario(const CliOptions &op
 bool CommandLineConverter::chooseDestination(const CliOptions &options, QString &folder, int &status)
 {
     folder = options.destination;
+    if (const QString encoding = NameEncodingProblem(folder); !encoding.isEmpty()) {
+        m_console.err(kProgram + QStringLiteral(": --dest: ") + folder + QStringLiteral(": ") + encoding
+                      + QLatin1Char('\n'));
+        status = CliExit::Usage;
+        return false;
+    }
     if (folder.isEmpty()) {
-        folder = PathHistory::read().value(0);
+        // A history that cannot be read must not move the destination
+        // silently to the application folder.
+        QString problem;
+        folder = PathHistory::read(&problem).value(0);
+        if (!problem.isEmpty()) {
+            m_console.err(kProgram + QStringLiteral(": ")
+                          + problem.replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" ("))
+                          + QStringLiteral("); give the destination with --dest DIR\n"));
+            return false;
+        }
         if (!folder.isEmpty() && !UsableHistoryFolder(folder)) {
             m_console.err(kProgram
                           + QStringLiteral(": the most recent destination in the path history is not an "

@@ -13,8 +13,11 @@
 #include "options/OptionsRecord.h"
 #include "run/ItemsRunSource.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,8 +44,10 @@ bool ConverterInputs::checkWalkedFolders(const QString &destination, int &status
     QStringList folders;
     if (!m_options.watch.isEmpty()) {
         if (!QFileInfo(m_options.watch).isDir()) {
+            const QString encoding = NameEncodingProblem(m_options.watch);
             m_console.err(kProgram + QStringLiteral(": --watch: ") + m_options.watch
-                          + QStringLiteral(" is not a folder\n"));
+                          + (encoding.isEmpty() ? QStringLiteral(" is not a folder\n")
+                                                : QStringLiteral(": ") + encoding + QLatin1Char('\n')));
             status = CliExit::Usage;
             return false;
         }
@@ -162,6 +167,8 @@ void ConverterInputs::warnAboutLeftOutItems(const QString &listPath)
         if (!inShard(record))
             continue;
         QString reason = NotAMediaFileReason(source);
+        if (reason.isEmpty() && !NameEncodingProblem(source).isEmpty())
+            reason = source + QStringLiteral(": ") + NameEncodingProblem(source);
         if (reason.isEmpty())
             reason = source.isEmpty() ? QStringLiteral("The item names no source file.")
                                       : source + QStringLiteral(" does not exist.");
@@ -173,13 +180,15 @@ void ConverterInputs::warnAboutLeftOutItems(const QString &listPath)
 
 // The files given, each folder among them replaced (with --recursive) by
 // the files of its tree in sorted order. A link to a folder met inside a
-// tree is said and not entered.
+// tree is said and not entered. With --shard every input is sorted by its
+// path, so a shard depends only on the set of files and K/N, never on the
+// order the files were given in.
 QList<TreeFile> ConverterInputs::walkInputs(const QStringList &files)
 {
     QList<TreeFile> inputs;
     for (const QString &file : files) {
         if (!m_options.recursive || !QFileInfo(file).isDir()) {
-            inputs << TreeFile{file, QString()};
+            inputs << TreeFile{QFileInfo(file).absoluteFilePath(), QString()};
             continue;
         }
         const FolderWalk walk = WalkFolder(file, m_destination);
@@ -187,6 +196,10 @@ QList<TreeFile> ConverterInputs::walkInputs(const QStringList &files)
             m_console.err(QStringLiteral("Not followed: ") + link + QStringLiteral(" is a link to a folder.\n"));
         inputs << walk.files;
     }
+    if (m_options.shardCount > 0)
+        std::stable_sort(inputs.begin(), inputs.end(), [](const TreeFile &a, const TreeFile &b) {
+            return QFile::encodeName(a.path) < QFile::encodeName(b.path);
+        });
     return inputs;
 }
 
@@ -200,10 +213,10 @@ QString ConverterInputs::whyNotAdded(const QString &path, MediaEngine &engine)
         m_console.err(QStringLiteral("Cannot add: ") + kind + QLatin1Char('\n'));
         return kind;
     }
-    QString reason;
-    if (!QFileInfo(path).isFile())
+    QString reason = NameEncodingProblem(path);
+    if (reason.isEmpty() && !QFileInfo(path).isFile())
         reason = QStringLiteral("No such file.");
-    else if (engine.OpenFile(path) != 0)
+    else if (reason.isEmpty() && engine.OpenFile(path) != 0)
         reason = engine.OpenError.isEmpty() ? QStringLiteral("Format is not supported.") : engine.OpenError;
     if (!reason.isEmpty())
         m_console.err(QStringLiteral("Cannot add: ") + path + QStringLiteral(": ") + reason + QLatin1Char('\n'));
@@ -221,7 +234,9 @@ void ConverterInputs::addFiles(const QList<TreeFile> &files, MediaEngine &engine
         const TreeFile &file = files[position - 1];
         const QFileInfo info(file.path);
         const QString path = info.absoluteFilePath();
-        const QString reason = whyNotAdded(path, engine);
+        if (!file.problem.isEmpty())
+            m_console.err(QStringLiteral("Cannot add: ") + path + QStringLiteral(": ") + file.problem + QLatin1Char('\n'));
+        const QString reason = file.problem.isEmpty() ? whyNotAdded(path, engine) : file.problem;
         if (!reason.isEmpty()) {
             noteUnopened(path, reason, position);
             continue;

@@ -6,9 +6,14 @@
 #include "lists/AddingFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +32,51 @@ int SettleMsFromText(const QString &text)
     return int(std::lround(seconds * 1000));
 }
 
+namespace {
+
+constexpr uint32_t kNoticeMask = IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
+                                 | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+// The access mode of a descriptor from its /proc/PID/fdinfo/FD text.
+bool openedForWriting(const QByteArray &fdinfo)
+{
+    for (const QByteArray &line : fdinfo.split('\n')) {
+        if (!line.startsWith("flags:"))
+            continue;
+        bool ok = false;
+        const uint flags = line.mid(6).trimmed().toUInt(&ok, 8);
+        return ok && (flags & O_ACCMODE) != O_RDONLY;
+    }
+    return false;
+}
+
+} // namespace
+
+bool HeldOpenForWriting(const QString &path)
+{
+    struct stat file{};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0 || !S_ISREG(file.st_mode))
+        return false;
+    const QString self = QString::number(::getpid());
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : processes) {
+        if (pid == self || pid.isEmpty() || !pid.front().isDigit())
+            continue;
+        const QString fds = QStringLiteral("/proc/") + pid + QStringLiteral("/fd/");
+        const QStringList descriptors = QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &fd : descriptors) {
+            struct stat target{};
+            if (::stat(QFile::encodeName(fds + fd).constData(), &target) != 0 || target.st_dev != file.st_dev
+                || target.st_ino != file.st_ino)
+                continue;
+            QFile info(QStringLiteral("/proc/") + pid + QStringLiteral("/fdinfo/") + fd);
+            if (info.open(QIODevice::ReadOnly) && openedForWriting(info.readAll()))
+                return true;
+        }
+    }
+    return false;
+}
+
 DropFolder::DropFolder(const QString &folder, const QString &excluded, bool recursive, int settleMs, QObject *parent)
     : QObject(parent)
     , m_folder(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()))
@@ -39,10 +89,18 @@ DropFolder::DropFolder(const QString &folder, const QString &excluded, bool recu
     m_soon.setSingleShot(true);
     m_soon.setInterval(kNoticeDelayMs);
     connect(&m_soon, &QTimer::timeout, this, &DropFolder::scan);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
-        if (!m_soon.isActive())
-            m_soon.start();
-    });
+    // Without inotify (or past its limit) the settle time alone decides.
+    m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_inotify >= 0) {
+        m_notices = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
+        connect(m_notices, &QSocketNotifier::activated, this, &DropFolder::readNotices);
+    }
+}
+
+DropFolder::~DropFolder()
+{
+    if (m_inotify >= 0)
+        ::close(m_inotify);
 }
 
 void DropFolder::start()
@@ -52,34 +110,87 @@ void DropFolder::start()
     scan();
 }
 
+// Follows the writers: a write marks the file as being written until a
+// descriptor that wrote to it is closed. Any notice brings the next scan
+// forward.
+void DropFolder::readNotices()
+{
+    if (m_inotify < 0)
+        return;
+    alignas(inotify_event) char buffer[16384];
+    bool any = false;
+    for (;;) {
+        const ssize_t n = ::read(m_inotify, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        any = true;
+        for (ssize_t at = 0; at < n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+            if (event->mask & IN_Q_OVERFLOW) {
+                m_writing.clear(); // notices were lost: the settle time and /proc decide
+                continue;
+            }
+            const QString folder = m_watches.value(event->wd);
+            if (event->mask & IN_IGNORED) {
+                m_watched.remove(folder);
+                m_watches.remove(event->wd);
+                continue;
+            }
+            if (folder.isEmpty() || event->len == 0)
+                continue;
+            const QString path = folder + QLatin1Char('/') + QFile::decodeName(event->name);
+            if (event->mask & IN_MODIFY)
+                m_writing.insert(path);
+            if (event->mask & (IN_CLOSE_WRITE | IN_DELETE | IN_MOVED_FROM))
+                m_writing.remove(path);
+        }
+    }
+    if (any && !m_soon.isActive())
+        m_soon.start();
+}
+
 void DropFolder::scan()
 {
+    readNotices();
     const FolderWalk walk = WalkFolder(m_folder, m_excluded, m_recursive);
     const qint64 now = m_clock.elapsed();
     QSet<QString> present;
     for (const TreeFile &file : walk.files) {
-        const QFileInfo info(file.path);
-        if (IsTemporaryFileName(info.fileName()))
+        if (!file.problem.isEmpty()) {
+            present.insert(file.path);
+            if (!m_refused.contains(file.path)) {
+                m_refused.insert(file.path);
+                emit entryRefused(file.path, file.problem);
+            }
+            continue;
+        }
+        if (IsTemporaryFileName(QFileInfo(file.path).fileName()))
             continue;
         present.insert(file.path);
         Seen &seen = m_seen[file.path];
-        const qint64 size = info.size();
-        const QDateTime modified = info.lastModified();
-        if (size != seen.size || modified != seen.modified) {
-            seen = Seen{size, modified, now, false};
+        // A link that leads nowhere has no identity of its own to watch.
+        FileIdentity identity = FileIdentity::of(file.path).value_or(FileIdentity{});
+        identity.changed = 0; // reading the file, or its rights, do not make it another file
+        if (!(identity == seen.identity)) {
+            seen = Seen{identity, now, false};
             continue; // new, or changed since the last scan: wait until it settles
         }
         // A file that is no regular file has no size to watch: it is handed
         // on once, after the settle time, to be reported as what it is.
-        const bool complete = size > 0 || !NotAMediaFileReason(file.path).isEmpty();
+        const bool complete = identity.size > 0 || !NotAMediaFileReason(file.path).isEmpty();
         if (seen.handed || !complete || now - seen.since < m_settleMs)
             continue;
+        if (m_writing.contains(file.path) || HeldOpenForWriting(file.path))
+            continue; // its writer has not closed it: a pause is not the end
         seen.handed = true;
         emit fileSettled(file.path, file.subfolder);
     }
     // A file that went away is new again when it comes back.
     for (auto it = m_seen.begin(); it != m_seen.end();)
         it = present.contains(it.key()) ? std::next(it) : m_seen.erase(it);
+    for (auto it = m_refused.begin(); it != m_refused.end();)
+        it = present.contains(*it) ? std::next(it) : m_refused.erase(it);
     watchFolders(m_folder, walk.files);
 }
 
@@ -87,18 +198,22 @@ void DropFolder::scan()
 // folder the system refuses to watch (watch limit) is still scanned.
 void DropFolder::watchFolders(const QString &top, const QList<TreeFile> &files)
 {
+    if (m_inotify < 0)
+        return;
     QSet<QString> folders{top};
-    for (const TreeFile &file : files)
-        if (!file.subfolder.isEmpty())
-            folders.insert(top + QLatin1Char('/') + file.subfolder.chopped(1));
-    const QStringList watchedList = m_watcher.directories();
-    const QSet<QString> watched(watchedList.cbegin(), watchedList.cend());
-    QStringList added;
-    for (const QString &folder : std::as_const(folders))
-        if (!watched.contains(folder))
-            added << folder;
-    if (!added.isEmpty())
-        m_watcher.addPaths(added);
+    if (m_recursive)
+        for (const TreeFile &file : files)
+            if (!file.subfolder.isEmpty())
+                folders.insert(top + QLatin1Char('/') + file.subfolder.chopped(1));
+    for (const QString &folder : std::as_const(folders)) {
+        if (m_watched.contains(folder))
+            continue;
+        const int wd = ::inotify_add_watch(m_inotify, QFile::encodeName(folder).constData(), kNoticeMask);
+        if (wd < 0)
+            continue;
+        m_watched.insert(folder);
+        m_watches.insert(wd, folder);
+    }
 }
 
 DropFolderItems::DropFolderItems(DropFolder &folder, MediaEngine &probe, const RunItem &prototype,
@@ -111,6 +226,8 @@ DropFolderItems::DropFolderItems(DropFolder &folder, MediaEngine &probe, const R
     , m_leftAlone(std::move(leftAlone))
 {
     connect(&folder, &DropFolder::fileSettled, this, &DropFolderItems::take);
+    connect(&folder, &DropFolder::entryRefused, this,
+            [this](const QString &path, const QString &reason) { m_leftAlone(path + QStringLiteral(": ") + reason); });
 }
 
 void DropFolderItems::take(const QString &path, const QString &subfolder)

@@ -1,11 +1,59 @@
 #include "cli/FolderTree.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
+
+FolderOpener g_opener = nullptr;
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString encodingSentence()
+{
+    return QStringLiteral("The name is not valid UTF-8 text (its bytes are in another encoding), so the file "
+                          "cannot be opened by it; rename it to UTF-8 to convert it.");
+}
+
+struct FolderEntries
+{
+    QList<QByteArray> names; // raw, without "." and ".."
+    int error = 0;           // why the folder could not be read
+};
+
+FolderEntries readFolder(const QString &folder)
+{
+    FolderEntries entries;
+    const QByteArray native = QFile::encodeName(folder);
+    errno = 0;
+    DIR *dir = g_opener ? g_opener(native.constData()) : ::opendir(native.constData());
+    if (!dir) {
+        entries.error = errno != 0 ? errno : EIO;
+        return entries;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            entries.error = errno;
+            break;
+        }
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            entries.names << name;
+    }
+    ::closedir(dir);
+    return entries;
+}
 
 QString Canonical(const QString &path)
 {
@@ -34,6 +82,21 @@ bool IsTemporaryFileName(const QString &fileName)
     return false;
 }
 
+void SetFolderOpener(FolderOpener opener)
+{
+    g_opener = opener;
+}
+
+QString NameEncodingProblem(const QString &path)
+{
+    if (!path.contains(QChar::ReplacementCharacter))
+        return QString();
+    struct stat info{};
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
+        return QString(); // a name that really holds U+FFFD
+    return encodingSentence();
+}
+
 FolderWalk WalkFolder(const QString &root, const QString &excluded, bool recursive)
 {
     FolderWalk walk;
@@ -42,18 +105,35 @@ FolderWalk WalkFolder(const QString &root, const QString &excluded, bool recursi
     QStringList pending{QString()};
     while (!pending.isEmpty()) {
         const QString relative = pending.takeLast();
-        const QDir dir(top + QLatin1Char('/') + relative);
-        // System: pipes, devices and dangling links are listed too, so the
-        // run can name them instead of passing over them in silence.
-        const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QFileInfo &entry : entries) {
-            if (entry.fileName().startsWith(QLatin1Char('.')))
+        const QString folder = top + QLatin1Char('/') + relative;
+        const FolderEntries entries = readFolder(folder);
+        if (entries.error != 0) {
+            // Said as a failed item: a tree read in part is not a tree converted.
+            const QString parent = relative.isEmpty() ? QString()
+                                                      : relative.left(relative.lastIndexOf(QLatin1Char('/'), -2) + 1);
+            walk.files << TreeFile{QDir::cleanPath(folder), parent,
+                                   QStringLiteral("The folder cannot be read: ") + systemReason(entries.error)
+                                       + QLatin1Char('.')};
+            if (entries.names.isEmpty())
                 continue;
+        }
+        for (const QByteArray &raw : entries.names) {
+            if (raw.startsWith('.'))
+                continue;
+            const QString name = QFile::decodeName(raw);
+            const QString path = folder + name;
+            if (QFile::encodeName(name) != raw) {
+                walk.files << TreeFile{path, relative, encodingSentence()};
+                continue;
+            }
+            // Pipes, devices and dangling links are listed too, so the run
+            // can name them instead of passing over them in silence.
+            const QFileInfo entry(path);
             if (entry.isDir()) {
                 if (entry.isSymLink())
                     walk.notFollowed << entry.absoluteFilePath();
                 else if (recursive && !IsInFolder(entry.absoluteFilePath(), excluded))
-                    pending << relative + entry.fileName() + QLatin1Char('/');
+                    pending << relative + name + QLatin1Char('/');
                 continue;
             }
             walk.files << TreeFile{entry.absoluteFilePath(), relative};

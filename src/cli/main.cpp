@@ -17,15 +17,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     // The install step, as the window program's "--install", for machines
     // (servers, container images) that have no window program.
-    if (QCoreApplication::arguments().mid(1) == QStringList{QStringLiteral("--install")}) {
-        SetProductProfile();
-        const QStringList created = Installer::Install();
-        for (const QString &line : created)
-            std::printf("created %s\n", qPrintable(line));
-        if (created.isEmpty())
-            std::printf("nothing to create: settings and application folder are in place\n");
-        return CliExit::Ok;
-    }
+    if (QCoreApplication::arguments().mid(1) == QStringList{QStringLiteral("--install")})
+        return Installer::RunInstallCommand();
     const CliParseResult parsed = ParseConverterArguments(QCoreApplication::arguments().mid(1));
     const std::unique_ptr<CliConsole> console = StandardConsole();
     if (!parsed.ok) {

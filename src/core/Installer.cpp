@@ -1,6 +1,8 @@
 #include "core/Installer.h"
 
 #include "base/AppPaths.h"
+#include "base/AtomicFile.h"
+#include "base/DestinationFolder.h"
 #include "base/ProductProfile.h"
 #include "base/RegFile.h"
 #include "scenarios/ScenarioStore.h"
@@ -9,6 +11,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace Installer {
 
@@ -21,24 +26,32 @@ QStringList productKeys()
             root + QStringLiteral("\\IDv Tags"), ScriptReaderKey()};
 }
 
-// Copies a shipped data file (AppPaths::dataPath) to the target unless the target exists.
-void copyResource(const QString &resource, const QString &target, QStringList &created)
+QString failureLine(const SaveResult &result)
 {
-    if (QFileInfo::exists(target))
-        return;
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    if (QFile::copy(resource, target)) {
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-        created << target;
-    }
+    return result.path + QStringLiteral(": ") + result.reason;
 }
 
-void copyResourceFolder(const QString &folder, const QString &target, QStringList &created)
+// Copies a bundled resource to the target unless something is there.
+void copyResource(const QString &resource, const QString &target, Result &result)
+{
+    QFile source(resource);
+    if (!source.open(QIODevice::ReadOnly)) {
+        result.failed << target + QStringLiteral(": the bundled file ") + resource + QStringLiteral(" cannot be read");
+        return;
+    }
+    const SaveResult saved = AtomicFile::writeNew(target, source.readAll(), 0644);
+    if (saved)
+        result.created << target;
+    else if (saved.error != EEXIST)
+        result.failed << failureLine(saved);
+}
+
+void copyResourceFolder(const QString &folder, const QString &target, Result &result)
 {
     QDirIterator it(folder, QDir::Files);
     while (it.hasNext()) {
         it.next();
-        copyResource(it.filePath(), target + QLatin1Char('/') + it.fileName(), created);
+        copyResource(it.filePath(), target + QLatin1Char('/') + it.fileName(), result);
     }
 }
 
@@ -76,50 +89,84 @@ QString ScriptReaderName()
     return g_sAppName + QStringLiteral(" built-in script reader");
 }
 
-QStringList InstallSettings()
+Result &Result::operator+=(const Result &other)
 {
-    QStringList created;
+    created += other.created;
+    failed += other.failed;
+    return *this;
+}
+
+Result InstallSettings()
+{
+    Result result;
     const QString file = AppPaths::settingsFile();
     const QStringList keys = productKeys();
-    if (!QFileInfo::exists(file)) {
-        RegDocument doc;
-        for (const QString &key : keys)
-            addDefaults(doc.addKey(key));
-        if (SettingsFile::create(file, doc))
-            created << file;
-        return created;
-    }
-    SettingsFile::update(file, [&](RegDocument &doc) {
+    QStringList added;
+    bool madeFile = false;
+    const SaveResult saved = SettingsFile::updateOrCreate(file, [&](RegDocument &doc, bool existed) {
+        added.clear();
+        madeFile = !existed;
         for (const QString &key : keys) {
             if (!doc.findKey(key)) {
                 addDefaults(doc.addKey(key));
-                created << file + QStringLiteral(" [") + key + QLatin1Char(']');
+                added << file + QStringLiteral(" [") + key + QLatin1Char(']');
             }
         }
-        return !created.isEmpty();
+        return madeFile || !added.isEmpty();
     });
-    return created;
+    if (!saved)
+        result.failed << failureLine(saved);
+    else if (madeFile)
+        result.created << file;
+    else
+        result.created << added;
+    return result;
 }
 
-QStringList InstallApplicationFolder()
+Result InstallApplicationFolder()
 {
-    QStringList created;
+    Result result;
     const QString home = AppPaths::applicationFolder();
     for (const char *sub : {"", "Main", "Scens", "View", "help", "sound"}) {
         const QString path = sub[0] ? home + QLatin1Char('/') + QLatin1String(sub) : home;
-        if (!QFileInfo(path).isDir() && QDir().mkpath(path))
-            created << path + QLatin1Char('/');
+        if (QFileInfo(path).isDir())
+            continue;
+        if (const int error = MakeFolderPath(path))
+            result.failed << path + QStringLiteral("/: ") + SaveResult::reasonOf(error);
+        else
+            result.created << path + QLatin1Char('/');
     }
     copyResource(AppPaths::dataPath(QStringLiteral("sound/notify.wav")), home + QStringLiteral("/sound/notify.wav"),
-                 created);
-    copyResourceFolder(AppPaths::dataPath(QStringLiteral("help")), home + QStringLiteral("/help"), created);
-    InstallStockScenarios(home + QStringLiteral("/Scens"), &created);
-    return created;
+                 result);
+    copyResourceFolder(AppPaths::dataPath(QStringLiteral("help")), home + QStringLiteral("/help"), result);
+    InstallStockScenarios(home + QStringLiteral("/Scens"), &result.created, &result.failed);
+    return result;
 }
 
-QStringList Install()
+Result Install()
 {
-    return InstallSettings() + InstallApplicationFolder();
+    Result result = InstallSettings();
+    result += InstallApplicationFolder();
+    return result;
+}
+
+int RunInstallCommand()
+{
+    SetProductProfile();
+    const Result result = Install();
+    for (const QString &line : result.created)
+        std::printf("created %s\n", QFile::encodeName(line).constData());
+    std::fflush(stdout);
+    for (const QString &line : result.failed)
+        std::fprintf(stderr, "could not make %s\n", QFile::encodeName(line).constData());
+    if (!result.ok()) {
+        std::fprintf(stderr, "the install is not complete: %d of its files or folders could not be made\n",
+                     int(result.failed.size()));
+        return 1;
+    }
+    if (result.created.isEmpty())
+        std::printf("nothing to create: settings and application folder are in place\n");
+    return 0;
 }
 
 } // namespace Installer

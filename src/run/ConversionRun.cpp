@@ -154,7 +154,7 @@ bool ConversionRun::PrepareOutput(const RunItem &item, QString &outputPath)
     }
     if (RepeatsEarlierOutput(outputPath))
         return false;
-    switch (overwriteAnswer(outputPath)) {
+    switch (ReplacesOwnEarlierOutput(item, outputPath) ? OverwriteAnswer::Overwrite : overwriteAnswer(outputPath)) {
     case OverwriteAnswer::Overwrite:
         return MakeOutputFolder(item);
     case OverwriteAnswer::Skip:
@@ -196,14 +196,34 @@ bool ConversionRun::CheckSource(const RunItem &item)
     return false;
 }
 
+// In a run that waits for items, a drop folder hands a file on again when
+// it changed after its conversion: its new output then replaces the one
+// this run made from the older content (found as an earlier row of the same
+// source that was converted into the same output).
+bool ConversionRun::ReplacesOwnEarlierOutput(const RunItem &item, const QString &outputPath) const
+{
+    if (!m_settings.waitForItems)
+        return false;
+    for (int row = 1; row < lCurrentItem && row <= m_results.size(); ++row) {
+        const ItemResult &earlier = m_results[row - 1];
+        if (earlier.outcome == Outcome::Done && earlier.outputPath == outputPath
+            && m_items.runItem(row).sourcePath == item.sourcePath)
+            return true;
+    }
+    return false;
+}
+
 bool ConversionRun::RepeatsEarlierOutput(const QString &outputPath)
 {
     if (!m_settings.refuseRepeatedOutput)
         return false;
+    const RunItem item = m_items.runItem(int(lCurrentItem));
     for (int row = 1; row < lCurrentItem && row <= m_results.size(); ++row) {
         const ItemResult &earlier = m_results[row - 1];
         if (earlier.outputPath != outputPath || (earlier.outcome != Outcome::Done && earlier.outcome != Outcome::Skipped))
             continue;
+        if (m_settings.waitForItems && m_items.runItem(row).sourcePath == item.sourcePath)
+            continue; // the same file again, changed since
         FailUnstartedItem(QStringLiteral(" - ") + m_items.runItem(int(lCurrentItem)).sourcePath
                           + QStringLiteral(" would be written to ") + outputPath
                           + QStringLiteral(", the output of item %1 (").arg(row) + m_items.runItem(row).sourcePath

@@ -75,6 +75,7 @@ private:
     void StartItem();
     bool CheckSource(const RunItem &item);
     bool RepeatsEarlierOutput(const QString &outputPath);
+    bool ReplacesOwnEarlierOutput(const RunItem &item, const QString &outputPath) const;
     bool PrepareOutput(const RunItem &item, QString &outputPath);
     bool MakeOutputFolder(const RunItem &item);
     bool OpenSource(const RunItem &item);

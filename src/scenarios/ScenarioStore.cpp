@@ -1,6 +1,8 @@
 #include "scenarios/ScenarioStore.h"
 
 #include "base/AppPaths.h"
+#include "base/AtomicFile.h"
+#include "base/DestinationFolder.h"
 #include "base/TextFiles.h"
 
 #include <QDir>
@@ -105,22 +107,28 @@ QStringList StockScenarioNames()
     return out;
 }
 
-bool InstallStockScenarios(const QString &scensFolder, QStringList *created)
+bool InstallStockScenarios(const QString &scensFolder, QStringList *created, QStringList *failed)
 {
-    if (!QDir().mkpath(scensFolder))
+    if (const int error = MakeFolderPath(scensFolder)) {
+        if (failed)
+            *failed << scensFolder + QStringLiteral("/: ") + SaveResult::reasonOf(error);
         return false;
+    }
     bool ok = true;
     for (const QString &name : StockScenarioNames()) {
         const QString target = scensFolder + QLatin1Char('/') + name + kExtension;
-        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
-            continue;
         QFile source(stockFolder() + QLatin1Char('/') + name + kExtension);
-        if (!source.open(QIODevice::ReadOnly) || !TextFiles::writeAtomic(target, source.readAll())) {
+        const SaveResult saved = source.open(QIODevice::ReadOnly)
+                                     ? AtomicFile::writeNew(target, source.readAll())
+                                     : SaveResult::failure(target, QStringLiteral("the stock scenario cannot be read"));
+        if (saved) {
+            if (created)
+                *created << target;
+        } else if (saved.error != EEXIST) {
             ok = false;
-            continue;
+            if (failed)
+                *failed << target + QStringLiteral(": ") + saved.reason;
         }
-        if (created)
-            *created << target;
     }
     return ok;
 }

@@ -47,10 +47,11 @@ bool ensureFolder();
 
 // Copies each stock scenario shipped with the program into scensFolder
 // when no file of that name is there yet (an existing file is never
-// replaced). The folder is created when missing. The paths of the files
-// written are appended to created. False when the folder cannot be made or
-// a file cannot be written.
-bool InstallStockScenarios(const QString &scensFolder, QStringList *created);
+// replaced, not even one made by another process while this one writes).
+// The folder is created when missing. The paths of the files written are
+// appended to created, and "PATH: reason" of each folder or file that
+// could not be made to failed. False when anything could not be made.
+bool InstallStockScenarios(const QString &scensFolder, QStringList *created, QStringList *failed = nullptr);
 
 // The names of the stock scenarios shipped with the program.
 QStringList StockScenarioNames();

@@ -330,6 +330,31 @@ private slots:
         QVERIFY(!history);
         QCOMPARE(history.error, EBUSY);
     }
+
+    // A lock file that cannot be made gives the system's reason, not only
+    // that the lock file could not be made. (A full disk is proved by the
+    // install test on a full tmpfs; a folder that is a file, or gone, here.)
+    void lockFileFailureSaysTheSystemsReason_data()
+    {
+        QTest::addColumn<QString>("folder"); // below the temporary folder
+        QTest::addColumn<int>("error");
+        QTest::newRow("folder is a file") << "plain/sub" << int(ENOTDIR);
+        QTest::newRow("folder is gone") << "gone/sub" << int(ENOENT);
+    }
+
+    void lockFileFailureSaysTheSystemsReason()
+    {
+        QFETCH(QString, folder);
+        QFETCH(int, error);
+        QTemporaryDir dir;
+        writeBytes(dir.filePath(QStringLiteral("plain")), "x");
+        const StoredFileLock lock(dir.filePath(folder) + QStringLiteral("/file"), 100);
+        QVERIFY(!lock.locked());
+        const SaveResult failure = lock.failure();
+        QCOMPARE(failure.error, error);
+        QVERIFY2(failure.reason.startsWith(SaveResult::reasonOf(error) + QStringLiteral(" (its lock file ")),
+                 qPrintable(failure.reason));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStoredFiles)

@@ -1,3 +1,4 @@
+#include "base/AppPaths.h"
 #include "base/PathHistory.h"
 #include "cli/CommandLineConverter.h"
 #include "lists/ItemsModel.h"
@@ -797,6 +798,34 @@ private slots:
                  qPrintable(console.errText));
         QCOMPARE(converter.summary().done, QStringList{out + QStringLiteral("/clip2.avi")});
         QCOMPARE(converter.summary().failed, QStringList{missing});
+    }
+
+    // A path history that cannot be read is said, with the reason, and the
+    // run converts nothing: the destination never moves silently to the
+    // application folder.
+    void unreadableHistoryIsReported()
+    {
+        ScriptedEngine::Installer scripted;
+        const QString history = PathHistory::filePath();
+        QFile file(history);
+        const QByteArray saved = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        file.close();
+        QFile::remove(history);
+        QVERIFY(QDir().mkpath(history)); // a folder in its place
+        CliOptions options;
+        options.scenario = kAvi;
+        options.files = QStringList{m_clipMp4};
+        BufferConsole console;
+        CommandLineConverter converter(console);
+        const int status = converter.run(options);
+        QVERIFY(QDir(history).removeRecursively());
+        writeFile(history, saved);
+        QCOMPARE(status, int(CliExit::Failed));
+        QVERIFY2(console.errText.contains(QStringLiteral("Could not read the path history: it is not a regular file. (")
+                                          + history + QStringLiteral("); give the destination with --dest DIR")),
+                 qPrintable(console.errText));
+        QVERIFY(ScriptedEngine::lastCreated()->jobs.isEmpty());
+        QVERIFY(!QFileInfo::exists(AppPaths::inApplicationFolder(QStringLiteral("clip2.avi"))));
     }
 
     // The path history's latest folder is the default destination only when

@@ -20,7 +20,7 @@ class TestDropFolder : public QObject
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
-    QString m_clip, m_long;
+    QString m_clip, m_long, m_other;
 
     static QString program()
     {
@@ -87,6 +87,8 @@ private slots:
         spec.noise = true;
         m_long = m_env->path(QStringLiteral("long.avi"));
         QVERIFY(MediaFixtures::makeClip(m_long, spec));
+        m_other = m_env->path(QStringLiteral("other.avi"));
+        QVERIFY(MediaFixtures::makeClip(m_other, 3, 160, 120, true, true, QStringLiteral("avi")));
     }
 
     void cleanupTestCase() { m_env.reset(); }
@@ -185,6 +187,70 @@ private slots:
                      QStringLiteral("Summary: %1 done, 1 skipped, 0 failed, 1 not converted").arg(expected.size() - 1)),
                  qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Not converted:\n  ") + in + QStringLiteral("/long.avi")));
+    }
+
+    // A copy that stalls for longer than the settle time is not taken while
+    // its writer holds it open; the output covers the whole file. The same
+    // file rewritten after its conversion is converted again over its own
+    // earlier output (not skipped, not refused as a repeated output).
+    void pausedCopyAndRewrittenFileAreConvertedWhole()
+    {
+        const QString in = freshFolder(QStringLiteral("paused"));
+        const QString out = freshFolder(QStringLiteral("paused-out"));
+        QProcess process;
+        process.start(program(), {QStringLiteral("--watch"), in, QStringLiteral("--settle"), QStringLiteral("1"),
+                                  QStringLiteral("--scenario"), QStringLiteral("Video AVI - Audio Video Interleave (DIVX)"),
+                                  QStringLiteral("--dest"), out});
+        QVERIFY(process.waitForStarted());
+        QByteArray stdOut;
+        QVERIFY2(waitFor(process, stdOut, "Watching "), stdOut.constData());
+
+        const QByteArray whole = readFile(m_clip);
+        const QString source = in + QStringLiteral("/paused.avi"), output = out + QStringLiteral("/paused.avi");
+        QFile copy(source);
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        QCOMPARE(copy.write(whole.left(whole.size() / 2)), whole.size() / 2);
+        QVERIFY(copy.flush());
+        QTest::qWait(3500); // three settle times and more, the file still open for writing
+        stdOut += process.readAllStandardOutput();
+        QVERIFY2(!stdOut.contains("Opening paused.avi"), stdOut.constData());
+        QVERIFY(!QFileInfo::exists(output));
+        copy.write(whole.mid(whole.size() / 2));
+        copy.close();
+
+        // Waits until the output holds every frame of `clip`.
+        const auto convertedWhole = [&](const QString &clip) {
+            const int frames = MediaFixtures::decodeFacts(clip).decodedVideoFrames;
+            QElapsedTimer timer;
+            timer.start();
+            while (timer.elapsed() < 90000 && process.state() == QProcess::Running) {
+                process.waitForReadyRead(200);
+                stdOut += process.readAllStandardOutput();
+                if (QFileInfo::exists(output) && MediaFixtures::decodeFacts(output).decodedVideoFrames == frames)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY2(convertedWhole(m_clip), stdOut.constData());
+        // Let a second look at the same content pass: it must not convert again.
+        QTest::qWait(2500);
+
+        // Rewritten in place with other content after its conversion.
+        QVERIFY(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        copy.write(readFile(m_other));
+        copy.close();
+        QVERIFY2(convertedWhole(m_other), stdOut.constData());
+
+        ::kill(pid_t(process.processId()), SIGTERM);
+        QVERIFY(process.waitForFinished(60000));
+        stdOut += process.readAllStandardOutput();
+        const QString text = QString::fromUtf8(stdOut);
+        QCOMPARE(process.exitCode(), 128 + SIGTERM);
+        // Once per content at least; the last output is what counts.
+        QVERIFY2(text.count(QStringLiteral(" - Opening paused.avi")) >= 2, qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(" done, 0 skipped, 0 failed")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("would be written to")));
+        QCOMPARE(filesBelow(out), QStringList{QStringLiteral("paused.avi")});
     }
 
     // The watched folder must exist and must not be the destination.

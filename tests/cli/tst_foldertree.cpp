@@ -1,17 +1,66 @@
 #include "cli/CommandLineConverter.h"
+#include "cli/ConverterInputs.h"
 #include "cli/DropFolder.h"
 #include "cli/FolderTree.h"
+#include "engine/MediaEngine.h"
+#include "options/OptionsRecord.h"
 #include "scenarios/ScenarioStore.h"
+#include "support/BufferConsole.h"
 #include "support/MediaFixtures.h"
+#include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
+#include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The walk's folder opener for a test run as root (who reads every
+// folder): a folder named "locked" is refused as permissions would.
+DIR *refuseLockedFolders(const char *path)
+{
+    if (QByteArray(path).endsWith("/locked/")) {
+        errno = EACCES;
+        return nullptr;
+    }
+    return ::opendir(path);
+}
+
+struct RestoreFolderOpener
+{
+    ~RestoreFolderOpener() { SetFolderOpener(nullptr); }
+};
+
+// Runs the converter in this process with the scripted engine: every job
+// started succeeds a moment later.
+int runScripted(BufferConsole &console, const CliOptions &options)
+{
+    CommandLineConverter converter(console);
+    QTimer finisher;
+    QObject::connect(&finisher, &QTimer::timeout, [] {
+        ScriptedEngine *e = ScriptedEngine::lastCreated();
+        if (e && e->IsConverting())
+            e->finish(true);
+    });
+    finisher.start(20);
+    return converter.run(options);
+}
+
+} // namespace
 
 // Folder inputs of quorvane-convert: the tree walk, the options of
 // --recursive and --watch, and a real run over a tree.
@@ -236,6 +285,190 @@ private slots:
             QVERIFY2(out.contains(QStringLiteral("%1 done, 0 skipped, 1 failed").arg(outputs.size())), qPrintable(out));
         } else {
             QVERIFY2(err.contains(QStringLiteral("is a folder, not a media file.")), qPrintable(err));
+        }
+    }
+
+    // A folder of the tree that cannot be read is a failed item with the
+    // system's reason, and the run exits 1: a tree converted in part is
+    // not reported as converted. As root every folder can be read, so
+    // there the walk's folder opener refuses it.
+    void unreadableFolderFailsItsItem_data()
+    {
+        QTest::addColumn<bool>("byPermissions");
+        QTest::newRow("folder without read permission") << true;
+        QTest::newRow("folder the walk cannot open") << false;
+    }
+
+    void unreadableFolderFailsItsItem()
+    {
+        QFETCH(bool, byPermissions);
+        if (byPermissions && ::geteuid() == 0)
+            QSKIP("root reads a folder without read permission; the other row refuses it through the walk");
+        ScriptedEngine::Installer scripted;
+        RestoreFolderOpener restore;
+        const QString root = freshFolder(QStringLiteral("locked-tree"));
+        writeFile(root + QStringLiteral("/a.avi"), "x");
+        writeFile(root + QStringLiteral("/locked/b.avi"), "x");
+        const QString locked = root + QStringLiteral("/locked");
+        if (byPermissions)
+            QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+        else
+            SetFolderOpener(refuseLockedFolders);
+        BufferConsole console;
+        CliOptions options;
+        options.scenario = QStringLiteral("Audio WAV - CD Quality");
+        options.destination = freshFolder(QStringLiteral("locked-dest"));
+        options.files = QStringList{root};
+        options.recursive = true;
+        options.existing = CliOptions::Existing::Skip;
+        const int status = runScripted(console, options);
+        ::chmod(QFile::encodeName(locked).constData(), 0755);
+        QCOMPARE(status, int(CliExit::Failed));
+        const QString why = QStringLiteral("The folder cannot be read: ") + QString::fromLocal8Bit(std::strerror(EACCES));
+        QVERIFY2(console.errText.contains(QStringLiteral("Cannot add: ") + locked + QStringLiteral(": ") + why),
+                 qPrintable(console.errText));
+        QVERIFY2(console.outText.contains(QStringLiteral("1 done, 0 skipped, 1 failed")), qPrintable(console.outText));
+        QVERIFY2(console.outText.contains(QStringLiteral("Failed:\n  ") + locked), qPrintable(console.outText));
+    }
+
+    // The walk itself, run as a user without the right to read a folder:
+    // as root, a forked child drops to "nobody" for the walk.
+    void walkAsAnUnprivilegedUser()
+    {
+        if (::geteuid() != 0)
+            QSKIP("not root: the permissions row of unreadableFolderFailsItsItem reads as an unprivileged user");
+        const QString root = freshFolder(QStringLiteral("nobody-tree"));
+        writeFile(root + QStringLiteral("/a.avi"), "x");
+        writeFile(root + QStringLiteral("/locked/b.avi"), "x");
+        const QString locked = root + QStringLiteral("/locked");
+        QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0700), 0);
+        // The way down to the tree must be open to the other user.
+        QStringList opened;
+        for (QString folder = root; folder.size() > 1; folder = QFileInfo(folder).absolutePath()) {
+            struct stat info{};
+            if (::stat(QFile::encodeName(folder).constData(), &info) == 0 && (info.st_mode & S_IXOTH) == 0) {
+                ::chmod(QFile::encodeName(folder).constData(), (info.st_mode & 07777) | S_IXOTH | S_IROTH);
+                opened << folder;
+            }
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(3);
+            const FolderWalk walk = WalkFolder(root, QString());
+            bool refused = false, plain = false;
+            for (const TreeFile &file : walk.files) {
+                refused |= file.path == locked && file.problem.contains(QString::fromLocal8Bit(std::strerror(EACCES)));
+                plain |= file.path == root + QStringLiteral("/a.avi") && file.problem.isEmpty();
+            }
+            ::_exit(refused && plain && walk.files.size() == 2 ? 0 : 1);
+        }
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        for (const QString &folder : opened) {
+            struct stat info{};
+            ::stat(QFile::encodeName(folder).constData(), &info);
+            ::chmod(QFile::encodeName(folder).constData(), (info.st_mode & 07777) & ~(S_IXOTH | S_IROTH));
+        }
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+            QSKIP("the user nobody (65534) cannot be taken here");
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0,
+                 "the walk as nobody did not name the unreadable folder with its reason");
+    }
+
+    // A name whose bytes are not UTF-8 cannot be opened by the text the
+    // program holds for it: it fails saying so (never "No such file."),
+    // met in a walked tree or given by name, and such a destination is
+    // refused before anything is made.
+    void namesNotInUtf8FailWithTheirReason()
+    {
+        ScriptedEngine::Installer scripted;
+        const QString root = freshFolder(QStringLiteral("latin1"));
+        writeFile(root + QStringLiteral("/plain.avi"), "x");
+        const QByteArray raw = QFile::encodeName(root) + "/caf\xe9.avi";
+        const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "x", 1), ssize_t(1));
+        ::close(fd);
+        // Qt cannot remove a name it cannot spell: the test does.
+        const std::unique_ptr<const char, void (*)(const char *)> remove(raw.constData(),
+                                                                         [](const char *name) { ::unlink(name); });
+        const QString given = QFile::decodeName(raw);
+        QVERIFY(given.contains(QChar::ReplacementCharacter));
+
+        BufferConsole console;
+        CliOptions options;
+        options.scenario = QStringLiteral("Audio WAV - CD Quality");
+        options.destination = freshFolder(QStringLiteral("latin1-dest"));
+        options.files = QStringList{root, given};
+        options.recursive = true;
+        options.existing = CliOptions::Existing::Skip;
+        QCOMPARE(runScripted(console, options), int(CliExit::Failed));
+        QVERIFY2(console.outText.contains(QStringLiteral("1 done, 0 skipped, 2 failed")), qPrintable(console.outText));
+        QCOMPARE(console.errText.count(given + QStringLiteral(": The name is not valid UTF-8 text")), 2);
+        QVERIFY2(!(console.outText + console.errText).contains(QStringLiteral("No such file")),
+                 qPrintable(console.errText));
+
+        BufferConsole refused;
+        options.files = QStringList{root + QStringLiteral("/plain.avi")};
+        options.recursive = false;
+        options.destination = QFile::decodeName(QFile::encodeName(root) + "/d\xe9st");
+        QCOMPARE(runScripted(refused, options), int(CliExit::Usage));
+        QVERIFY2(refused.errText.contains(QStringLiteral("--dest: ") + options.destination
+                                          + QStringLiteral(": The name is not valid UTF-8 text")),
+                 qPrintable(refused.errText));
+        QVERIFY(!QFileInfo::exists(options.destination));
+    }
+
+    // With --shard the files given and the walked files are sorted by path
+    // before the shard is chosen: the same files given in other orders
+    // give each shard the same items, and the shards together take every
+    // file once.
+    void shardsDependOnlyOnTheSetOfFiles()
+    {
+        ScriptedEngine::Installer scripted;
+        const QString root = freshFolder(QStringLiteral("shards"));
+        QStringList given;
+        for (const char *name : {"k.avi", "b.avi", "x y.avi", "a.mp4", "notes.txt", "Z.avi"}) {
+            writeFile(root + QLatin1Char('/') + QLatin1String(name), "x");
+            given << root + QLatin1Char('/') + QLatin1String(name);
+        }
+        for (const char *name : {"tree/m.avi", "tree/c/d.avi", "tree/e.avi"})
+            writeFile(root + QLatin1Char('/') + QLatin1String(name), "x");
+        given << root + QStringLiteral("/tree");
+        QStringList reversed = given;
+        std::reverse(reversed.begin(), reversed.end());
+        QStringList rotated = given.mid(3) + given.mid(0, 3);
+        constexpr int kShards = 3;
+        const OptionsRecord stored;
+        QList<QStringList> first; // the first order's shards
+        for (const QStringList &order : {given, reversed, rotated}) {
+            QStringList all;
+            for (int shard = 1; shard <= kShards; ++shard) {
+                BufferConsole console;
+                CliOptions options;
+                options.files = order;
+                options.recursive = true;
+                options.shardIndex = shard;
+                options.shardCount = kShards;
+                ConverterInputs inputs(console, options, stored);
+                MediaEngine *engine = CreateMediaEngine(&inputs);
+                int status = 0;
+                QVERIFY(inputs.load(*engine, freshFolder(QStringLiteral("shards-dest")), status));
+                QStringList taken;
+                for (int row = 1; row <= inputs.items().itemCount(); ++row)
+                    taken << inputs.items().runItem(row).sourcePath;
+                taken << inputs.unopened();
+                taken.sort();
+                if (first.size() < kShards)
+                    first << taken;
+                else
+                    QCOMPARE(taken, first[shard - 1]);
+                all << taken;
+            }
+            all.sort();
+            QCOMPARE(all.size(), 9);
+            QCOMPARE(QSet<QString>(all.cbegin(), all.cend()).size(), 9);
         }
     }
 

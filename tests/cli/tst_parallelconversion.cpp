@@ -518,10 +518,12 @@ private slots:
         QTest::addColumn<int>("jobs");
         QTest::addColumn<QStringList>("started");
         QTest::addColumn<QStringList>("failed"); // file names
-        QTest::newRow("files 1/2") << false << "1/2" << 1 << QStringList{"s1.wav", "s5.wav"} << QStringList{"gone.wav"};
+        // Files given are sorted by path before the shard picks: gone.wav
+        // comes first, then s1 ... s6.
+        QTest::newRow("files 1/2") << false << "1/2" << 1 << QStringList{"s2.wav", "s5.wav"} << QStringList{"gone.wav"};
         QTest::newRow("files 2/2, two jobs")
-            << false << "2/2" << 2 << QStringList{"s2.wav", "s4.wav", "s6.wav"} << QStringList{};
-        QTest::newRow("files 3/3") << false << "3/3" << 1 << QStringList{"s6.wav"} << QStringList{"gone.wav"};
+            << false << "2/2" << 2 << QStringList{"s1.wav", "s4.wav", "s6.wav"} << QStringList{};
+        QTest::newRow("files 3/3") << false << "3/3" << 1 << QStringList{"s2.wav", "s6.wav"} << QStringList{};
         QTest::newRow("list 1/3") << true << "1/3" << 1 << QStringList{"s1.wav", "s4.wav"} << QStringList{};
         QTest::newRow("list 2/3, two jobs") << true << "2/3" << 2 << QStringList{"s2.wav", "s5.wav"} << QStringList{};
         QTest::newRow("list 3/3, two jobs") << true << "3/3" << 2 << QStringList{"s6.wav"} << QStringList{"gone.wav"};

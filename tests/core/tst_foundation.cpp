@@ -113,8 +113,9 @@ private slots:
     void installCreatesOnlyWhatIsMissing()
     {
         TestEnvironment env(false);
-        const QStringList first = Installer::Install();
-        QVERIFY(first.contains(env.settingsFile()));
+        const Installer::Result first = Installer::Install();
+        QVERIFY2(first.ok(), qPrintable(first.failed.join(QLatin1Char('\n'))));
+        QVERIFY(first.created.contains(env.settingsFile()));
         for (const char *sub : {"General", "Events", "IDv Tags"}) {
             RegistryRoutines reg(ProductKeyPath(), QLatin1String(sub));
             QVERIFY2(reg.KeyExists(), sub);
@@ -137,7 +138,8 @@ private slots:
         QVERIFY(general.SetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("Mine"), 1));
         QVERIFY(TextFiles::writeTextAtomic(AppPaths::inApplicationFolder(QStringLiteral("help/index.html")),
                                            QStringLiteral("my page")));
-        QVERIFY(Installer::Install().isEmpty());
+        const Installer::Result again = Installer::Install();
+        QVERIFY(again.ok() && again.created.isEmpty());
         QCOMPARE(general.GetText(QStringLiteral("MainScen")), QStringLiteral("Mine"));
         QCOMPARE(fileBytes(AppPaths::inApplicationFolder(QStringLiteral("help/index.html"))), QByteArray("my page"));
     }
@@ -149,7 +151,7 @@ private slots:
                                            QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
                                                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Delvantic\\Quorvane\\Events]\r\n"
                                                           "\"chkPlaySound\"=\"1\"\r\n")));
-        const QStringList created = Installer::InstallSettings();
+        const QStringList created = Installer::InstallSettings().created;
         QCOMPARE(created.size(), 4); // the root, "General", "IDv Tags" and the script reader's key
         RegistryRoutines events(ProductKeyPath(), QStringLiteral("Events"));
         QCOMPARE(events.GetText(QStringLiteral("chkPlaySound")), QStringLiteral("1"));

@@ -86,6 +86,11 @@ int FailingFileLayer::rename(const QByteArray &from, const QByteArray &to)
     return fails(Step::Rename) ? -1 : FileLayer::rename(from, to);
 }
 
+int FailingFileLayer::renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    return fails(Step::Rename) ? -1 : FileLayer::renameNoReplace(from, to);
+}
+
 int FailingFileLayer::syncFolder(const QByteArray &folder)
 {
     return fails(Step::SyncFolder) ? -1 : FileLayer::syncFolder(folder);

@@ -24,6 +24,7 @@ public:
     int sync(FILE *file) override;
     int close(FILE *file) override;
     int rename(const QByteArray &from, const QByteArray &to) override;
+    int renameNoReplace(const QByteArray &from, const QByteArray &to) override;
     int syncFolder(const QByteArray &folder) override;
 
     int failures = 0; // how often the step failed

@@ -103,13 +103,7 @@ int start(const QString &argumentText)
 
 int install()
 {
-    SetProductProfile();
-    const QStringList created = Installer::Install();
-    for (const QString &line : created)
-        std::printf("created %s\n", qPrintable(line));
-    if (created.isEmpty())
-        std::printf("nothing to create: settings and application folder are in place\n");
-    return 0;
+    return Installer::RunInstallCommand();
 }
 
 int run(QApplication &app)

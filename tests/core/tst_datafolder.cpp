@@ -58,7 +58,9 @@ private slots:
         QCOMPARE(AppPaths::dataPath(QStringLiteral("help")), QStringLiteral(":/help"));
         QCOMPARE(StockScenarioNames(), QStringList{QStringLiteral("Only In The Data Folder")});
 
-        const QStringList created = Installer::Install();
+        const Installer::Result installed = Installer::Install();
+        QVERIFY2(installed.ok(), qPrintable(installed.failed.join(QLatin1Char('\n'))));
+        const QStringList &created = installed.created;
         QVERIFY2(created.contains(env.home() + QStringLiteral("/Scens/Only In The Data Folder.xml")),
                  qPrintable(created.join(QLatin1Char('\n'))));
         QVERIFY(!QFileInfo::exists(env.home() + QStringLiteral("/Scens/A General.xml")));

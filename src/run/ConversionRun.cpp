@@ -154,7 +154,13 @@ bool ConversionRun::PrepareOutput(const RunItem &item, QString &outputPath)
     }
     if (RepeatsEarlierOutput(outputPath))
         return false;
-    switch (ReplacesOwnEarlierOutput(item, outputPath) ? OverwriteAnswer::Overwrite : overwriteAnswer(outputPath)) {
+    // A source rewritten after its conversion replaces its own earlier
+    // output without a question; any other file at the name is asked about.
+    const bool ownEarlier = ReplacesOwnEarlierOutput(item, outputPath);
+    const OverwriteAnswer answer = ownEarlier ? OverwriteAnswer::Overwrite : overwriteAnswer(outputPath);
+    if (ownEarlier)
+        m_engine.ReplaceOutput = true;
+    switch (answer) {
     case OverwriteAnswer::Overwrite:
         return MakeOutputFolder(item);
     case OverwriteAnswer::Skip:

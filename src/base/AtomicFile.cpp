@@ -1,5 +1,7 @@
 #include "base/AtomicFile.h"
 
+#include "base/NoReplaceMove.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -77,15 +79,9 @@ int FileLayer::rename(const QByteArray &from, const QByteArray &to)
 
 int FileLayer::renameNoReplace(const QByteArray &from, const QByteArray &to)
 {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return -1;
-    // No such rename here: a hard link fails alike when the name exists.
-    if (::link(from.constData(), to.constData()) != 0)
-        return -1;
-    ::unlink(from.constData());
-    return 0;
+    const int err = MoveWithoutReplacing(from.constData(), to.constData());
+    errno = err;
+    return err == 0 ? 0 : -1;
 }
 
 int FileLayer::syncFolder(const QByteArray &folder)

@@ -2,6 +2,7 @@
 
 #include "base/AppPaths.h"
 #include "base/AtomicFile.h"
+#include "base/NoReplaceMove.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,30 +86,13 @@ QString Target::keepUnfinished(QString *error)
     for (int n = 1; n <= 100; ++n) {
         const QString kept = UnfinishedName(m_destination, n);
         const QByteArray name = QFile::encodeName(kept);
-        // A hard link gives the file its name only where no file has it.
-        if (::link(temporary.constData(), name.constData()) == 0) {
-            ::unlink(temporary.constData());
+        why = MoveWithoutReplacing(temporary.constData(), name.constData());
+        if (why == 0) {
             m_moved = true;
             return kept;
         }
-        why = errno;
-        if (why == EEXIST)
-            continue;
-        if (why != EPERM && why != ENOTSUP && why != EOPNOTSUPP && why != EMLINK && why != ENOSYS)
+        if (why != EEXIST)
             break;
-        // No hard links on this file system: the name is taken only when
-        // nothing is there yet.
-        struct stat there{};
-        if (::lstat(name.constData(), &there) == 0) {
-            why = EEXIST;
-            continue;
-        }
-        if (::rename(temporary.constData(), name.constData()) == 0) {
-            m_moved = true;
-            return kept;
-        }
-        why = errno;
-        break;
     }
     if (error)
         *error = QStringLiteral("Could not keep the unfinished recording beside %1: %2.")

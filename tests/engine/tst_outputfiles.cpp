@@ -1,3 +1,4 @@
+#include "base/NoReplaceMove.h"
 #include "engine/ffmpeg/EngineErrors.h"
 #include "engine/ffmpeg/FfmpegEngine.h"
 #include "engine/ffmpeg/StagedOutput.h"
@@ -358,24 +359,25 @@ private slots:
     void moveWithoutReplacing_eachWay_data()
     {
         QTest::addColumn<int>("way");
-        QTest::newRow("rename without replacing") << int(ffmpeg::StagedOutput::NoReplaceMove::Rename);
-        QTest::newRow("link and unlink") << int(ffmpeg::StagedOutput::NoReplaceMove::Link);
-        QTest::newRow("exclusive claim and rename") << int(ffmpeg::StagedOutput::NoReplaceMove::Claim);
+        QTest::newRow("rename without replacing") << int(NoReplaceWay::Rename);
+        QTest::newRow("link and unlink") << int(NoReplaceWay::Link);
+        QTest::newRow("exclusive claim and rename") << int(NoReplaceWay::Claim);
     }
 
     void moveWithoutReplacing_eachWay()
     {
         QFETCH(int, way);
-        const auto first = ffmpeg::StagedOutput::NoReplaceMove(way);
+        const auto first = NoReplaceWay(way);
         QTemporaryDir dest;
         const QString from = dest.filePath(QStringLiteral(".new.part")), to = dest.filePath(QStringLiteral("new.avi"));
         writeFile(from, "finished output");
-        QCOMPARE(ffmpeg::StagedOutput::moveWithoutReplacing(from.toStdString(), to.toStdString(), first), 0);
+        QCOMPARE(MoveWithoutReplacing(QFile::encodeName(from).constData(), QFile::encodeName(to).constData(), first), 0);
         QCOMPARE(readFile(to), QByteArray("finished output"));
         QVERIFY(!QFile::exists(from));
 
         writeFile(from, "second output");
-        QCOMPARE(ffmpeg::StagedOutput::moveWithoutReplacing(from.toStdString(), to.toStdString(), first), EEXIST);
+        QCOMPARE(MoveWithoutReplacing(QFile::encodeName(from).constData(), QFile::encodeName(to).constData(), first),
+                 EEXIST);
         QCOMPARE(readFile(to), QByteArray("finished output"));
         QCOMPARE(readFile(from), QByteArray("second output"));
     }

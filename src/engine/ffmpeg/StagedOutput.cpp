@@ -1,5 +1,7 @@
 #include "engine/ffmpeg/StagedOutput.h"
 
+#include "base/NoReplaceMove.h"
+
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -86,11 +88,6 @@ void syncPath(const std::string &path, int flags)
     ::close(fd);
 }
 
-bool unsupported(int error)
-{
-    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
-}
-
 } // namespace
 
 std::string systemReason(int error)
@@ -155,7 +152,7 @@ StagedOutput::Commit StagedOutput::commit(bool replace, std::string *error)
 {
     syncPath(m_temporary, O_RDONLY);
     const int err = replace ? (::rename(m_temporary.c_str(), m_final.c_str()) == 0 ? 0 : errno)
-                            : moveWithoutReplacing(m_temporary, m_final);
+                            : MoveWithoutReplacing(m_temporary.c_str(), m_final.c_str());
     if (err == EEXIST && !replace)
         return Commit::NameTaken;
     if (err != 0) {
@@ -167,40 +164,6 @@ StagedOutput::Commit StagedOutput::commit(bool replace, std::string *error)
     m_committed = true;
     syncPath(folderOf(m_final), O_RDONLY | O_DIRECTORY);
     return Commit::Done;
-}
-
-int StagedOutput::moveWithoutReplacing(const std::string &from, const std::string &to, NoReplaceMove first)
-{
-    int err = 0;
-    if (first == NoReplaceMove::Rename) {
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-            return 0;
-        err = errno;
-        if (!unsupported(err))
-            return err;
-    }
-    // A file system without the no-replace rename (some network and FUSE
-    // ones): a hard link fails when the name exists.
-    if (first != NoReplaceMove::Claim) {
-        if (::link(from.c_str(), to.c_str()) == 0) {
-            ::unlink(from.c_str());
-            return 0;
-        }
-        err = errno;
-        if (!unsupported(err) && err != EPERM)
-            return err;
-    }
-    // No hard links either (FAT): claim the name with an exclusive create,
-    // then rename onto the claimed (empty, own) file.
-    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return errno;
-    ::close(fd);
-    if (::rename(from.c_str(), to.c_str()) == 0)
-        return 0;
-    err = errno;
-    ::unlink(to.c_str());
-    return err;
 }
 
 std::string StagedOutput::lostReason() const

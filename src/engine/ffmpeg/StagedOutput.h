@@ -33,9 +33,7 @@ public:
     };
     // Flushes the temporary file to disk and moves it onto the final name:
     // with `replace` by one rename over whatever is there; without it by a
-    // move that never replaces (renameat2 RENAME_NOREPLACE, or link and
-    // unlink where the file system lacks it, or an exclusive claim of the
-    // name where it has no hard links either). On Failed, error is the
+    // move that never replaces (MoveWithoutReplacing). On Failed, error is the
     // reason (one sentence naming the file). The temporary file stays
     // unless Done; discard (or the destructor) removes it.
     Commit commit(bool replace, std::string *error);
@@ -50,16 +48,6 @@ public:
     // those another machine wrote (a folder shared by several hosts: their
     // process ids mean nothing here).
     static void removeStale(const std::string &finalPath);
-
-    // Moves `from` onto `to` only while `to` does not exist: 0, EEXIST
-    // when it exists (nothing moved), or another system error number. The
-    // ways, each taken when the file system does not support the one
-    // before: renameat2 with RENAME_NOREPLACE; link and unlink; an
-    // exclusive create of `to` and a rename onto it. `first` skips the
-    // earlier ones (for tests).
-    enum class NoReplaceMove { Rename, Link, Claim };
-    static int moveWithoutReplacing(const std::string &from, const std::string &to,
-                                    NoReplaceMove first = NoReplaceMove::Rename);
 
     // The temporary name for a final path, for a given process id and
     // sequence number (exposed for tests).

@@ -287,7 +287,7 @@ void g_frmMicRecorder::cWave1_LevelReport(short level)
     prgMeter->setValue(level);
 }
 
-void g_frmMicRecorder::cWave1_DoneRecord()
+void g_frmMicRecorder::showRecordingEnded()
 {
     prgMeter->setValue(0);
     if (cWave1->RecordSaved())
@@ -296,8 +296,17 @@ void g_frmMicRecorder::cWave1_DoneRecord()
         StatusBar1->showMessage(QStringLiteral("The recording to %1 failed").arg(cWave1->RecordPath()));
 }
 
+void g_frmMicRecorder::cWave1_DoneRecord()
+{
+    showRecordingEnded();
+}
+
 void g_frmMicRecorder::cWave1_RecordError(const QString &text)
 {
+    // The error comes before the end of the recording is announced: the
+    // window behind the message already shows the recording as over, not
+    // its last level and "Recording to ..." or "Recording paused".
+    showRecordingEnded();
     info(text);
 }
 

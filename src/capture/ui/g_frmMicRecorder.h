@@ -85,6 +85,8 @@ private:
     void Form_Load();
     void FillDevices();
     void cWave1_LevelReport(short level);
+    // The meter at rest and the status saying how the recording ended.
+    void showRecordingEnded();
     void cWave1_DoneRecord();
     void cWave1_RecordError(const QString &text);
     void info(const QString &text);

@@ -51,11 +51,13 @@ QVariant EffectIconData(int number)
     return icon.isNull() ? QVariant() : QVariant(icon);
 }
 
-// A white panel with a grey text over a grid's rows while it has none.
+// A white panel with a grey text over a grid's rows while it has none. The
+// text wraps where the rows are narrower than it.
 QLabel *EmptyOverlay(QTableView *grid, const char *name, const QString &text)
 {
     auto *overlay = named(new QLabel(text, grid), name, grid);
     overlay->setAlignment(Qt::AlignCenter);
+    overlay->setWordWrap(true);
     overlay->setAutoFillBackground(true);
     QPalette palette = overlay->palette();
     palette.setColor(QPalette::Window, Qt::white);
@@ -218,7 +220,7 @@ QWidget *gavs_frmMain::buildVideoPart()
     BoldLabel(heading);
     cGrid1 = named(new QTableView(part), "cGrid1", part);
     picEmptyMsg = EmptyOverlay(cGrid1, "picEmptyMsg", QStringLiteral("Add video files to here."));
-    cGrid1->installEventFilter(this);
+    cGrid1->viewport()->installEventFilter(this);
     auto *layout = new QVBoxLayout(part);
     layout->setContentsMargins(4, 0, 4, 0);
     layout->addWidget(heading);
@@ -262,7 +264,7 @@ QWidget *gavs_frmMain::buildEffectsPart()
     BoldLabel(heading);
     cGrid2 = named(new QTableView(part), "cGrid2", part);
     picEmptyMsgEffects = EmptyOverlay(cGrid2, "picEmptyMsgEffects", QStringLiteral("Add video effects to here."));
-    cGrid2->installEventFilter(this);
+    cGrid2->viewport()->installEventFilter(this);
     auto *layout = new QVBoxLayout(part);
     layout->setContentsMargins(4, 0, 4, 0);
     layout->addWidget(heading);
@@ -591,10 +593,17 @@ QString gavs_frmMain::GetAVSFile(const QString &sFile)
 
 bool gavs_frmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Resize && (watched == cGrid1 || watched == cGrid2)) {
-        auto *grid = static_cast<QTableView *>(watched);
-        QLabel *overlay = grid == cGrid1 ? picEmptyMsg : picEmptyMsgEffects;
-        overlay->setGeometry(grid->viewport()->geometry());
+    // The overlays follow the rows' area: its own resize and move come after
+    // the grid has placed it beside the headers (the grid's resize comes
+    // before, with the area still at its earlier place and size).
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+        QLabel *overlay = nullptr;
+        if (cGrid1 && watched == cGrid1->viewport())
+            overlay = picEmptyMsg;
+        else if (cGrid2 && watched == cGrid2->viewport())
+            overlay = picEmptyMsgEffects;
+        if (overlay)
+            overlay->setGeometry(static_cast<QWidget *>(watched)->geometry());
     }
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == picMsg || watched == imgMsg || watched == l_lblMsg) {

@@ -494,6 +494,61 @@ private slots:
                  (QStringList{QStringLiteral("unplugged (unfinished).wav"), QStringLiteral("unplugged.wav")}));
     }
 
+    // A recording that ends by an error shows the window at rest while the
+    // error is on screen and after it: the meter at zero, the status saying
+    // the recording failed (not "Recording to ..." or "Recording paused").
+    void errorStopPutsTheWindowAtRest_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("input gone while recording") << "input gone";
+        QTest::newRow("input gone while paused") << "input gone paused";
+        QTest::newRow("disk full") << "disk full";
+    }
+
+    void errorStopPutsTheWindowAtRest()
+    {
+        REQUIRE_SOUND_SERVER();
+        QFETCH(QString, fault);
+        TestEnvironment env;
+        ScriptedDialogs dialogs;
+        SourceBack back;
+        g_frmMicRecorder w(nullptr, nullptr);
+        const QString path = env.path(QStringLiteral("stopped.wav"));
+        w.txtAudioFile->setText(path);
+        QSignalSpy done(w.cWave1, &cWave::DoneRecord);
+        QSignalSpy levels(w.cWave1, &cWave::LevelReport);
+        QString statusWhileOpen;
+        int meterWhileOpen = -1;
+        dialogs.whileOpen = [&] {
+            statusWhileOpen = w.StatusBar1->currentMessage();
+            meterWhileOpen = w.prgMeter->value();
+        };
+        std::unique_ptr<FullDiskLayer> disk;
+        if (fault == QLatin1String("disk full"))
+            disk = std::make_unique<FullDiskLayer>(100 * 1024);
+        QTest::mouseClick(w.cmdRecord, Qt::LeftButton);
+        QVERIFY2(w.cWave1->IsRecording(), qPrintable(dialogs.messages().join(QLatin1Char('\n'))));
+        if (fault.startsWith(QLatin1String("input gone"))) {
+            QTRY_VERIFY_WITH_TIMEOUT(w.prgMeter->value() > 0, 5000);
+            if (fault.endsWith(QLatin1String("paused"))) {
+                QTest::mouseClick(w.cmdPauseIn, Qt::LeftButton);
+                QCOMPARE(w.StatusBar1->currentMessage(), QStringLiteral("Recording paused"));
+            }
+            QVERIFY(g_pulse->unloadSource());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
+        disk.reset();
+        QVERIFY(!w.cWave1->IsRecording());
+        QCOMPARE(dialogs.messages().size(), 1);
+        // The meter had something to show before the error.
+        QVERIFY(std::any_of(levels.begin(), levels.end(), [](const QList<QVariant> &a) { return a.at(0).toInt() > 0; }));
+        const QString failed = QStringLiteral("The recording to %1 failed").arg(path);
+        QCOMPARE(statusWhileOpen, failed);
+        QCOMPARE(meterWhileOpen, 0);
+        QCOMPARE(w.StatusBar1->currentMessage(), failed);
+        QCOMPARE(w.prgMeter->value(), 0);
+    }
+
     // A recording that cannot start leaves an earlier recording at the
     // destination byte for byte, leaves no file behind, and says why,
     // naming the file or the device.

@@ -220,6 +220,45 @@ private slots:
         QCOMPARE(f.logic().videos()->SelectedRow(), selectedAfter);
     }
 
+    // The empty lists' hints are whole at the default size and font: each
+    // is shown inside what is visible of its grid, and its text, wrapped as
+    // the label wraps it, fits the label's contents rectangle.
+    void emptyListHintsFit()
+    {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(f.creator));
+        for (QLabel *hint : {f.creator->picEmptyMsg, f.creator->picEmptyMsgEffects}) {
+            const QString name = hint->objectName();
+            QVERIFY2(hint->isVisible(), qPrintable(name));
+            const QRect contents = hint->contentsRect();
+            const int flags = int(hint->alignment()) | (hint->wordWrap() ? int(Qt::TextWordWrap) : 0);
+            const QRect text = hint->fontMetrics().boundingRect(contents, flags, hint->text());
+            const QRect visible = hint->visibleRegion().boundingRect();
+            const auto where = [&] {
+                return QStringLiteral("%1: text %2,%3 %4x%5; contents %6,%7 %8x%9; visible %10x%11")
+                    .arg(name)
+                    .arg(text.x())
+                    .arg(text.y())
+                    .arg(text.width())
+                    .arg(text.height())
+                    .arg(contents.x())
+                    .arg(contents.y())
+                    .arg(contents.width())
+                    .arg(contents.height())
+                    .arg(visible.width())
+                    .arg(visible.height())
+                    .toLocal8Bit();
+            };
+            QVERIFY2(!text.isEmpty(), where().constData());
+            QVERIFY2(contents.contains(text), where().constData());
+            QVERIFY2(visible.contains(text), where().constData());
+            // Shown over the grid's rows, not beside or under them.
+            auto *grid = qobject_cast<QTableView *>(hint->parentWidget());
+            QVERIFY2(grid, qPrintable(name));
+            QVERIFY2(grid->viewport()->geometry().contains(hint->geometry()), where().constData());
+        }
+    }
+
     void removingTheLastRowsShowsTheOverlays()
     {
         Fixture f;

@@ -219,8 +219,9 @@ void TestScriptReader::errors_data()
                               << "line 2: the script contains a NUL character";
     QTest::newRow("stray character") << QByteArray("v = DirectShowSource(\"a.avi\") * 2")
                                      << "line 1: unexpected character '*'";
-    QTest::newRow("unterminated triple-quoted text") << QByteArray("v = DirectShowSource(\"a.avi\")\nreturn Subtitle(v, \"\"\"say \"hi\"\")")
-                                                     << "line 2: the text \"\"\"say \"hi\"\") has no closing quote";
+    QTest::newRow("unterminated triple-quoted text")
+        << QByteArray("v = DirectShowSource(\"a.avi\")\nreturn Subtitle(v, \"\"\"say \"hi\"\")")
+        << "line 2: the text \"\"\"say \"hi\"\") has no closing quote";
     // Inside parentheses a line end is no token: a missing ')' is found at
     // the next line's first token but reported at the end of its own line.
     QTest::newRow("missing ')', next line a statement")
@@ -232,16 +233,15 @@ void TestScriptReader::errors_data()
     QTest::newRow("missing ')', inner call")
         << QByteArray("v = Crop(Blur(DirectShowSource(\"a.avi\"), 1, 1, 2, 3, 4)\nreturn v")
         << "line 1: Crop: ',' or ')' expected at the end of the line";
-    QTest::newRow("missing ')' of parentheses") << QByteArray("v = (DirectShowSource(\"a.avi\")\nreturn v")
-                                                 << "line 1: ')' expected at the end of the line";
+    QTest::newRow("missing ')' of parentheses")
+        << QByteArray("v = (DirectShowSource(\"a.avi\")\nreturn v") << "line 1: ')' expected at the end of the line";
     QTest::newRow("missing ')' in the creator's layout")
         << QByteArray("#The files:\r\nFile1 = Directshowsource(\"/clips/a.avi\")\r\nvideoclip = File1\r\n\r\n"
                       "#The effects:\r\nvideoclip = Crop (videoclip, 0, 0, 0, 0\r\n\r\n#Return the results:\r\n"
                       "return videoclip")
         << "line 6: Crop: ',' or ')' expected at the end of the line";
-    QTest::newRow("missing ',' on one line")
-        << QByteArray("return Crop(DirectShowSource(\"a.avi\"), 1 2, 3, 4)")
-        << "line 1: Crop: ',' or ')' expected, not '2'";
+    QTest::newRow("missing ',' on one line") << QByteArray("return Crop(DirectShowSource(\"a.avi\"), 1 2, 3, 4)")
+                                             << "line 1: Crop: ',' or ')' expected, not '2'";
     QTest::newRow("garbage after a call")
         << QByteArray("return Crop(v, 1, 2, 3, 4) x") << "line 1: unexpected 'x' after the expression";
 }

@@ -41,7 +41,7 @@ QString CreateAVS(const QStringList &videoPaths, const QStringList &effectLines,
     QStringList names;
     for (qsizetype i = 0; i < videoPaths.size(); ++i) {
         const QString name = QStringLiteral("File") + QString::number(i + 1);
-        text += name + QStringLiteral(" = Directshowsource(\"") + videoPaths[i] + QStringLiteral("\")") + kCrLf;
+        text += name + QStringLiteral(" = Directshowsource(") + ScriptTextLiteral(videoPaths[i]) + QLatin1Char(')') + kCrLf;
         names << name;
     }
     text += QStringLiteral("videoclip = ") + names.join(QStringLiteral(" ++ ")) + kCrLf;
@@ -82,8 +82,14 @@ Contents ParseScriptText(const QString &text)
     for (const QString &line : scriptLines(text)) {
         contents.text += line + kCrLf;
         if (const qsizetype at = line.indexOf(source); at >= 0) {
-            QString path = TrimBlanks(line.mid(at + source.size() + 1));
-            path.chop(2);
+            QString path = TrimBlanks(line.mid(at + source.size()));
+            if (path.startsWith(QLatin1String("\"\"\""))) { // a path holding double quotes
+                path.chop(1);                                 // ")"
+                path = ScriptTextValue(path);
+            } else {
+                path = TrimBlanks(line.mid(at + source.size() + 1));
+                path.chop(2);
+            }
             if (!path.isEmpty())
                 contents.videoPaths << path;
         }

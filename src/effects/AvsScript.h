@@ -37,7 +37,8 @@ struct Contents
 
 // Reads a script's text. Lines end at CR LF, LF or a lone CR. A line
 // holding "Directshowsource(" gives a video path (the text after it and
-// the quote, blanks removed, without the closing quote and parenthesis);
+// the quote, blanks removed, without the closing quote and parenthesis; a
+// path in triple quotes is the text between them);
 // a line holding "videoclip =" but not "videoclip = File1" gives the effect
 // line after its first "=", blanks removed (an empty one is skipped: it is
 // the join line of an empty video list). Every other line is ignored.

@@ -40,11 +40,7 @@ QString keywordValue(const QString &piece, QLatin1StringView keyword)
     return piece.mid(keyword.size() + 1);
 }
 
-// Without the first and the last character (the double quotes).
-QString unquoted(const QString &text)
-{
-    return text.size() < 2 ? QString() : text.mid(1, text.size() - 2);
-}
+const QString kTripleQuote = QStringLiteral("\"\"\"");
 
 void setTrimmedPieces(const QStringList &pieces, const QStringList &names, EffectFields &fields)
 {
@@ -55,12 +51,12 @@ void setTrimmedPieces(const QStringList &pieces, const QStringList &names, Effec
 
 QString buildSubtitle(const EffectFields &f)
 {
-    return QStringLiteral("Subtitle (videoclip, \"") + f.field(QStringLiteral("txtSubTitleText")) + QLatin1Char('"')
+    return QStringLiteral("Subtitle (videoclip, ") + ScriptTextLiteral(f.field(QStringLiteral("txtSubTitleText")))
            + keywordPart(QStringLiteral("x="), f.field(QStringLiteral("txtSubTitleX")))
            + keywordPart(QStringLiteral("y="), f.field(QStringLiteral("txtSubTitleY")))
            + (f.field(QStringLiteral("txtSubTitleFont")).isEmpty()
                   ? QString()
-                  : QStringLiteral(", font=\"") + f.field(QStringLiteral("txtSubTitleFont")) + QLatin1Char('"'))
+                  : QStringLiteral(", font=") + ScriptTextLiteral(f.field(QStringLiteral("txtSubTitleFont"))))
            + keywordPart(QStringLiteral("size="), f.field(QStringLiteral("txtSubTitleSize")))
            + keywordPart(QStringLiteral("text_color="), f.field(QStringLiteral("txtSubTitleColor")))
            + keywordPart(QStringLiteral("first_frame="), f.field(QStringLiteral("txtSubTitleFirstFrame")))
@@ -123,7 +119,8 @@ QString buildLine(const EffectFields &f)
                               QStringLiteral(", color=") + f.field(QStringLiteral("txtFadeColor"))
                                   + QStringLiteral(", fps=") + f.field(QStringLiteral("txtFadeFps")));
     if (page == QLatin1String("AudioDub"))
-        return QStringLiteral("WavSource (\"") + f.field(QStringLiteral("txtAudioDubWavFile")) + QStringLiteral("\")");
+        return QStringLiteral("WavSource (") + ScriptTextLiteral(f.field(QStringLiteral("txtAudioDubWavFile")))
+               + QLatin1Char(')');
     return QString();
 }
 
@@ -236,7 +233,15 @@ BuiltEffectLine BuildEffectLine(const EffectFields &fields)
         return built;
     if (fields.page == QLatin1String("SubTitle") && fields.field(QStringLiteral("txtSubTitleText")).isEmpty()) {
         built.problem = QStringLiteral("SubTitle text must be specified.");
+        built.problemBox = QStringLiteral("txtSubTitleText");
         return built;
+    }
+    for (const char *box : {"txtSubTitleText", "txtSubTitleFont", "txtAudioDubWavFile"}) {
+        if (!ScriptTextWritable(fields.field(QLatin1String(box)))) {
+            built.problem = QStringLiteral("A text cannot hold three double quotes in a row.");
+            built.problemBox = QLatin1String(box);
+            return built;
+        }
     }
     built.line = buildLine(fields);
     built.icon = page->icon;
@@ -260,15 +265,56 @@ QString EffectLineName(const QString &line)
     return open < 0 ? QString() : TrimBlanks(line.left(open));
 }
 
+QString ScriptTextLiteral(const QString &text)
+{
+    return text.contains(QLatin1Char('"')) ? kTripleQuote + text + kTripleQuote
+                                           : QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+bool ScriptTextWritable(const QString &text)
+{
+    return !text.contains(kTripleQuote);
+}
+
+QString ScriptTextValue(const QString &literal)
+{
+    if (literal.size() >= 6 && literal.startsWith(kTripleQuote) && literal.endsWith(kTripleQuote))
+        return literal.mid(3, literal.size() - 6);
+    return literal.size() < 2 ? QString() : literal.mid(1, literal.size() - 2);
+}
+
 QStringList SplitEffectArguments(const QString &sValue)
 {
     QStringList pieces;
     QString piece;
     bool quoted = false;
-    for (const QChar c : sValue) {
-        if (c == QLatin1Char('"'))
-            quoted = !quoted;
-        if (c == QLatin1Char(',') && !quoted) {
+    bool triple = false;
+    for (qsizetype i = 0; i < sValue.size(); ++i) {
+        const QChar c = sValue[i];
+        if (c == QLatin1Char('"')) {
+            // A run of quotes: three or more open a triple-quoted text
+            // outside one and close it inside one; a single one toggles a
+            // plain text and is part of a triple-quoted one.
+            qsizetype run = i;
+            while (run < sValue.size() && sValue[run] == QLatin1Char('"'))
+                ++run;
+            const qsizetype length = run - i;
+            if (triple) {
+                triple = length < 3;
+            } else if (!quoted && length >= 3) {
+                triple = true;
+                // Quotes beyond the opening three belong to the text; the
+                // text may end right after them.
+                if (length >= 6)
+                    triple = false;
+            } else if (length % 2 == 1) {
+                quoted = !quoted;
+            }
+            piece += sValue.mid(i, length);
+            i = run - 1;
+            continue;
+        }
+        if (c == QLatin1Char(',') && !quoted && !triple) {
             pieces << piece;
             piece.clear();
         } else {
@@ -349,7 +395,7 @@ void SetSubTitle(const QString &sValue, EffectFields &fields)
                     {"last_frame=", "txtSubTitleLastFrame"}};
     const QStringList pieces = SplitEffectArguments(sValue);
     if (pieces.size() > 1)
-        fields.fields[QStringLiteral("txtSubTitleText")] = unquoted(TrimBlanks(pieces[1]));
+        fields.fields[QStringLiteral("txtSubTitleText")] = ScriptTextValue(TrimBlanks(pieces[1]));
     for (qsizetype i = 2; i < pieces.size(); ++i) {
         for (const auto &k : keywords) {
             const QLatin1StringView keyword(k.keyword);
@@ -357,7 +403,7 @@ void SetSubTitle(const QString &sValue, EffectFields &fields)
                 continue;
             QString value = keywordValue(pieces[i], keyword);
             if (keyword == QLatin1StringView("font="))
-                value = unquoted(value);
+                value = ScriptTextValue(value);
             else if (keyword == QLatin1StringView("text_color="))
                 value = TrimBlanks(value);
             fields.fields[QLatin1String(k.box)] = value;
@@ -416,10 +462,10 @@ EffectFields ParseEffectLine(const QString &line)
     else if (name == QLatin1String("FadeOut"))
         SetFadeOut(args, fields);
     else if (name == QLatin1String("WavSource")) {
-        // The text between the double quotes: after "(", without its first
-        // character and its last two.
+        // The text between the quotes: after "(", without the last
+        // character (the ")") and the quotes.
         const QString rest = line.mid(open + 1);
-        fields.fields[QStringLiteral("txtAudioDubWavFile")] = rest.size() < 3 ? QString() : rest.mid(1, rest.size() - 3);
+        fields.fields[QStringLiteral("txtAudioDubWavFile")] = ScriptTextValue(rest.left(rest.size() - 1));
     }
     return fields;
 }

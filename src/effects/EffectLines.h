@@ -47,7 +47,8 @@ struct BuiltEffectLine
 {
     QString line;
     int icon = 0;
-    QString problem; // "SubTitle text must be specified." or empty
+    QString problem;    // "SubTitle text must be specified." or empty
+    QString problemBox; // the box the problem is in ("txtSubTitleText")
 };
 BuiltEffectLine BuildEffectLine(const EffectFields &fields);
 
@@ -71,8 +72,20 @@ void SetFadeIn(const QString &sValue, EffectFields &fields);
 void SetFadeOut(const QString &sValue, EffectFields &fields);
 void SetSubTitle(const QString &sValue, EffectFields &fields);
 
-// The argument text split at every comma that is not between double
-// quotes, so a subtitle text or font name with a comma stays one piece.
+// A text as a script line writes it: between double quotes, or between
+// triple double quotes when it holds a double quote ("""say "hi" """),
+// which the script reader reads back. A text with three double quotes in a
+// row has no written form; ScriptTextWritable is false for it and the
+// effects window refuses it.
+QString ScriptTextLiteral(const QString &text);
+bool ScriptTextWritable(const QString &text);
+// The text of a literal in either form; any other text loses its first and
+// last character.
+QString ScriptTextValue(const QString &literal);
+
+// The argument text split at every comma that is not inside a text in
+// double or triple double quotes, so a subtitle text or font name with a
+// comma stays one piece.
 QStringList SplitEffectArguments(const QString &sValue);
 
 // The effect icon number of a line: each of the substrings "Turn",

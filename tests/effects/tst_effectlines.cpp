@@ -63,6 +63,21 @@ private slots:
         QTest::newRow("subtitle comma in text")
             << "SubTitle" << "" << Fields{{"txtSubTitleText", "Hello, world"}, {"txtSubTitleY", "3"}}
             << "Subtitle (videoclip, \"Hello, world\", y=3)" << 22;
+        // A text holding a double quote is written in triple quotes, which
+        // the script reader reads; commas inside stay in the text.
+        QTest::newRow("subtitle quotes in text")
+            << "SubTitle" << "" << Fields{{"txtSubTitleText", "say \"hi\", then \"bye\""}, {"txtSubTitleY", "3"}}
+            << "Subtitle (videoclip, \"\"\"say \"hi\", then \"bye\"\"\"\", y=3)" << 22;
+        QTest::newRow("subtitle odd quote and comma")
+            << "SubTitle" << "" << Fields{{"txtSubTitleText", "12\" screen, wide"}, {"txtSubTitleX", "1"}}
+            << "Subtitle (videoclip, \"\"\"12\" screen, wide\"\"\", x=1)" << 22;
+        QTest::newRow("subtitle quotes at both ends")
+            << "SubTitle" << ""
+            << Fields{{"txtSubTitleText", "\"quoted\""}, {"txtSubTitleFont", "A \"b\", c"}, {"txtSubTitleSize", "9"}}
+            << "Subtitle (videoclip, \"\"\"\"quoted\"\"\"\", font=\"\"\"A \"b\", c\"\"\", size=9)" << 22;
+        QTest::newRow("audio dub, quote in path")
+            << "AudioDub" << "" << Fields{{"txtAudioDubWavFile", "/music/\"live\", 1.wav"}}
+            << "WavSource (\"\"\"/music/\"live\", 1.wav\"\"\")" << 17;
         QTest::newRow("reverse") << "Reverse" << "" << Fields{} << "Reverse (videoclip)" << 23;
         QTest::newRow("flip horizontal") << "Flip" << "ptnFlipHorizontal" << Fields{} << "FlipHorizontal (videoclip)" << 24;
         QTest::newRow("flip vertical") << "Flip" << "ptnFlipVertical" << Fields{} << "FlipVertical (videoclip)" << 24;
@@ -128,6 +143,28 @@ private slots:
         const BuiltEffectLine built = BuildEffectLine(fields);
         QCOMPARE(built.line, QString());
         QCOMPARE(built.problem, QStringLiteral("SubTitle text must be specified."));
+    }
+
+    // Three double quotes in a row have no written form: the window refuses
+    // them in the box that holds them.
+    void tripleQuoteIsRefused_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("subtitle text") << "SubTitle" << "txtSubTitleText";
+        QTest::newRow("font") << "SubTitle" << "txtSubTitleFont";
+        QTest::newRow("wav path") << "AudioDub" << "txtAudioDubWavFile";
+    }
+    void tripleQuoteIsRefused()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, box);
+        EffectFields fields = InitialEffectFields(page);
+        fields.fields[box] = QStringLiteral("a \"\"\" b");
+        const BuiltEffectLine built = BuildEffectLine(fields);
+        QCOMPARE(built.line, QString());
+        QCOMPARE(built.problem, QStringLiteral("A text cannot hold three double quotes in a row."));
+        QCOMPARE(built.problemBox, box);
     }
 
     // Lines from elsewhere: a box the line does not give keeps its initial

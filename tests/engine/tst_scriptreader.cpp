@@ -78,6 +78,8 @@ private slots:
     void describesClip();
     void errors_data();
     void errors();
+    void texts_data();
+    void texts();
     void resultNotAClip_data();
     void resultNotAClip();
     void boundsHostileScripts_data();
@@ -217,6 +219,29 @@ void TestScriptReader::errors_data()
                               << "line 2: the script contains a NUL character";
     QTest::newRow("stray character") << QByteArray("v = DirectShowSource(\"a.avi\") * 2")
                                      << "line 1: unexpected character '*'";
+    QTest::newRow("unterminated triple-quoted text")
+        << QByteArray("v = DirectShowSource(\"a.avi\")\nreturn Subtitle(v, \"\"\"say \"hi\"\")")
+        << "line 2: the text \"\"\"say \"hi\"\") has no closing quote";
+    // Inside parentheses a line end is no token: a missing ')' is found at
+    // the next line's first token but reported at the end of its own line.
+    QTest::newRow("missing ')', next line a statement")
+        << QByteArray("v = DirectShowSource(\"a.avi\")\nv = Crop(v, 1, 2, 3, 4\nreturn v")
+        << "line 2: Crop: ',' or ')' expected at the end of the line";
+    QTest::newRow("missing ')', call over two lines")
+        << QByteArray("v = DirectShowSource(\"a.avi\")\r\nv = Crop(v,\r\n 1, 2, 3, 4\r\n\r\nw = v\r\nreturn w")
+        << "line 3: Crop: ',' or ')' expected at the end of the line";
+    QTest::newRow("missing ')', inner call")
+        << QByteArray("v = Crop(Blur(DirectShowSource(\"a.avi\"), 1, 1, 2, 3, 4)\nreturn v")
+        << "line 1: Crop: ',' or ')' expected at the end of the line";
+    QTest::newRow("missing ')' of parentheses")
+        << QByteArray("v = (DirectShowSource(\"a.avi\")\nreturn v") << "line 1: ')' expected at the end of the line";
+    QTest::newRow("missing ')' in the creator's layout")
+        << QByteArray("#The files:\r\nFile1 = Directshowsource(\"/clips/a.avi\")\r\nvideoclip = File1\r\n\r\n"
+                      "#The effects:\r\nvideoclip = Crop (videoclip, 0, 0, 0, 0\r\n\r\n#Return the results:\r\n"
+                      "return videoclip")
+        << "line 6: Crop: ',' or ')' expected at the end of the line";
+    QTest::newRow("missing ',' on one line") << QByteArray("return Crop(DirectShowSource(\"a.avi\"), 1 2, 3, 4)")
+                                             << "line 1: Crop: ',' or ')' expected, not '2'";
     QTest::newRow("garbage after a call")
         << QByteArray("return Crop(v, 1, 2, 3, 4) x") << "line 1: unexpected 'x' after the expression";
 }
@@ -233,6 +258,40 @@ void TestScriptReader::errors()
 
 // A script whose result is not a clip is refused on the line that gave it,
 // never handed on as an empty clip (which crashed every caller).
+// Texts in double quotes, or in triple double quotes when they hold double
+// quotes; the triple form ends at the last three quotes of a run, so a text
+// may also begin or end with a quote.
+void TestScriptReader::texts_data()
+{
+    QTest::addColumn<QByteArray>("literal");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("plain") << QByteArray("\"Hello, world\"") << "Hello, world";
+    QTest::newRow("empty") << QByteArray("\"\"") << "";
+    QTest::newRow("triple, quote inside") << QByteArray("\"\"\"say \"hi\" \"\"\"") << "say \"hi\" ";
+    QTest::newRow("triple, quote at the end") << QByteArray("\"\"\"say \"hi\"\"\"\"") << "say \"hi\"";
+    QTest::newRow("triple, two quotes at the end") << QByteArray("\"\"\"a\"\"\"\"\"") << "a\"\"";
+    QTest::newRow("triple, quote at the start") << QByteArray("\"\"\"\"a\" b\"\"\"") << "\"a\" b";
+    QTest::newRow("triple, only quotes") << QByteArray("\"\"\"\"\"\"\"\"") << "\"\"";
+    QTest::newRow("triple, empty") << QByteArray("\"\"\"\"\"\"") << "";
+    QTest::newRow("triple, commas and parentheses") << QByteArray("\"\"\"a \"(b, c)\" d\"\"\"") << "a \"(b, c)\" d";
+    QTest::newRow("triple, no quote inside") << QByteArray("\"\"\"plain\"\"\"") << "plain";
+}
+
+void TestScriptReader::texts()
+{
+    QFETCH(QByteArray, literal);
+    QFETCH(QString, text);
+    ClipPtr clip;
+    ScriptError error;
+    QVERIFY2(load("v = DirectShowSource(\"a.avi\")\nreturn Subtitle(v, " + literal + ", font=" + literal + ", x=4)",
+                  &clip, &error),
+             error.full().c_str());
+    QCOMPARE(QString::fromStdString(clip->text), text);
+    QCOMPARE(QString::fromStdString(clip->font), text);
+    QCOMPARE(clip->n[0], 4);
+}
+
 void TestScriptReader::resultNotAClip_data()
 {
     QTest::addColumn<QByteArray>("script");

@@ -6,6 +6,8 @@
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
 
+#include <fontconfig/fontconfig.h>
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
@@ -15,6 +17,7 @@ extern "C" {
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -120,6 +123,37 @@ double blockAt(const Picture &p, double fx, double fy)
     return p.brightness(int(p.width * fx) - 4, int(p.height * fy) - 4, 8, 8);
 }
 
+// True when some installed font has a glyph for every character.
+bool someFontHas(const QString &text)
+{
+    if (!FcInit())
+        return false;
+    FcCharSet *chars = FcCharSetCreate();
+    for (const char32_t c : text.toUcs4())
+        FcCharSetAddChar(chars, c);
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddCharSet(pattern, FC_CHARSET, chars);
+    FcCharSetDestroy(chars);
+    FcObjectSet *objects = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet *fonts = FcFontList(nullptr, pattern, objects);
+    const bool found = fonts && fonts->nfont > 0;
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+// The pixels where two pictures of the same size differ.
+QVector<bool> differences(const Picture &a, const Picture &b)
+{
+    QVector<bool> out(a.width * a.height);
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            out[y * a.width + x] = std::abs(a.green(x, y) - b.green(x, y)) > 40;
+    return out;
+}
+
 } // namespace
 
 class TestScriptRender : public QObject
@@ -156,6 +190,9 @@ private slots:
     void wavSourceDub_replacesSound();
     void splice_conformsToFirstClip();
     void windowsAndLatin1Paths();
+    void utf16Scripts_data();
+    void utf16Scripts();
+    void subtitle_fallsBackToFontWithGlyphs();
     void engine_opensAndConvertsScript();
     void engine_reportsScriptErrors();
     void resultNotAClip_isRefusedByEveryReader_data();
@@ -450,6 +487,74 @@ void TestScriptRender::windowsAndLatin1Paths()
     const Rendered utf8 = render(path(QStringLiteral("u.avs")), "return DirectShowSource(\"caf\xC3\xA9.avi\")");
     QVERIFY2(utf8.error.isEmpty(), qPrintable(utf8.error));
     QCOMPARE(utf8.pictures.size(), 50);
+}
+
+// A script saved as UTF-16 (with its byte order mark) reads as the same
+// script in UTF-8; UTF-16 that is broken or has no mark is refused with
+// what the file is, not as a NUL character on line 1.
+void TestScriptRender::utf16Scripts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error"); // empty: read
+
+    const QString script = QStringLiteral("# \u65e5\u672c\r\nreturn DirectShowSource(\"caf\u00e9 16.avi\")\r\n");
+    auto encoded = [&](QStringEncoder::Encoding encoding, bool mark) {
+        auto encoder = QStringEncoder(encoding, mark ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+        return QByteArray(encoder(script));
+    };
+    const QByteArray little = encoded(QStringEncoder::Utf16LE, true);
+    QTest::newRow("UTF-16LE") << little << "";
+    QTest::newRow("UTF-16BE") << encoded(QStringEncoder::Utf16BE, true) << "";
+    QTest::newRow("UTF-8 with mark") << encoded(QStringEncoder::Utf8, true) << "";
+    QTest::newRow("UTF-16LE without mark")
+        << encoded(QStringEncoder::Utf16LE, false)
+        << "the script is not UTF-8 or ANSI text: it looks like UTF-16 without a byte order mark";
+    QTest::newRow("UTF-16LE, odd length") << little + 'x'
+                                          << "the script is not UTF-8 or ANSI text: it starts as UTF-16 but is not "
+                                             "whole UTF-16 characters";
+    QTest::newRow("UTF-16LE, lone surrogate") << little + QByteArray("\x00\xD8", 2)
+                                              << "the script is not UTF-8 or ANSI text: it starts as UTF-16 but is "
+                                                 "not whole UTF-16 characters";
+}
+
+void TestScriptRender::utf16Scripts()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    const QString copy = path(QStringLiteral("caf\u00e9 16.avi"));
+    QVERIFY(QFile::exists(copy) || QFile::copy(m_clip, copy));
+    const QString script = path(QStringLiteral("utf16.avs"));
+    const Rendered r = render(script, bytes);
+    if (error.isEmpty()) {
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QCOMPARE(r.pictures.size(), 50);
+    } else {
+        QCOMPARE(r.error, QStringLiteral("cannot read the script ") + script + QStringLiteral(": ") + error);
+    }
+}
+
+// drawtext draws from one face; a family without the text's glyphs would
+// draw the same empty box for every character. The reader picks a font
+// that has them, so two different characters draw different shapes.
+void TestScriptRender::subtitle_fallsBackToFontWithGlyphs()
+{
+    const QString sun = QStringLiteral("\u65e5"), book = QStringLiteral("\u672c");
+    if (!someFontHas(sun + book))
+        QSKIP("no installed font has Japanese glyphs (scripts/install-deps installs fonts-vlgothic)");
+    const Rendered plain = run("return clip");
+    QVector<QVector<bool>> drawn;
+    for (const QString &text : {sun, book}) {
+        const Rendered r = run("return Subtitle (clip, \"" + text.toUtf8()
+                               + "\", x=40, y=90, font=\"DejaVu Sans\", size=48, text_color=16777215)");
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        drawn.append(differences(r.pictures[0], plain.pictures[0]));
+        QVERIFY2(drawn.last().count(true) > 100,
+                 qPrintable(text + QStringLiteral(": %1 pixels drawn").arg(drawn.last().count(true))));
+    }
+    int unlike = 0;
+    for (qsizetype i = 0; i < drawn[0].size(); ++i)
+        unlike += drawn[0][i] != drawn[1][i];
+    QVERIFY2(unlike > 100, qPrintable(QStringLiteral("the two characters differ in %1 pixels only").arg(unlike)));
 }
 
 void TestScriptRender::engine_opensAndConvertsScript()

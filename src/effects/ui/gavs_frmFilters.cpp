@@ -283,7 +283,8 @@ void gavs_frmFilters::cmdOK_Click()
     const BuiltEffectLine built = BuildEffectLine(fields);
     if (!built.problem.isEmpty()) {
         dialogs().messageBox(this, built.problem, MsgButtons::OK, MsgIcon::Information);
-        box(QStringLiteral("txtSubTitleText"))->setFocus();
+        if (QLineEdit *problemBox = box(built.problemBox))
+            problemBox->setFocus();
         return;
     }
     if (m_creator && !built.line.isEmpty()) {

@@ -2,6 +2,8 @@
 
 #include "base/TextFiles.h"
 
+#include <fontconfig/fontconfig.h>
+
 extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
@@ -11,6 +13,7 @@ extern "C" {
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <cmath>
 #include <cstdio>
@@ -61,6 +64,31 @@ bool MediaSourceOpener::open(const std::string &path, ClipFacts *facts, std::str
     return true;
 }
 
+bool decodeScriptBytes(const QByteArray &raw, std::string *text, std::string *error)
+{
+    const bool little = raw.startsWith("\xFF\xFE");
+    if (little || raw.startsWith("\xFE\xFF")) {
+        auto utf16 = QStringDecoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                                    QStringDecoder::Flag::Stateless);
+        const QString decoded = utf16(QByteArrayView(raw).sliced(2));
+        if (utf16.hasError() || raw.size() % 2 != 0 || TextFiles::hasLoneSurrogate(decoded)) {
+            *error = "the script is not UTF-8 or ANSI text: it starts as UTF-16 but is not whole UTF-16 characters";
+            return false;
+        }
+        *text = decoded.toStdString();
+        return true;
+    }
+    // UTF-16 without its byte order mark: plain text never has a NUL beside
+    // its first character, so say what the file is rather than report a
+    // NUL character on line 1.
+    if (raw.size() >= 2 && (raw[0] == '\0') != (raw[1] == '\0')) {
+        *error = "the script is not UTF-8 or ANSI text: it looks like UTF-16 without a byte order mark";
+        return false;
+    }
+    *text = TextFiles::decode(raw).text.toStdString();
+    return true;
+}
+
 bool loadScriptFile(const std::string &path, ClipPtr *clip, std::string *error)
 {
     const QString name = QString::fromStdString(path);
@@ -75,7 +103,11 @@ bool loadScriptFile(const std::string &path, ClipPtr *clip, std::string *error)
         return false;
     }
     const QByteArray raw = file.read(kMaxScriptBytes + 1);
-    const std::string text = TextFiles::decode(raw).text.toStdString();
+    std::string text;
+    if (!decodeScriptBytes(raw, &text, error)) {
+        *error = "cannot read the script " + path + ": " + *error;
+        return false;
+    }
     EvalOptions options;
     options.scriptFolder = info.absolutePath().toStdString();
     ScriptError failure;
@@ -126,6 +158,42 @@ struct Pad
 std::string num(int64_t v)
 {
     return std::to_string(v);
+}
+
+// The font file a subtitle is drawn with. drawtext draws every character
+// from one face, and a family without the text's glyphs draws empty boxes,
+// so fontconfig is asked for the family together with the text's
+// characters: a font missing fewer of them wins over the family's name, and
+// among fonts that have them all the named family wins. Empty when no font
+// file is found or the face sits inside a collection at an index drawtext
+// cannot open; drawtext then matches the family by itself.
+std::string subtitleFontFile(const std::string &family, const std::string &text)
+{
+    static const bool ready = FcInit();
+    if (!ready)
+        return {};
+    FcCharSet *chars = FcCharSetCreate();
+    for (const char32_t c : QString::fromStdString(text).toUcs4())
+        if (c > 0x20 && c != 0x7f)
+            FcCharSetAddChar(chars, c);
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
+    FcPatternAddCharSet(pattern, FC_CHARSET, chars);
+    FcCharSetDestroy(chars);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    std::string file;
+    FcChar8 *path = nullptr;
+    int index = 0;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch
+        && (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch || index == 0))
+        file = reinterpret_cast<const char *>(path);
+    if (match)
+        FcPatternDestroy(match);
+    return file;
 }
 
 std::string real(double v)
@@ -467,12 +535,13 @@ Pad ScriptRender::State::video(const ClipNode &n)
                       {"start_frame", num(std::max<int64_t>(0, src.frames() - n.n[0]))},
                       {"nb_frames", num(n.n[0])},
                       {"color", rgb(n.color)}});
-    case ClipNode::Subtitle:
+    case ClipNode::Subtitle: {
         // The text is an option value, never parsed: no expansion of %{...}.
+        const std::string fontFile = subtitleFontFile(n.font, n.text);
         return chain(in, "drawtext",
                      {{"text", n.text},
                       {"expansion", "none"},
-                      {"font", n.font},
+                      {fontFile.empty() ? "font" : "fontfile", fontFile.empty() ? n.font : fontFile},
                       {"fontsize", num(n.n[2])},
                       {"fontcolor", rgb(n.color)},
                       {"x", num(n.n[0])},
@@ -481,6 +550,7 @@ Pad ScriptRender::State::video(const ClipNode &n)
                       {"bordercolor", "black"},
                       {"enable", n.n[4] < 0 ? "gte(n," + num(n.n[3]) + ")"
                                             : "between(n," + num(n.n[3]) + "," + num(n.n[4]) + ")"}});
+    }
     default:
         fail("this clip cannot be drawn");
         return {};

@@ -15,6 +15,8 @@
 #include "engine/ffmpeg/MediaProbe.h"
 #include "engine/script/ScriptPlan.h"
 
+#include <QByteArray>
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -31,8 +33,13 @@ public:
     bool open(const std::string &path, ClipFacts *facts, std::string *why) const override;
 };
 
-// Reads a script file (a regular file of at most kMaxScriptBytes, UTF-8 or
-// else Windows-1252) and evaluates it. On failure, error is
+// The text of a script file's bytes: UTF-16 (little or big endian) after
+// its byte order mark, otherwise UTF-8 or else Windows-1252. False with the
+// reason for UTF-16 that is broken or has no byte order mark.
+bool decodeScriptBytes(const QByteArray &raw, std::string *text, std::string *error);
+
+// Reads a script file (a regular file of at most kMaxScriptBytes, decoded
+// by decodeScriptBytes) and evaluates it. On failure, error is
 // "line 7: Crop: argument 2 is empty" (or a file-level reason).
 constexpr int64_t kMaxScriptBytes = 16 << 20;
 bool loadScriptFile(const std::string &path, ClipPtr *clip, std::string *error);

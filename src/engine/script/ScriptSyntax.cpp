@@ -91,17 +91,43 @@ private:
         ++m_line;
     }
 
+    // "text", or """text""" for a text that holds double quotes: it ends at
+    // the last three quotes of the first run of three or more, so a text may
+    // also end in a quote ("""say "hi"""" is `say "hi"`). Neither form may
+    // run over a line end.
     bool string(std::vector<Token> *tokens, ScriptError *error)
     {
-        const size_t start = ++m_pos;
-        while (m_pos < m_text.size() && m_text[m_pos] != '"' && m_text[m_pos] != '\r' && m_text[m_pos] != '\n')
-            ++m_pos;
-        if (m_pos >= m_text.size() || m_text[m_pos] != '"') {
-            *error = {m_line, "the text \"" + shown(m_text.substr(start, m_pos - start)) + " has no closing quote"};
+        const bool triple = m_text.compare(m_pos, 3, "\"\"\"") == 0;
+        const size_t start = m_pos += triple ? 3 : 1;
+        size_t end = std::string::npos;
+        while (m_pos < m_text.size() && m_text[m_pos] != '\r' && m_text[m_pos] != '\n') {
+            if (m_text[m_pos] != '"') {
+                ++m_pos;
+                continue;
+            }
+            if (!triple) {
+                end = m_pos;
+                break;
+            }
+            size_t run = m_pos;
+            while (run < m_text.size() && m_text[run] == '"')
+                ++run;
+            if (run - m_pos >= 3) {
+                end = run - 3;
+                m_pos = end;
+                break;
+            }
+            m_pos = run;
+        }
+        if (end == std::string::npos) {
+            *error = {m_line, std::string("the text ")
+                                  .append(triple ? "\"\"\"" : "\"")
+                                  .append(shown(m_text.substr(start, m_pos - start)))
+                                  .append(" has no closing quote")};
             return false;
         }
-        push(tokens, Token::Str, m_text.substr(start, m_pos - start));
-        ++m_pos;
+        push(tokens, Token::Str, m_text.substr(start, end - start));
+        m_pos = end + (triple ? 3 : 1);
         return true;
     }
 
@@ -216,6 +242,18 @@ private:
     {
         *m_error = {at.line, text};
         return false;
+    }
+
+    // The parser wanted `wanted` and found something else. Inside
+    // parentheses line ends are not tokens, so when that something starts a
+    // later line the fault is at the end of the line the expression stopped
+    // on (a missing ')'), and that line is the one reported.
+    bool unexpected(const std::string &prefix, const std::string &wanted)
+    {
+        const Token &last = m_tokens[m_pos > 0 ? m_pos - 1 : 0];
+        if (peek().kind != Token::End && peek().kind != Token::Newline && peek().line > last.line)
+            return fail(last, prefix + wanted + " expected at the end of the line");
+        return fail(peek(), prefix + wanted + " expected, not " + describe(peek()));
     }
 
     bool statement(Statement *st)
@@ -338,7 +376,7 @@ private:
                 if (!expression(out, depth + 1))
                     return false;
                 if (!isOp(")"))
-                    return fail(peek(), "')' expected, not " + describe(peek()));
+                    return unexpected({}, "')'");
                 ++m_pos;
                 return true;
             }
@@ -382,7 +420,7 @@ private:
             // Inside parentheses only the text's end makes a line end.
             if (peek().kind == Token::End || peek().kind == Token::Newline)
                 return fail(open, call->text + ": the '(' is never closed");
-            return fail(peek(), call->text + ": ',' or ')' expected, not " + describe(peek()));
+            return unexpected(call->text + ": ", "',' or ')'");
         }
     }
 

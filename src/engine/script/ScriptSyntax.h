@@ -6,7 +6,9 @@
 // positional and `name=value` arguments (an argument may be left empty, as
 // in `Crop(clip, , 0, 0, 0)`, which the evaluator reports), method calls
 // (`clip.Crop(8, 0, 0, 0)`), and string, integer (decimal or `$` hex),
-// decimal and true/false literals. Lines end with CR LF, LF or CR alone.
+// decimal and true/false literals. A string is `"text"`, or `"""text"""`
+// when the text holds double quotes (`"""say "hi" """`). Lines end with
+// CR LF, LF or CR alone.
 //
 // The parser is linear in its input and its recursion is bounded: calls and
 // parentheses nest at most kMaxDepth deep, a splice is one flat node however

@@ -141,6 +141,29 @@ private slots:
         window->close();
     }
 
+    // Three double quotes in a row cannot be written into a script: the
+    // window says so and puts the focus on the box that holds them.
+    void tripleQuotesAreRefusedInTheirBox()
+    {
+        ScriptedDialogs dialogs;
+        EffectsCreator creator;
+        QPointer<gavs_frmFilters> window = openOn(creator, QStringLiteral("SubTitle"));
+        QLineEdit *font = window->box(QStringLiteral("txtSubTitleFont"));
+        font->setText(QStringLiteral("Sans\"\"\""));
+        window->cmdOK->click();
+        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("A text cannot hold three double quotes in a row.")});
+        QVERIFY(!window.isNull());
+        QCOMPARE(window->focusWidget(), font);
+        QCOMPARE(creator.effects()->Rows(), 0);
+        // One quote is written in triple quotes and stored.
+        font->setText(QStringLiteral("Sans \"Mono\""));
+        window->cmdOK->click();
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(creator.effects()->Rows(), 1);
+        QCOMPARE(creator.effects()->Line(1),
+                 QStringLiteral("Subtitle (videoclip, \"Text\", font=\"\"\"Sans \"Mono\"\"\"\")"));
+    }
+
     // Number boxes take digits and "-" only; colour boxes take no typing,
     // and a click sets the chosen colour as an RGB number.
     void numberBoxesRefuseOtherKeys()

@@ -731,7 +731,29 @@ Picture pictureOf(const AVFrame *frame)
     return picture;
 }
 
-QVector<Picture> decodePictures(const QString &path, int maxFrames)
+// A decoded frame brought to width x height the way the engine scales
+// (bicubic, before the colours become RGB).
+Picture scaledPictureOf(const AVFrame *frame, int width, int height)
+{
+    if (width <= 0 || height <= 0 || (frame->width == width && frame->height == height))
+        return pictureOf(frame);
+    AVFrame *scaled = av_frame_alloc();
+    scaled->width = width;
+    scaled->height = height;
+    scaled->format = frame->format;
+    Picture picture;
+    SwsContext *sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), width, height,
+                                     AVPixelFormat(frame->format), SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (sws && av_frame_get_buffer(scaled, 0) >= 0) {
+        sws_scale(sws, frame->data, frame->linesize, 0, frame->height, scaled->data, scaled->linesize);
+        picture = pictureOf(scaled);
+    }
+    sws_freeContext(sws);
+    av_frame_free(&scaled);
+    return picture;
+}
+
+QVector<Picture> decodePictures(const QString &path, int maxFrames, int width, int height)
 {
     QVector<Picture> pictures;
     AVFormatContext *in = nullptr;
@@ -752,7 +774,7 @@ QVector<Picture> decodePictures(const QString &path, int maxFrames)
     const auto enough = [&] { return maxFrames >= 0 && pictures.size() >= maxFrames; };
     const auto receive = [&] {
         while (!enough() && avcodec_receive_frame(dec, frame) == 0) {
-            pictures.append(pictureOf(frame));
+            pictures.append(scaledPictureOf(frame, width, height));
             av_frame_unref(frame);
         }
     };

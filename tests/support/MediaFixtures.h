@@ -126,7 +126,9 @@ struct Picture
 };
 Picture pictureOf(const AVFrame *frame);
 // The first maxFrames pictures of a file's video (-1: all).
-QVector<Picture> decodePictures(const QString &path, int maxFrames = -1);
+// With a width and height, each picture is first brought to that size the way
+// the engine scales (bicubic, before the colours become RGB).
+QVector<Picture> decodePictures(const QString &path, int maxFrames = -1, int width = 0, int height = 0);
 
 // probeFile plus decoding every video frame (counts them and measures the
 // first one's top-left block brightness).

@@ -21,7 +21,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -140,55 +139,10 @@ int FrameAt(const QList<QPair<double, int>> &frames, double seconds)
     return best;
 }
 
-// Every picture of a file's video, brought to width x height the way the
-// engine scales (bicubic, before the colours become RGB).
+// Every picture of a file's video, brought to width x height.
 QVector<MediaFixtures::Picture> PicturesAt(const QString &path, int width, int height)
 {
-    QVector<MediaFixtures::Picture> pictures;
-    AVFormatContext *in = nullptr;
-    if (avformat_open_input(&in, path.toUtf8().constData(), nullptr, nullptr) < 0)
-        return pictures;
-    avformat_find_stream_info(in, nullptr);
-    const int index = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const AVCodec *codec = avcodec_find_decoder(in->streams[index]->codecpar->codec_id);
-    AVCodecContext *dec = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(dec, in->streams[index]->codecpar);
-    avcodec_open2(dec, codec, nullptr);
-    AVPacket *pkt = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
-    AVFrame *scaled = av_frame_alloc();
-    const auto receive = [&] {
-        while (avcodec_receive_frame(dec, frame) == 0) {
-            if (frame->width == width && frame->height == height) {
-                pictures.append(MediaFixtures::pictureOf(frame));
-            } else {
-                scaled->width = width;
-                scaled->height = height;
-                scaled->format = frame->format;
-                av_frame_get_buffer(scaled, 0);
-                SwsContext *sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), width, height,
-                                                 AVPixelFormat(frame->format), SWS_BICUBIC, nullptr, nullptr, nullptr);
-                sws_scale(sws, frame->data, frame->linesize, 0, frame->height, scaled->data, scaled->linesize);
-                sws_freeContext(sws);
-                pictures.append(MediaFixtures::pictureOf(scaled));
-                av_frame_unref(scaled);
-            }
-            av_frame_unref(frame);
-        }
-    };
-    while (av_read_frame(in, pkt) >= 0) {
-        if (pkt->stream_index == index && avcodec_send_packet(dec, pkt) >= 0)
-            receive();
-        av_packet_unref(pkt);
-    }
-    avcodec_send_packet(dec, nullptr);
-    receive();
-    av_frame_free(&scaled);
-    av_frame_free(&frame);
-    av_packet_free(&pkt);
-    avcodec_free_context(&dec);
-    avformat_close_input(&in);
-    return pictures;
+    return MediaFixtures::decodePictures(path, -1, width, height);
 }
 
 // Peak signal-to-noise ratio of a picture against the reference, in dB.

@@ -52,11 +52,9 @@ bool openedForWriting(const QByteArray &fdinfo)
 
 } // namespace
 
-bool HeldOpenForWriting(const QString &path)
+QSet<QPair<quint64, quint64>> FilesHeldOpenForWriting()
 {
-    struct stat file{};
-    if (::stat(QFile::encodeName(path).constData(), &file) != 0 || !S_ISREG(file.st_mode))
-        return false;
+    QSet<QPair<quint64, quint64>> held;
     const QString self = QString::number(::getpid());
     const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &pid : processes) {
@@ -66,15 +64,14 @@ bool HeldOpenForWriting(const QString &path)
         const QStringList descriptors = QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
         for (const QString &fd : descriptors) {
             struct stat target{};
-            if (::stat(QFile::encodeName(fds + fd).constData(), &target) != 0 || target.st_dev != file.st_dev
-                || target.st_ino != file.st_ino)
+            if (::stat(QFile::encodeName(fds + fd).constData(), &target) != 0 || !S_ISREG(target.st_mode))
                 continue;
             QFile info(QStringLiteral("/proc/") + pid + QStringLiteral("/fdinfo/") + fd);
             if (info.open(QIODevice::ReadOnly) && openedForWriting(info.readAll()))
-                return true;
+                held.insert({quint64(target.st_dev), quint64(target.st_ino)});
         }
     }
-    return false;
+    return held;
 }
 
 DropFolder::DropFolder(const QString &folder, const QString &excluded, bool recursive, int settleMs, QObject *parent)
@@ -155,6 +152,8 @@ void DropFolder::scan()
     readNotices();
     const FolderWalk walk = WalkFolder(m_folder, m_excluded, m_recursive);
     const qint64 now = m_clock.elapsed();
+    // Read from /proc once a scan, and only when a file has settled.
+    std::optional<QSet<QPair<quint64, quint64>>> held;
     QSet<QString> present;
     for (const TreeFile &file : walk.files) {
         if (!file.problem.isEmpty()) {
@@ -181,7 +180,9 @@ void DropFolder::scan()
         const bool complete = identity.size > 0 || !NotAMediaFileReason(file.path).isEmpty();
         if (seen.handed || !complete || now - seen.since < m_settleMs)
             continue;
-        if (m_writing.contains(file.path) || HeldOpenForWriting(file.path))
+        if (!held)
+            held = FilesHeldOpenForWriting();
+        if (m_writing.contains(file.path) || held->contains({identity.device, identity.inode}))
             continue; // its writer has not closed it: a pause is not the end
         seen.handed = true;
         emit fileSettled(file.path, file.subfolder);

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -74,9 +75,9 @@ private:
     QSet<QString> m_writing;        // written to and not closed after writing yet
 };
 
-// True when a process this one may look at holds the file open for
-// writing (its descriptors under /proc).
-bool HeldOpenForWriting(const QString &path);
+// The regular files (device and inode) that processes this one may look at
+// hold open for writing (their descriptors under /proc).
+QSet<QPair<quint64, quint64>> FilesHeldOpenForWriting();
 
 // The items of a watch run: each settled media file becomes an item (with
 // its sub-folder when recursive); a file the engine cannot open, or that

@@ -64,7 +64,12 @@ bool PreviewPlayer::listHasItems() const
 void PreviewPlayer::showScreen(bool movie)
 {
     m_movieShown = movie;
-    cMoviePlayer1->setGeometry(m_parts.picScreen->geometry());
+    // The area follows the window's layout; the system player's picture
+    // follows the area.
+    if (cMoviePlayer1->geometry() != m_parts.picScreen->geometry()) {
+        cMoviePlayer1->setGeometry(m_parts.picScreen->geometry());
+        cMoviePlayer1->SetVideoRect(0, 0, cMoviePlayer1->width(), cMoviePlayer1->height());
+    }
     cMoviePlayer1->setVisible(movie && m_panelVisible);
     m_parts.picScreen->setVisible(!movie && m_panelVisible);
 }

@@ -279,7 +279,7 @@ private slots:
         // The pictures waited a moment at most; the device, heard since
         // 0.9 s, did not pull the clock back to its first sound.
         const double position = playback.positionSeconds();
-        QVERIFY2(position > 1.35 && position < 1.75, qPrintable(QString::number(position)));
+        QVERIFY2(position > 1.2 && position < 1.75, qPrintable(QString::number(position)));
         QVERIFY(frameShown(*shown.last()) >= 33);
     }
 

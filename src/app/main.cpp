@@ -24,7 +24,8 @@ const char kUsage[] = "Usage: quorvane [-st]\n"
                       "  --prepare    create the settings file and the application folder where they\n"
                       "               are missing (as --install does), then start; the desktop menu\n"
                       "               entry starts the program this way\n"
-                      "  --play FILE  open FILE in the player window alone; ends when it closes\n"
+                      "  --play FILE  open FILE in the player window alone; ends when it closes,\n"
+                      "               with status 1 and the reason when nothing of FILE can be played\n"
                       "  --install    create the settings file and the application folder with the\n"
                       "               stock scenarios where missing, print what was made, and end\n"
                       "  --version    print the program's version and end\n"
@@ -56,7 +57,8 @@ int main(int argc, char *argv[])
         return Startup::install();
     }
     // "--play FILE": the separate player window alone, without settings or
-    // main window; the program ends when the window closes.
+    // main window; the program ends when the window closes, with 1 and the
+    // reason on standard error when nothing of the file can be played.
     if (argc >= 2 && std::strcmp(argv[1], "--play") == 0) {
         if (argc != 3) {
             std::fprintf(stderr, "usage: %s --play FILE\n", argv[0]);
@@ -64,8 +66,7 @@ int main(int argc, char *argv[])
         }
         QApplication app(argc, argv);
         nameDesktopEntry();
-        OpenExternalPlayer(QString::fromLocal8Bit(argv[2]));
-        return app.exec();
+        return PlayFileAlone(QString::fromLocal8Bit(argv[2]));
     }
     QApplication app(argc, argv);
     nameDesktopEntry();

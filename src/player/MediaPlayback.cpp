@@ -32,6 +32,10 @@ constexpr double kMaxSoundSeconds = 4.0;
 constexpr double kLateSound = 0.2;
 // Clock corrections smaller than this are eased in.
 constexpr double kClockJump = 0.05;
+// How long the pictures wait for a sound device that has not begun to play
+// (a device that starts at once keeps them together from the first frame);
+// past it they go on by themselves and the sound joins them.
+constexpr std::chrono::milliseconds kDeviceWait{150};
 
 struct PcmChunk
 {
@@ -82,6 +86,7 @@ struct MediaPlayback::Shared
     double soundSeconds = 0;
     size_t pictureBytes = 0;
     bool end = false;
+    bool decodedAny = false; // a picture or a sound came out of the source
     bool stopping = false;
     bool seekPending = false;
     double seekTarget = 0;
@@ -168,6 +173,8 @@ void MediaPlayback::Shared::loop(AVFrame *frame)
                 picture = convertPicture(frame, seconds);
             av_frame_unref(frame);
             const std::lock_guard lock(mutex);
+            if (picture)
+                decodedAny = true;
             if (picture && readSerial == serial) {
                 pictureBytes = picture->pixels.size();
                 pictures.push_back(std::move(picture));
@@ -177,6 +184,8 @@ void MediaPlayback::Shared::loop(AVFrame *frame)
             const bool kept = convertSound(frame, seconds, &chunk);
             av_frame_unref(frame);
             const std::lock_guard lock(mutex);
+            if (kept)
+                decodedAny = true;
             if (kept && readSerial == serial) {
                 soundSeconds += double(chunk.data.size()) / bytesPerSecond();
                 sound.push_back(std::move(chunk));
@@ -319,12 +328,17 @@ bool MediaPlayback::open(const std::string &path)
     std::unique_ptr<PlayerSource> source = OpenPlayerSource(path, &m_error);
     if (!source)
         return false;
-    return open(std::move(source));
+    const bool opened = open(std::move(source));
+    m_path = path;
+    return opened;
 }
 
 bool MediaPlayback::open(std::unique_ptr<PlayerSource> source)
 {
     stop();
+    m_error.clear();
+    m_path.clear();
+    m_endedWithNothing = false;
     if (!source)
         return false;
     m_facts = source->facts();
@@ -342,6 +356,10 @@ bool MediaPlayback::open(std::unique_ptr<PlayerSource> source)
     }
     m_clock = Clock{};
     m_writtenEnd = -1;
+    m_written = 0;
+    m_deviceStarted = false;
+    m_clockFree = false;
+    m_alignSound = false;
     m_staleSound = false;
     m_priming = true;
     m_showNext = true;
@@ -381,7 +399,7 @@ void MediaPlayback::resume()
         return;
     m_state = PlayState::Playing;
     if (!m_priming)
-        m_clock.start();
+        startClock();
     if (m_audioOpen)
         m_audio->resume();
 }
@@ -436,6 +454,7 @@ void MediaPlayback::seek(double seconds)
     // second); the clock follows the sound again once it is heard.
     m_writtenSinceSeek = 0;
     m_staleSound = m_audioOpen;
+    m_alignSound = m_audioOpen;
     if (m_state == PlayState::Ended)
         m_state = PlayState::Playing;
     m_writtenEnd = -1;
@@ -483,7 +502,7 @@ VideoImagePtr MediaPlayback::service()
         if (ready) {
             m_priming = false;
             if (m_state == PlayState::Playing)
-                m_clock.start();
+                startClock();
         }
     }
     const bool running = m_state == PlayState::Playing && !m_priming;
@@ -498,6 +517,30 @@ VideoImagePtr MediaPlayback::service()
     return picture;
 }
 
+void MediaPlayback::startClock()
+{
+    m_clock.start();
+    m_clockStartedAt = std::chrono::steady_clock::now();
+}
+
+void MediaPlayback::noteDeviceStart()
+{
+    if (m_deviceStarted || m_written <= 0)
+        return;
+    const int64_t played = m_written - m_audio->bytesQueued();
+    if (played < m_shared->bytesPerSecond() / 1000)
+        return;
+    m_deviceStarted = true;
+    if (m_clockFree) {
+        // The device began after the pictures had gone on without it: what
+        // it held from the start plays out (a fraction of a second), the
+        // next sound written is the sound of the clock's time by then.
+        m_staleSound = true;
+        m_writtenSinceSeek = 0;
+        m_alignSound = true;
+    }
+}
+
 void MediaPlayback::feedSound()
 {
     Shared &s = *m_shared;
@@ -505,17 +548,26 @@ void MediaPlayback::feedSound()
     const int perSecond = s.bytesPerSecond();
     const int frameBytes = s.outChannels * 2;
     const bool device = soundDrivesClock();
+    if (device)
+        noteDeviceStart();
     bool taken = false;
     {
         const std::lock_guard lock(s.mutex);
         int64_t room = device ? m_audio->bytesFree() : 0;
+        // Sound written now is heard once what the device holds has played.
+        const double alignTo = device && m_alignSound ? now + double(m_audio->bytesQueued()) / perSecond : -1;
         while (!s.sound.empty()) {
             PcmChunk &chunk = s.sound.front();
             const double chunkEnd = chunk.seconds + double(chunk.data.size()) / perSecond;
-            const bool late = chunkEnd < now - (device ? kLateSound : 0);
+            const bool late = chunkEnd < now - (device ? kLateSound : 0) || chunkEnd <= alignTo;
             if (!late) {
                 if (!device)
                     break;
+                if (m_alignSound) {
+                    const size_t cut = size_t(std::max(0.0, alignTo - chunk.seconds) * s.outRate) * frameBytes;
+                    chunk.offset = std::max(chunk.offset, std::min(cut, chunk.data.size()));
+                    m_alignSound = false;
+                }
                 int64_t size = std::min<int64_t>(room, int64_t(chunk.data.size() - chunk.offset));
                 size -= size % frameBytes;
                 if (size <= 0)
@@ -524,6 +576,7 @@ void MediaPlayback::feedSound()
                 if (written <= 0)
                     break;
                 chunk.offset += size_t(written);
+                m_written += written;
                 m_writtenSinceSeek += written;
                 room -= written;
                 m_writtenEnd = chunk.seconds + double(chunk.offset) / perSecond;
@@ -544,10 +597,21 @@ void MediaPlayback::syncToSound()
     if (!soundDrivesClock() || m_writtenEnd < 0)
         return;
     const int64_t queued = m_audio->bytesQueued();
+    if (!m_deviceStarted) {
+        // Nothing heard yet. For a moment the pictures wait for the sound;
+        // a device slower to begin (a sound server's idle buffer, a wireless
+        // headset) does not hold them: they go on by the clock alone.
+        if (m_clockFree || std::chrono::steady_clock::now() - m_clockStartedAt >= kDeviceWait) {
+            m_clockFree = true;
+            return;
+        }
+        m_clock.set(m_writtenEnd - double(queued) / m_shared->bytesPerSecond());
+        return;
+    }
     if (queued <= 0)
         return; // the device ran dry: the clock runs on by itself
     if (m_staleSound && queued > m_writtenSinceSeek)
-        return; // still playing sound from before the seek
+        return; // still playing sound from before a seek or a late start
     m_staleSound = false;
     const double heard = m_writtenEnd - double(queued) / m_shared->bytesPerSecond();
     const double now = m_clock.now();
@@ -583,10 +647,12 @@ VideoImagePtr MediaPlayback::takeDuePicture(double now)
 void MediaPlayback::checkEnd(double now)
 {
     Shared &s = *m_shared;
+    bool decodedAny = false;
     {
         const std::lock_guard lock(s.mutex);
         if (!s.end || !s.pictures.empty() || !s.sound.empty())
             return;
+        decodedAny = s.decodedAny;
     }
     const auto wallNow = std::chrono::steady_clock::now();
     if (!m_endSince)
@@ -601,6 +667,11 @@ void MediaPlayback::checkEnd(double now)
     if (m_audioOpen)
         m_audio->stop();
     m_audioOpen = false;
+    if (!decodedAny) {
+        m_endedWithNothing = true;
+        m_error = "Cannot play " + (m_path.empty() ? std::string("the source") : m_path)
+                  + ": no sound or picture in it could be decoded.";
+    }
 }
 
 } // namespace player

@@ -4,7 +4,10 @@
 // source, bounded queues of converted pictures and sound, and the clock that
 // says which picture is due. Sound drives the clock while a device plays it;
 // without sound, without a device, or once the device fails, a monotonic
-// clock does, so pictures play either way.
+// clock does, so pictures play either way. A device that has not begun to
+// play a short moment after Play does not hold the pictures back: they go
+// on by the monotonic clock and the sound joins them, in step, once the
+// device plays.
 //
 // Every call except the constructor runs on one thread (the window's); the
 // decode thread only fills the queues. service() is the periodic work: it
@@ -53,7 +56,12 @@ public:
     // errorText(), when it cannot be played; the state is then Stopped.
     bool open(const std::string &path);
     bool open(std::unique_ptr<PlayerSource> source);
+    // Why it cannot play: set when open() fails, and when the source ended
+    // without a single picture or sound that could be decoded.
     const std::string &errorText() const { return m_error; }
+    // True once the source ended and nothing of it could be decoded (a
+    // damaged file that opened); errorText() says so.
+    bool endedWithNothing() const { return m_endedWithNothing; }
 
     // The area pictures are scaled to fit (pixels).
     void setVideoArea(int width, int height);
@@ -93,6 +101,8 @@ private:
     };
 
     void startThread();
+    void startClock();
+    void noteDeviceStart();
     void feedSound();
     void syncToSound();
     VideoImagePtr takeDuePicture(double now);
@@ -103,11 +113,18 @@ private:
     std::unique_ptr<Shared> m_shared;
     SourceFacts m_facts;
     std::string m_error;
+    std::string m_path;
+    bool m_endedWithNothing = false;
     PlayState m_state = PlayState::Stopped;
     Clock m_clock;
     double m_writtenEnd = -1; // time of the end of the sound written to the device
+    int64_t m_written = 0;    // bytes written to the device since it opened
     int64_t m_writtenSinceSeek = 0;
-    bool m_staleSound = false; // the device still holds sound from before a seek
+    bool m_staleSound = false;   // the device still holds sound from before a seek or a late start
+    bool m_deviceStarted = false; // the device has played some of the sound
+    bool m_clockFree = false;     // the clock stopped waiting for the device to begin
+    bool m_alignSound = false;    // the next sound written starts at the clock's time once heard
+    std::chrono::steady_clock::time_point m_clockStartedAt;
     bool m_showNext = true;   // show the next picture at once (start, seek while paused)
     bool m_priming = false;   // waiting for the first frames after opening or a seek
     std::optional<std::chrono::steady_clock::time_point> m_endSince;

@@ -17,12 +17,22 @@ private slots:
         QCOMPARE(out.grid.left(), 20);
         QCOMPARE(out.tree.width(), 0);
         QCOMPARE(out.resizer.width(), 0);
-        // Destination and scenario boxes run almost the full window width.
-        QCOMPARE(out.txtToPath.width(), 14205 - 975 - 900);
-        QCOMPARE(out.cboScens.width(), 14205 - 975 - 900);
-        QCOMPARE(out.cmdSelectPathLeft, 120 + out.txtToPath.width() + 40);
         QCOMPARE(out.picButtom.left(), 20);
-        QCOMPARE(out.grid.width(), 14205 - (3615 + 400));
+        // The grid and the panel beside it take the width; the panel ends
+        // 60 twips from the client area's right edge, and the bottom panel
+        // ends with it.
+        QCOMPARE(out.picControl.left(), out.grid.left() + out.grid.width() + 40);
+        QCOMPARE(out.picControl.left() + out.picControl.width(), 14205 - 60);
+        QCOMPARE(out.picButtom.left() + out.picButtom.width(), 14205 - 60);
+        QCOMPARE(out.grid.width(), 14205 - (20 + 40 + 3615 + 60));
+        // Destination and scenario boxes run the bottom panel's width: their
+        // buttons end where the lines end, 120 twips from its right edge.
+        QCOMPARE(out.lineRight, out.picButtom.width() - 120);
+        QCOMPARE(out.txtToPath.width(), out.lineRight - 120 - 40 - 975);
+        QCOMPARE(out.cboScens.width(), out.txtToPath.width());
+        QCOMPARE(out.cmdSelectPathLeft, 120 + out.txtToPath.width() + 40);
+        QCOMPARE(out.cmdEditScenLeft, out.cmdSelectPathLeft);
+        QCOMPARE(out.destinationLink.left() + out.destinationLink.width(), 120 + out.txtToPath.width());
     }
 
     void withTreeGridFollowsTreeAndSplitter()
@@ -34,22 +44,24 @@ private slots:
         QVERIFY(out.treeVisible && out.picTitleProjectVisible);
         QCOMPARE(out.grid.left(), 2535 + 100 + 20);
         QCOMPARE(out.resizer.left(), 2535 + 20);
-        QCOMPARE(out.txtToPath.width(), 14205 - 975 - 900 - 2535);
+        QCOMPARE(out.grid.width(), 14205 - (2535 + 100 + 20 + 40 + 3615 + 60));
         QCOMPARE(out.picTitleProject.width(), 2535);
         QCOMPARE(out.picTitleProject.top(), 120 + 900);
         QCOMPARE(out.tree.top(), out.grid.top());
-        QCOMPARE(out.tree.height(), out.grid.height() + 2415 - 375 - 60);
+        QCOMPARE(out.tree.height(), out.grid.height() + 2355 - 375 - 60);
         QCOMPARE(out.treeControl.top(), out.tree.top() + out.tree.height() - 40);
     }
 
+    // From the top: tool bar, title band, grid; from the bottom: the status
+    // bar, and the bottom panel 30 twips above it. The grid takes what is
+    // between them, so no band of empty space is left above the status bar.
     void verticalArithmetic_data()
     {
         QTest::addColumn<bool>("title");
         QTest::addColumn<int>("toolbar");
         QTest::addColumn<int>("gridTop");
-        QTest::addColumn<int>("gridHeight");
-        QTest::newRow("large tool bar, no title") << false << 900 << 1060 << 7935 - (900 + 2415 + 375 + 740);
-        QTest::newRow("compact tool bar, title") << true << 600 << 1135 << 7935 - (600 + 375 + 2415 + 375 + 740);
+        QTest::newRow("large tool bar, no title") << false << 900 << 1060;
+        QTest::newRow("compact tool bar, title") << true << 600 << 1135;
     }
 
     void verticalArithmetic()
@@ -57,22 +69,33 @@ private slots:
         QFETCH(bool, title);
         QFETCH(int, toolbar);
         QFETCH(int, gridTop);
-        QFETCH(int, gridHeight);
         MainLayoutInput in;
         in.displayTitle = title;
         in.toolbarHeight = toolbar;
         const MainLayout out = ComputeMainLayout(in);
         QCOMPARE(out.grid.top(), gridTop);
-        QCOMPARE(out.grid.height(), gridHeight);
-        QCOMPARE(out.picButtom.top(), gridTop + gridHeight + 20);
+        QCOMPARE(out.picButtom.top() + out.picButtom.height(), 7935 - 375 - 30);
+        QCOMPARE(out.picButtom.height(), 2355);
+        QCOMPARE(out.grid.height(), out.picButtom.top() - 20 - gridTop);
         QCOMPARE(out.picTitle.height(), title ? 375 : 0);
         QCOMPARE(out.picControl.top(), gridTop);
-        QCOMPARE(out.picControl.height(), gridHeight - 20);
-        QCOMPARE(out.picControl.left(), out.grid.left() + out.grid.width() + 40);
-        QCOMPARE(out.picButtom.width(), out.grid.width() + 3615);
+        QCOMPARE(out.picControl.height(), out.grid.height() - 20);
         QCOMPARE(out.picTitle.width(), out.picButtom.width());
     }
 
+    // The layout is a function of the client area alone: the same client
+    // size gives the same layout whatever frame the window manager adds.
+    void clientAreaAloneDecides()
+    {
+        MainLayoutInput in;
+        in.displayPlayer = true;
+        const MainLayout a = ComputeMainLayout(in);
+        in.height += 375;
+        const MainLayout b = ComputeMainLayout(in);
+        QCOMPARE(b.grid.height(), a.grid.height() + 375);
+        QCOMPARE(b.picButtom.top(), a.picButtom.top() + 375);
+        QCOMPARE(b.grid.top(), a.grid.top());
+    }
     void emptyPanelHiddenInShortWindows_data()
     {
         QTest::addColumn<int>("height");
@@ -104,15 +127,53 @@ private slots:
     {
         MainLayoutInput in;
         in.displayPlayer = false;
-        MainLayout out = ComputeMainLayout(in);
+        const MainLayout out = ComputeMainLayout(in);
         QVERIFY(!out.playerVisible);
-        QCOMPARE(out.gridInfo.top(), 0);
-        QCOMPARE(out.gridInfo.height(), 7935 - (0 + 2415 + 375 + 900 + 900));
+        QCOMPARE(out.gridInfo, QRect(0, 0, 3615, out.picControl.height()));
+    }
+
+    // With the player: the video area, the slider with the time at its
+    // right, the buttons' row, then the information grid down to the
+    // panel's bottom. Nothing overlaps; the grid keeps room for its header
+    // and first three rows by taking height from the video area, which is
+    // never taller than designed nor shorter than its minimum.
+    void playerPartsStackWithoutOverlap_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("screenHeight");
+        QTest::newRow("default window") << 7935 << -1;
+        QTest::newRow("tall window: designed video height") << 12000 << 2415;
+        QTest::newRow("short window: smallest video") << 6000 << 900;
+    }
+    void playerPartsStackWithoutOverlap()
+    {
+        QFETCH(int, height);
+        QFETCH(int, screenHeight);
+        MainLayoutInput in;
+        in.height = height;
         in.displayPlayer = true;
-        out = ComputeMainLayout(in);
+        const MainLayout out = ComputeMainLayout(in);
         QVERIFY(out.playerVisible);
-        QCOMPARE(out.gridInfo.top(), 2805 + 500 + 80);
-        QCOMPARE(out.gridInfo.height(), 7935 - (2415 + 500 + 2415 + 375 + 900 + 940));
+        QCOMPARE(out.picScreen.left(), 60);
+        QCOMPARE(out.picScreen.width(), 3495);
+        if (screenHeight > 0)
+            QCOMPARE(out.picScreen.height(), screenHeight);
+        QCOMPARE(out.slider.top(), out.picScreen.bottom() + 1 + 30);
+        QCOMPARE(out.timeText.top(), out.slider.top());
+        QCOMPARE(out.timeText.left() + out.timeText.width(), 3615 - 60);
+        QCOMPARE(out.timeText.width(), in.timeWidth);
+        QVERIFY(out.slider.right() < out.timeText.left());
+        QCOMPARE(out.playerToolbar.top(), out.slider.bottom() + 1 + 30);
+        QCOMPARE(out.playerToolbar.size(), QSize(in.playerToolbarWidth, in.playerToolbarHeight));
+        QVERIFY(out.gridInfo.top() > out.playerToolbar.bottom());
+        QCOMPARE(out.gridInfo.top() + out.gridInfo.height(), out.picControl.height());
+        if (screenHeight != 900)
+            QVERIFY(out.gridInfo.height() >= in.infoHeaderHeight + 3 * in.infoRowHeight);
+        if (screenHeight == -1) {
+            // The default window gives the grid exactly its first rows.
+            QVERIFY(out.picScreen.height() < 2415 && out.picScreen.height() > 900);
+            QVERIFY(out.gridInfo.height() < in.infoHeaderHeight + 4 * in.infoRowHeight);
+        }
     }
 
     void tinyWindowGivesNoNegativeSizes()
@@ -121,8 +182,9 @@ private slots:
         in.width = 1000;
         in.height = 1000;
         in.listsTree = true;
+        in.displayPlayer = true;
         const MainLayout out = ComputeMainLayout(in);
-        for (const QRect &r : {out.grid, out.tree, out.gridInfo, out.txtToPath, out.picControl})
+        for (const QRect &r : {out.grid, out.tree, out.gridInfo, out.txtToPath, out.picControl, out.slider, out.picScreen})
             QVERIFY(r.width() >= 0 && r.height() >= 0);
     }
 

@@ -20,13 +20,16 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-// A sound device that hears what it was given at `speed` times real time.
+// A sound device that hears what it was given at `speed` times real time,
+// beginning `startDelayMs` after it opens (as a sound server with an idle
+// buffer or a wireless headset may).
 class FakeDevice : public AudioOutput
 {
 public:
-    explicit FakeDevice(double speed = 1, bool opens = true)
+    explicit FakeDevice(double speed = 1, bool opens = true, int startDelayMs = 0)
         : m_speed(speed)
         , m_opens(opens)
+        , m_startDelay(startDelayMs)
     {
     }
 
@@ -54,6 +57,7 @@ public:
     void resume() override
     {
         m_started = Steady::now();
+        m_startDelay = {};
         m_running = true;
     }
     void stop() override { suspend(); }
@@ -65,12 +69,15 @@ private:
     {
         if (!m_running)
             return std::min(m_written, m_heardBefore);
-        const double seconds = std::chrono::duration<double>(Steady::now() - m_started).count();
+        const double seconds = std::chrono::duration<double>(Steady::now() - m_started - m_startDelay).count();
+        if (seconds <= 0)
+            return m_heardBefore;
         return std::min<int64_t>(m_written, m_heardBefore + int64_t(seconds * m_speed * m_bytesPerSecond) / 4 * 4);
     }
 
     double m_speed;
     bool m_opens;
+    std::chrono::milliseconds m_startDelay;
     int m_bytesPerSecond = 1;
     Steady::time_point m_started;
     int64_t m_written = 0;
@@ -237,6 +244,69 @@ private slots:
         QVERIFY(playback.soundDrivesClock());
         const double position = playback.positionSeconds();
         QVERIFY2(position > 0.35 && position < 0.65, qPrintable(QString::number(position)));
+    }
+
+    // A device that is first heard long after Play does not hold the
+    // pictures: they move at once, and when the device begins the sound
+    // joins them at their time. The clock never steps back, and it runs at
+    // the pace of real time throughout.
+    void slowStartingDeviceDoesNotHoldThePictures()
+    {
+        MediaPlayback playback(std::make_unique<FakeDevice>(1, true, 900));
+        playback.setVideoArea(160, 120);
+        QVERIFY(playback.open(m_clip.toStdString()));
+        QElapsedTimer wall;
+        wall.start();
+        QList<VideoImagePtr> shown;
+        double last = 0;
+        double worstStepBack = 0;
+        bool checkedEarly = false;
+        while (wall.elapsed() < 1700) {
+            if (VideoImagePtr picture = playback.service())
+                shown << picture;
+            const double position = playback.positionSeconds();
+            worstStepBack = std::max(worstStepBack, last - position);
+            last = position;
+            if (!checkedEarly && wall.elapsed() >= 400) {
+                checkedEarly = true;
+                QVERIFY2(position > 0.15, qPrintable(QString::number(position)));
+                QVERIFY2(shown.size() >= 4, qPrintable(QString::number(shown.size())));
+            }
+            QThread::usleep(1000);
+        }
+        QVERIFY(playback.soundDrivesClock());
+        QVERIFY2(worstStepBack < 0.02, qPrintable(QString::number(worstStepBack)));
+        // The pictures waited a moment at most; the device, heard since
+        // 0.9 s, did not pull the clock back to its first sound.
+        const double position = playback.positionSeconds();
+        QVERIFY2(position > 1.2 && position < 1.75, qPrintable(QString::number(position)));
+        QVERIFY(frameShown(*shown.last()) >= 33);
+    }
+
+    // A seek while playing: what the device still holds plays out, the new
+    // sound is written to be heard at the clock's time, so the clock moves
+    // on from the target without stepping back when the sound takes over.
+    void seekWhilePlayingKeepsTheClockGoingForward()
+    {
+        MediaPlayback playback(std::make_unique<FakeDevice>());
+        playback.setVideoArea(160, 120);
+        QVERIFY(playback.open(m_clip.toStdString()));
+        serviceFor(playback, 400);
+        playback.seek(1.0);
+        serviceFor(playback, 1000, [&] { return playback.positionSeconds() > 1.0; });
+        double last = playback.positionSeconds();
+        double worstStepBack = 0;
+        QElapsedTimer wall;
+        wall.start();
+        while (wall.elapsed() < 600) {
+            playback.service();
+            const double position = playback.positionSeconds();
+            worstStepBack = std::max(worstStepBack, last - position);
+            last = position;
+            QThread::usleep(1000);
+        }
+        QVERIFY2(worstStepBack < 0.02, qPrintable(QString::number(worstStepBack)));
+        QVERIFY2(last > 1.4, qPrintable(QString::number(last)));
     }
 
     void soundOnlyAdvancesWithoutPictures_data()

@@ -16,7 +16,7 @@ void pointAtNoServer()
 
 } // namespace
 
-PulseNullSink::PulseNullSink()
+PulseNullSink::PulseNullSink(Start kind)
 {
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
     if (daemon.isEmpty() || !m_runtime.isValid()) {
@@ -33,7 +33,8 @@ PulseNullSink::PulseNullSink()
     start.start(daemon, {QStringLiteral("-D"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
                          QStringLiteral("--disallow-exit"),
                          QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1"),
-                         QStringLiteral("--load=module-null-sink sink_name=nullsink"),
+                         kind == Start::Prompt ? QStringLiteral("--load=module-null-sink sink_name=nullsink norewinds=1")
+                                               : QStringLiteral("--load=module-null-sink sink_name=nullsink"),
                          QStringLiteral("--load=module-sine-source source_name=sine frequency=440 rate=44100")});
     const bool finished = start.waitForFinished(10000);
     const QString socket = runtime + QStringLiteral("/pulse/native");

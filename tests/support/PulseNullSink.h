@@ -8,10 +8,17 @@
 // speakers. Start it before the first use of Qt Multimedia in the process:
 // it points the process at the daemon's socket. When it cannot start, the
 // process is pointed at no server at all, so sound still goes nowhere.
+//
+// The null sink comes in two kinds. Idle, the usual null sink renders two
+// seconds of silence ahead and can take back only a little of it, so a new
+// stream is first heard up to two seconds after it starts: a slow device.
+// A prompt one renders 50 ms at a time and plays a new stream at once, as
+// a sound card does.
 class PulseNullSink
 {
 public:
-    PulseNullSink();
+    enum class Start { Slow, Prompt };
+    explicit PulseNullSink(Start start = Start::Slow);
     ~PulseNullSink();
 
     bool running() const { return m_running; }

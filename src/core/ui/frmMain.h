@@ -190,6 +190,8 @@ private:
     MainLayoutInput layoutInput() const;
     void placeIn(QWidget *widget, const QRect &windowTwips);
     void placeBottom(const MainLayout &layout);
+    void placePlayer(const MainLayout &layout);
+    void fitTimeLabels();
     bool picResizer_Drop(QEvent *event);
 
     RegistryRoutines *m_registry = nullptr;

@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
@@ -207,11 +208,8 @@ void frmMain::buildPreviewPanel(QWidget *central)
     QPalette black = picScreen->palette();
     black.setColor(QPalette::Window, Qt::black);
     picScreen->setPalette(black);
-    picScreen->setGeometry(px(60), px(60), px(3495), px(2415));
     Slider1 = named(new QSlider(Qt::Horizontal), "Slider1", PicControl);
-    Slider1->setGeometry(px(60), px(60 + 2415 + 30), px(3495), px(300));
     cToolbarHostPlayer = named(new QWidget, "cToolbarHostPlayer", PicControl);
-    cToolbarHostPlayer->setGeometry(px(60), px(2805), px(1860), px(500));
     tlbrPlayButtons = named(new QToolBar, "tlbrPlayButtons", cToolbarHostPlayer);
     tlbrPlayButtons->setIconSize(QSize(24, 24));
     static const ListButton play[] = {{"Play", "media-playback-start", "Play", QStyle::SP_MediaPlay},
@@ -228,13 +226,13 @@ void frmMain::buildPreviewPanel(QWidget *central)
         a->setObjectName(QLatin1String(b.key));
         a->setToolTip(QLatin1String(b.tip));
     }
+    // The time sits right of the slider (Form_Resize places it), so the
+    // buttons' row is theirs alone.
     lblPos = label("lblPos", QStringLiteral("0:00:00"), PicControl);
     Label1 = label("Label1", QStringLiteral("/"), PicControl);
     lblTotal = label("lblTotal", QStringLiteral("0:00:00"), PicControl);
-    lblPos->setGeometry(px(1920), px(2880), px(780), px(300));
     lblPos->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label1->setGeometry(px(2730), px(2880), px(90), px(300));
-    lblTotal->setGeometry(px(2850), px(2880), px(765), px(300));
+    Label1->setAlignment(Qt::AlignCenter);
     lblClickOnThePreview = label("lblClickOnThePreview", QString(), PicControl);
     lblClickOnThePreview->hide();
     lblMoreFileInfo->setParent(PicControl);
@@ -299,24 +297,25 @@ void frmMain::buildJobButtons()
     cmdConvert->setFont(bold);
     cmdAbort = button("cmdAbort", QStringLiteral("Abort"), picButtom);
     cmdWizard = button("cmdWizard", QStringLiteral("Wizard"), picButtom);
+    using namespace MainLayoutDesign;
     const int lefts[] = {600, 2880, 5280};
     QPushButton *buttons[] = {cmdConvert, cmdAbort, cmdWizard};
     const char *icons[] = {"media-playback-start", "process-stop", "tools-wizard"};
     const QStyle::StandardPixmap fallbacks[] = {QStyle::SP_MediaPlay, QStyle::SP_BrowserStop,
                                                 QStyle::SP_FileDialogDetailedView};
     for (int i = 0; i < 3; ++i) {
-        buttons[i]->setGeometry(px(lefts[i]), px(1920), px(1695), px(375));
+        buttons[i]->setGeometry(px(lefts[i]), px(kJobButtonsTop), px(1695), px(kJobButtonsHeight));
         cmdToolsIcon[i] = named(new QToolButton, "cmdToolsIcon", picButtom);
         cmdToolsIcon[i]->setProperty("Index", i + 1);
         cmdToolsIcon[i]->setIcon(ThemeIcon(icons[i], fallbacks[i]));
         cmdToolsIcon[i]->setEnabled(false);
-        cmdToolsIcon[i]->setGeometry(px(lefts[i] - 480), px(1920), px(435), px(375));
+        cmdToolsIcon[i]->setGeometry(px(lefts[i] - 480), px(kJobButtonsTop), px(435), px(kJobButtonsHeight));
         setWhite(cmdToolsIcon[i]);
     }
     lineTools = named(new QFrame, "lineTools", picButtom);
     lineTools->setFrameShape(QFrame::VLine);
     lineTools->setFrameShadow(QFrame::Sunken);
-    lineTools->setGeometry(px(4680), px(1920), 2, px(375));
+    lineTools->setGeometry(px(4680), px(kJobButtonsTop), 2, px(kJobButtonsHeight));
     cmdSplitter = button("cmdSplitter", QStringLiteral("Splitter"), picButtom);
     cmdExit = button("cmdExit", QStringLiteral("Exit"), picButtom);
     cmdSplitter->hide();
@@ -405,7 +404,7 @@ void frmMain::connectLists()
     connect(m_lists, &ListsTree::emptyListPanel, this, [this](bool show, const QString &hint) {
         lblAddorDrag->setText(hint);
         fitEmptyPanel();
-        picEmptyMsg->setVisible(show && frameGeometry().height() * kTwips >= 6000);
+        picEmptyMsg->setVisible(show && EmptyMsgFits(height() * kTwips));
     });
 }
 
@@ -440,7 +439,7 @@ bool frmMain::SaveGridToFile()
 void frmMain::RefreshAfterListChange()
 {
     DisplayGridInfoStatusBar();
-    if (frameGeometry().height() * kTwips >= 6000)
+    if (EmptyMsgFits(height() * kTwips))
         picEmptyMsg->setVisible(m_items->Rows() == 0);
 }
 
@@ -457,10 +456,10 @@ void frmMain::ShowNotes()
 
 MainLayoutInput frmMain::layoutInput() const
 {
+    using namespace MainLayoutDesign;
     MainLayoutInput in;
-    const QRect frame = frameGeometry();
-    in.width = frame.width() * kTwips;
-    in.height = frame.height() * kTwips;
+    in.width = width() * kTwips;
+    in.height = height() * kTwips;
     in.listsTree = g_lListsTree == 1;
     in.displayTitle = g_Options.bDisplayTitle;
     in.displayPlayer = g_Options.bDisplayPlayer;
@@ -468,10 +467,24 @@ MainLayoutInput frmMain::layoutInput() const
     in.emptyMsgVisible = !picEmptyMsg->isHidden();
     in.treeWidth = lTreeWidth;
     in.toolbarHeight = g_lSmallToolbar == 1 ? 600 : 900;
+    in.statusHeight = cStatusBar1->height() * kTwips;
+    in.bottomHeight = kJobButtonsTop + kJobButtonsHeight + 60;
     in.editScenWidth = cmdEditScen->width() * kTwips;
     in.selectPathWidth = cmdSelectPath->width() * kTwips;
     in.linkWidth = lblOpenDestinationDestinationFolder->sizeHint().width() * kTwips;
     in.emptyMsgWidth = picEmptyMsg->width() * kTwips;
+    const QSize buttons = tlbrPlayButtons->sizeHint();
+    in.playerToolbarWidth = buttons.width() * kTwips;
+    in.playerToolbarHeight = buttons.height() * kTwips;
+    in.timeWidth = (lblPos->width() + Label1->width() + lblTotal->width()) * kTwips;
+    in.infoHeaderHeight = cGridInfo->horizontalHeader()->sizeHint().height() * kTwips;
+    in.infoRowHeight = cGridInfo->verticalHeader()->defaultSectionSize() * kTwips;
+    // Columns wider than the panel (a large font) bring a scroll bar that
+    // takes a row's room.
+    const int room = px(in.picControlWidth) - 2 * cGridInfo->frameWidth()
+                     - cGridInfo->verticalScrollBar()->sizeHint().width();
+    if (cGridInfo->horizontalHeader()->length() > room)
+        in.infoScrollBarHeight = cGridInfo->horizontalScrollBar()->sizeHint().height() * kTwips;
     return in;
 }
 
@@ -482,10 +495,21 @@ void frmMain::placeIn(QWidget *widget, const QRect &windowTwips)
     widget->setGeometry(QRect(topLeft, r.size()));
 }
 
+void frmMain::fitTimeLabels()
+{
+    // Each label is as wide as its usual longest text in the current font.
+    const QFontMetrics metrics(lblPos->font());
+    const int clock = metrics.horizontalAdvance(QStringLiteral("0:00:00")) + 2;
+    lblPos->resize(clock, lblPos->height());
+    Label1->resize(metrics.horizontalAdvance(QStringLiteral("/")) + 6, Label1->height());
+    lblTotal->resize(clock, lblTotal->height());
+}
+
 void frmMain::Form_Resize()
 {
     if (!m_items)
         return;
+    fitTimeLabels();
     const MainLayout l = ComputeMainLayout(layoutInput());
     for (QWidget *w :
          {static_cast<QWidget *>(cTreeView1), static_cast<QWidget *>(picResizer), static_cast<QWidget *>(froTreeControl)})
@@ -496,7 +520,6 @@ void frmMain::Form_Resize()
          {static_cast<QWidget *>(picScreen), static_cast<QWidget *>(cToolbarHostPlayer), static_cast<QWidget *>(lblPos),
           static_cast<QWidget *>(lblTotal), static_cast<QWidget *>(Label1), static_cast<QWidget *>(Slider1)})
         w->setVisible(l.playerVisible);
-    ShowPlayerPanel(l.playerVisible);
     placeIn(cTreeView1, l.tree);
     placeIn(picResizer, l.resizer);
     placeIn(froTreeControl,
@@ -506,11 +529,27 @@ void frmMain::Form_Resize()
     placeIn(cGrid1, l.grid);
     placeIn(picButtom, l.picButtom);
     placeIn(PicControl, l.picControl);
+    placePlayer(l);
+    ShowPlayerPanel(l.playerVisible);
     cGridInfo->setGeometry(pxRect(l.gridInfo));
     placeIn(picEmptyMsg, l.emptyMsg);
     picEmptyMsg->setVisible(l.emptyMsgVisible);
     picEmptyMsg->raise();
     placeBottom(l);
+}
+
+void frmMain::placePlayer(const MainLayout &l)
+{
+    if (!l.playerVisible)
+        return;
+    picScreen->setGeometry(pxRect(l.picScreen));
+    Slider1->setGeometry(pxRect(l.slider));
+    const QRect time = pxRect(l.timeText);
+    lblPos->setGeometry(time.left(), time.top(), lblPos->width(), time.height());
+    Label1->setGeometry(lblPos->geometry().right() + 1, time.top(), Label1->width(), time.height());
+    lblTotal->setGeometry(Label1->geometry().right() + 1, time.top(), lblTotal->width(), time.height());
+    cToolbarHostPlayer->setGeometry(pxRect(l.playerToolbar));
+    tlbrPlayButtons->setGeometry(QRect(QPoint(0, 0), cToolbarHostPlayer->size()));
 }
 
 void frmMain::placeBottom(const MainLayout &l)

@@ -4,14 +4,17 @@
 #include "lists/ItemsGrid.h"
 #include "options/OptionsRecord.h"
 #include "player/ui/PlaybackObject.h"
+#include "player/ui/SeekSlider.h"
 #include "player/ui/cMoviePlayer.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSlider>
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -40,8 +43,14 @@ PreviewPlayer::PreviewPlayer(const PreviewPlayerParts &parts, QObject *parent)
     connect(Timer2, &QTimer::timeout, this, &PreviewPlayer::Timer2_Timer);
     connect(Timer3, &QTimer::timeout, this, &PreviewPlayer::Timer3_Timer);
     // Only the user's moves count as a change: the timers set the value too.
+    MakeClickSeeks(m_parts.Slider1);
     connect(m_parts.Slider1, &QSlider::actionTriggered, this,
             [this] { QMetaObject::invokeMethod(this, &PreviewPlayer::Slider1_Change, Qt::QueuedConnection); });
+    // A click on the video area or the panel gives the panel the keys.
+    m_parts.picScreen->setFocusPolicy(Qt::ClickFocus);
+    m_parts.panel->setFocusPolicy(Qt::ClickFocus);
+    for (QWidget *keys : {m_parts.picScreen, m_parts.panel, static_cast<QWidget *>(m_parts.Slider1)})
+        keys->installEventFilter(this);
     for (QAction *action : m_parts.tlbrPlayButtons->actions())
         if (!action->objectName().isEmpty())
             connect(action, &QAction::triggered, this,
@@ -64,7 +73,12 @@ bool PreviewPlayer::listHasItems() const
 void PreviewPlayer::showScreen(bool movie)
 {
     m_movieShown = movie;
-    cMoviePlayer1->setGeometry(m_parts.picScreen->geometry());
+    // The area follows the window's layout; the system player's picture
+    // follows the area.
+    if (cMoviePlayer1->geometry() != m_parts.picScreen->geometry()) {
+        cMoviePlayer1->setGeometry(m_parts.picScreen->geometry());
+        cMoviePlayer1->SetVideoRect(0, 0, cMoviePlayer1->width(), cMoviePlayer1->height());
+    }
     cMoviePlayer1->setVisible(movie && m_panelVisible);
     m_parts.picScreen->setVisible(!movie && m_panelVisible);
 }
@@ -211,6 +225,77 @@ void PreviewPlayer::Slider1_Change()
     cMoviePlayer1->Seek(value);
     if (m_object && (m_object->State() == 1 || m_object->State() == 2))
         m_object->Seek(value);
+}
+
+void PreviewPlayer::showPosition(double seconds)
+{
+    if (!m_parts.Slider1->isSliderDown())
+        m_parts.Slider1->setValue(int(seconds));
+    m_parts.lblPos->setText(SecondsAsTimeString(qint64(seconds)));
+}
+
+void PreviewPlayer::SeekBy(double seconds)
+{
+    if (!listHasItems())
+        return;
+    if (systemMode()) {
+        const QString status = cMoviePlayer1->Status();
+        if (!status.startsWith(QLatin1String("Playin")) && !status.startsWith(QLatin1String("Paused")))
+            return;
+        double target = std::max(0.0, cMoviePlayer1->Position() + seconds);
+        if (cMoviePlayer1->Length() > 0)
+            target = std::min(target, cMoviePlayer1->Length());
+        cMoviePlayer1->Seek(target);
+        showPosition(target);
+        return;
+    }
+    if (!m_object || (m_object->State() != 1 && m_object->State() != 2))
+        return;
+    m_object->SeekBy(seconds);
+    showPosition(m_object->PositionSeconds());
+}
+
+void PreviewPlayer::TogglePause()
+{
+    if (!listHasItems())
+        return;
+    if (systemMode()) {
+        const QString status = cMoviePlayer1->Status();
+        if (status.startsWith(QLatin1String("Playin")))
+            cMoviePlayer1->Pause();
+        else if (status.startsWith(QLatin1String("Paused")))
+            cMoviePlayer1->Resume();
+        else
+            PlayStart();
+        return;
+    }
+    if (m_object && (m_object->State() == 1 || m_object->State() == 2))
+        m_object->TogglePause();
+    else
+        PlayStart();
+}
+
+bool PreviewPlayer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            switch (key->key()) {
+            case Qt::Key_Left:
+                SeekBy(-kKeySeekSeconds);
+                return true;
+            case Qt::Key_Right:
+                SeekBy(kKeySeekSeconds);
+                return true;
+            case Qt::Key_Space:
+                TogglePause();
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void PreviewPlayer::Timer1_Timer()

@@ -2,7 +2,9 @@
 
 // The preview panel's player: Play, Pause, Stop and External Player of the
 // player tool bar, the position slider and labels, and the three player
-// timers. Two players can serve it, chosen by the option VideoPlayerMode:
+// timers. A click on the slider goes to that point; while the panel (its
+// video area or slider) has the focus, Left and Right seek 5 s back and
+// forward and Space pauses and resumes. Two players can serve it, chosen by the option VideoPlayerMode:
 // "1" the system media player (cMoviePlayer1), otherwise the built-in
 // player (a playback object created on the first Play, dropped on Stop).
 
@@ -50,6 +52,11 @@ public:
     void tlbrPlayButtons_ButtonClick(const QString &key);
     // The user moved the slider (drag, click or keys).
     void Slider1_Change();
+    // Left and Right of the panel: the preview moves by `seconds`.
+    void SeekBy(double seconds);
+    // Space of the panel: pauses what plays, resumes what is paused, and
+    // plays the selected item when nothing does.
+    void TogglePause();
     void Timer1_Timer();
     void Timer2_Timer();
     void Timer3_Timer();
@@ -69,8 +76,12 @@ public:
     QTimer *Timer3 = nullptr; // 300 ms: position of the system media player
     PlaybackObject *playbackObject() const { return m_object.get(); }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     bool systemMode() const;
+    void showPosition(double seconds);
     bool listHasItems() const;
     void showScreen(bool movie);
     void stopBuiltIn();

@@ -1,7 +1,9 @@
 #include "player/ui/ExternalPlayerWindow.h"
 
 #include "player/ui/PlaybackObject.h"
+#include "player/ui/SeekSlider.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -12,6 +14,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 namespace {
 
@@ -39,6 +43,23 @@ ExternalPlayerWindow *OpenExternalPlayer(const QString &path)
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     return window;
+}
+
+int PlayFileAlone(const QString &path)
+{
+    auto *window = new ExternalPlayerWindow(path);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    int status = 0;
+    QObject::connect(window, &ExternalPlayerWindow::failed, window, [window, &status](const QString &reason) {
+        std::fprintf(stderr, "%s\n", reason.toLocal8Bit().constData());
+        status = 1;
+        // Closed from the event loop: the failure may come while the window
+        // is being shown.
+        QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+    });
+    window->show();
+    const int result = QApplication::exec();
+    return status != 0 ? status : result;
 }
 
 ExternalPlayerWindow::ExternalPlayerWindow(const QString &path, QWidget *parent)
@@ -83,6 +104,13 @@ ExternalPlayerWindow::ExternalPlayerWindow(const QString &path, QWidget *parent)
         connect(s, &QShortcut::activated, this, slot);
     };
     shortcut(QKeySequence(Qt::Key_Space), &ExternalPlayerWindow::TogglePause);
+    auto seekKey = [this](Qt::Key key, double seconds) {
+        auto *s = new QShortcut(QKeySequence(key), this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, [this, seconds] { SeekBy(seconds); });
+    };
+    seekKey(Qt::Key_Left, -kKeySeekSeconds);
+    seekKey(Qt::Key_Right, kKeySeekSeconds);
     shortcut(QKeySequence(Qt::Key_F), &ExternalPlayerWindow::ToggleFullScreen);
     shortcut(QKeySequence(Qt::Key_Escape), &ExternalPlayerWindow::LeaveFullScreen);
 }
@@ -102,6 +130,7 @@ void ExternalPlayerWindow::buildControls()
     connect(cmdPlayPause, &QToolButton::clicked, this, &ExternalPlayerWindow::TogglePause);
     sldPosition = named(new QSlider(Qt::Horizontal), "sldPosition");
     sldPosition->setFocusPolicy(Qt::NoFocus);
+    MakeClickSeeks(sldPosition);
     connect(sldPosition, &QSlider::actionTriggered, this,
             [this] { QMetaObject::invokeMethod(this, &ExternalPlayerWindow::sldPosition_Moved, Qt::QueuedConnection); });
     lblTime = named(new QLabel(QStringLiteral("0:00:00 / 0:00:00")), "lblTime");
@@ -133,6 +162,7 @@ void ExternalPlayerWindow::start()
 {
     if (!m_player->PlayInWindow(m_path, picVideo, picVideo->width(), picVideo->height())) {
         showFailure(m_player->LastError());
+        emit failed(m_player->LastError());
         return;
     }
     sldPosition->setRange(0, int(m_player->DurationSeconds() * 10));
@@ -163,6 +193,13 @@ void ExternalPlayerWindow::service()
     if (m_player->State() == 3) {
         tmrService->stop();
         tmrPosition->stop();
+        if (m_player->EndedWithNothing()) {
+            const QString reason = m_player->LastError();
+            m_player->ReleasePlayer();
+            showFailure(reason);
+            emit failed(reason);
+            return;
+        }
         emit finished();
         close();
     }
@@ -189,6 +226,14 @@ void ExternalPlayerWindow::TogglePause()
     if (!IsPlaying())
         return;
     m_player->TogglePause();
+    showPosition();
+}
+
+void ExternalPlayerWindow::SeekBy(double seconds)
+{
+    if (!IsPlaying())
+        return;
+    m_player->SeekBy(seconds);
     showPosition();
 }
 

@@ -112,6 +112,28 @@ void PlaybackObject::SetVolume(double volume)
         m_playback->setVolume(volume);
 }
 
+QString PlaybackObject::LastError() const
+{
+    if (m_error.isEmpty() && m_playback)
+        return QString::fromStdString(m_playback->errorText());
+    return m_error;
+}
+
+bool PlaybackObject::EndedWithNothing() const
+{
+    return m_playback && m_playback->endedWithNothing();
+}
+
+void PlaybackObject::SeekBy(double seconds)
+{
+    if (!m_playback)
+        return;
+    const long state = State();
+    if (state != 1 && state != 2)
+        return;
+    m_playback->seek(m_playback->positionSeconds() + seconds);
+}
+
 bool PlaybackObject::HasVideo() const
 {
     return m_playback && m_playback->facts().hasVideo;

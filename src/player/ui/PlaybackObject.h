@@ -55,7 +55,13 @@ public:
     double DurationSeconds() const;
     double PositionSeconds() const;
     void SetVolume(double volume);
-    QString LastError() const { return m_error; }
+    // Why the file cannot play: it could not be opened, or it ended with
+    // nothing in it that could be decoded. Empty otherwise.
+    QString LastError() const;
+    // The file ended without a picture or sound that could be decoded.
+    bool EndedWithNothing() const;
+    // Moves the position by `seconds` (negative: back), within the file.
+    void SeekBy(double seconds);
     bool HasVideo() const;
     player::MediaPlayback *Playback() const { return m_playback.get(); }
 

@@ -358,8 +358,11 @@ private slots:
         main->resize(900, 600);
         QApplication::processEvents();
         QVERIFY(!empty->isHidden()); // the list is empty
-        // The destination box runs almost the whole width.
-        QCOMPARE(main->txtToPath->width(), (main->frameGeometry().width() * 15 - 975 - 900) / 15);
+        // The destination box runs almost the whole width: its "..." button
+        // ends 120 twips (8 pixels) before the bottom panel's right edge.
+        const int gap = main->picButtom->width() - (main->cmdSelectPath->geometry().right() + 1);
+        QVERIFY2(gap >= 7 && gap <= 9, qPrintable(QString::number(gap)));
+        QCOMPARE(main->txtToPath->x(), 8);
     }
 };
 

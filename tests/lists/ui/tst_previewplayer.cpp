@@ -7,6 +7,7 @@
 #include "core/ui/MainCommands.h"
 #include "core/ui/Startup.h"
 #include "core/ui/frmMain.h"
+#include "lists/ItemFormats.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ui/PreviewPlayer.h"
 #include "options/OptionsRecord.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QSlider>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -70,6 +72,7 @@ class TestPreviewPlayer : public QObject
     std::unique_ptr<TestEnvironment> m_env; // a fresh program folder per test
     QString m_long;  // 4 s pattern and tone
     QString m_short; // 2 s pattern and tone
+    QString m_twelve; // 12 s pattern and tone
     frmMain *m_main = nullptr;
 
     PreviewPlayer *player() const { return m_main->previewPlayer(); }
@@ -98,6 +101,8 @@ private slots:
         m_short = m_clips.filePath(QStringLiteral("Short Clip.avi"));
         QVERIFY(MediaFixtures::makeClip(m_long, 4, 160, 120, true, true));
         QVERIFY(MediaFixtures::makeClip(m_short, 2, 176, 144, true, true));
+        m_twelve = m_clips.filePath(QStringLiteral("Twelve Clip.avi"));
+        QVERIFY(MediaFixtures::makeClip(m_twelve, 12, 160, 120, true, true));
     }
     void cleanupTestCase() { m_sound.reset(); }
     void init() { m_env = std::make_unique<TestEnvironment>(); }
@@ -335,6 +340,78 @@ private slots:
         m_main->Slider1->triggerAction(QAbstractSlider::SliderMove);
         QTRY_COMPARE(m_main->lblPos->text(), QStringLiteral("0:00:03"));
         QTRY_VERIFY(player()->playbackObject()->PositionSeconds() >= 3);
+    }
+
+    // A click on the slider goes to the point clicked: a click at the
+    // middle of a 4 s clip's slider goes to 2 s (a page step would have gone
+    // to the end).
+    void sliderClickGoesToThePointClicked()
+    {
+        ScriptedDialogs dialogs;
+        start(0);
+        press(m_main, "Play");
+        QTRY_COMPARE_WITH_TIMEOUT(m_main->Slider1->maximum(), 4, 3000);
+        press(m_main, "Pause");
+        QSlider *slider = m_main->Slider1;
+        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, slider->height() / 2));
+        QCOMPARE(slider->value(), 2);
+        QTRY_COMPARE(m_main->lblPos->text(), QStringLiteral("0:00:02"));
+        QTRY_VERIFY(qAbs(player()->playbackObject()->PositionSeconds() - 2) < 0.05);
+        QCOMPARE(player()->playbackObject()->State(), 2L);
+    }
+
+    // With the focus in the panel (its video area or its slider), Left and
+    // Right seek 5 s and Space pauses and resumes; elsewhere the keys are
+    // the grid's.
+    void panelKeysSeekAndPause_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("video area") << QStringLiteral("picScreen");
+        QTest::newRow("slider") << QStringLiteral("Slider1");
+    }
+    void panelKeysSeekAndPause()
+    {
+        QFETCH(QString, focus);
+        ScriptedDialogs dialogs;
+        start(0);
+        m_main->AddDroppedFiles({m_twelve});
+        m_main->itemsGrid()->SelectRow(3);
+        press(m_main, "Play");
+        PlaybackObject *object = player()->playbackObject();
+        QTRY_VERIFY_WITH_TIMEOUT(object->PositionSeconds() > 0.2, 3000);
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        // The video area takes the focus from a click; the slider from Tab
+        // (a click on it would move the position).
+        auto *keys = m_main->findChild<QWidget *>(focus);
+        if (keys == m_main->picScreen)
+            QTest::mouseClick(keys, Qt::LeftButton, {}, QPoint(2, 2));
+        else
+            keys->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(keys->hasFocus());
+
+        QTest::keyClick(keys, Qt::Key_Space);
+        QCOMPARE(object->State(), 2L);
+        const double held = object->PositionSeconds();
+        QTest::keyClick(keys, Qt::Key_Right);
+        QVERIFY2(qAbs(object->PositionSeconds() - (held + 5)) < 0.05,
+                 qPrintable(QString::number(object->PositionSeconds())));
+        QCOMPARE(m_main->lblPos->text(), SecondsAsTimeString(qint64(held + 5)));
+        QCOMPARE(m_main->Slider1->value(), int(held + 5));
+        QTest::keyClick(keys, Qt::Key_Left);
+        QVERIFY(qAbs(object->PositionSeconds() - held) < 0.05);
+        QTest::keyClick(keys, Qt::Key_Left);
+        QCOMPARE(object->PositionSeconds(), 0.0);
+        QCOMPARE(object->State(), 2L);
+        QTest::keyClick(keys, Qt::Key_Space);
+        QCOMPARE(object->State(), 1L);
+
+        // The grid keeps its own arrows.
+        m_main->cGrid1->setFocus();
+        QTest::keyClick(m_main->cGrid1, Qt::Key_Right);
+        QTest::keyClick(m_main->cGrid1, Qt::Key_Space);
+        QCOMPARE(object->State(), 1L);
+        QVERIFY(object->PositionSeconds() < 2);
     }
 
     // Player mode "1": the system media player in the same area.

@@ -9,12 +9,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -59,6 +61,7 @@ class TestExternalPlayer : public QObject
     QTemporaryDir m_dir;
     QString m_clip;      // 2 s, test pattern and tone
     QString m_soundOnly; // 2 s of tone
+    QString m_long;      // 12 s, test pattern and tone
 
 private slots:
     void initTestCase()
@@ -69,6 +72,8 @@ private slots:
         QVERIFY(MediaFixtures::makeClip(m_clip, 2, 160, 120, true, true));
         m_soundOnly = m_dir.filePath(QStringLiteral("tone.mp3"));
         QVERIFY(MediaFixtures::makeClip(m_soundOnly, 2, 0, 0, false, true, QStringLiteral("mp3")));
+        m_long = m_dir.filePath(QStringLiteral("Long Clip.avi"));
+        QVERIFY(MediaFixtures::makeClip(m_long, 12, 160, 120, true, true));
     }
     void cleanupTestCase() { m_sound.reset(); }
     void cleanup()
@@ -96,10 +101,10 @@ private slots:
         service.start(1);
         QTRY_VERIFY_WITH_TIMEOUT(lit(&area) > 100, 2000);
         const QImage first = area.grab().toImage();
-        // A device may take a moment (the null sink up to two seconds)
-        // before it plays: the pictures wait for the sound.
-        QTRY_VERIFY_WITH_TIMEOUT(area.grab().toImage() != first, 4000);
-        QTRY_VERIFY_WITH_TIMEOUT(object.PositionSeconds() > 0.3, 4000);
+        // The null sink is first heard up to two seconds after Play: the
+        // pictures do not wait for it.
+        QTRY_VERIFY_WITH_TIMEOUT(area.grab().toImage() != first, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(object.PositionSeconds() > 0.3, 1500);
         if (m_sound->running())
             QVERIFY(object.Playback()->soundDrivesClock());
         object.ReleasePlayer();
@@ -185,6 +190,38 @@ private slots:
         window->close();
     }
 
+    // Left and Right seek 5 s back and forward; a click on the slider goes
+    // to the point clicked, not a page towards it.
+    void keysSeekAndTheSliderGoesWhereClicked()
+    {
+        ExternalPlayerWindow *window = OpenExternalPlayer(m_long);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        PlaybackObject *player = window->Player();
+        QTRY_VERIFY_WITH_TIMEOUT(player->PositionSeconds() > 0.2, 3000);
+        QTest::keyClick(window, Qt::Key_Space);
+        QCOMPARE(player->State(), 2L);
+        const double start = player->PositionSeconds();
+        QTest::keyClick(window, Qt::Key_Right);
+        QVERIFY2(qAbs(player->PositionSeconds() - (start + 5)) < 0.05,
+                 qPrintable(QString::number(player->PositionSeconds())));
+        QTest::keyClick(window, Qt::Key_Right);
+        QVERIFY(qAbs(player->PositionSeconds() - (start + 10)) < 0.05);
+        QTest::keyClick(window, Qt::Key_Left);
+        QVERIFY(qAbs(player->PositionSeconds() - (start + 5)) < 0.05);
+        QTest::keyClick(window, Qt::Key_Left);
+        QTest::keyClick(window, Qt::Key_Left);
+        QCOMPARE(player->PositionSeconds(), 0.0); // not before the start
+        QCOMPARE(player->State(), 2L);             // still paused
+
+        // A click at a quarter of the groove: about 3 s of 12, where a page
+        // step would have gone from 0 s to the end.
+        QSlider *slider = window->sldPosition;
+        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 4, slider->height() / 2));
+        QTRY_VERIFY(qAbs(player->PositionSeconds() - 3) < 0.8);
+        QVERIFY(window->lblTime->text().startsWith(QStringLiteral("0:00:0")));
+        window->close();
+    }
+
     void fileThatCannotPlayShowsWhyInOneLine_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -219,20 +256,88 @@ private slots:
     void playCommandOpensTheWindowAloneAndEndsWithTheFile()
     {
         TestEnvironment env(false);
+        QVERIFY2(QFile::exists(quorvane()), qPrintable(quorvane()));
         QProcess program;
         program.setProcessChannelMode(QProcess::MergedChannels);
-        const QString binary = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
-                                   .absoluteFilePath(QStringLiteral("quorvane"));
-        QVERIFY2(QFile::exists(binary), qPrintable(binary));
-        program.start(binary, {QStringLiteral("--play"), m_clip});
+        program.start(quorvane(), {QStringLiteral("--play"), m_clip});
         QVERIFY(program.waitForStarted());
         QVERIFY2(program.waitForFinished(15000), "the program did not end with the file");
         QCOMPARE(program.exitCode(), 0);
         QVERIFY(!QFile::exists(env.settingsFile()));
-        program.start(binary, {QStringLiteral("--play")});
+        program.start(quorvane(), {QStringLiteral("--play")});
         QVERIFY(program.waitForFinished(15000));
         QCOMPARE(program.exitCode(), 2);
         QVERIFY(program.readAll().contains("--play FILE"));
+    }
+
+    // "--play" of a file nothing of which can be played ends at once with
+    // status 1 and the reason, naming the file, on standard error.
+    void playCommandRefusesWhatCannotPlay_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("does not exist");
+        QTest::newRow("empty") << QStringLiteral("empty") << QStringLiteral("the file is empty");
+        QTest::newRow("no streams (text)") << QStringLiteral("text") << QStringLiteral("no sound or picture");
+        QTest::newRow("cut after its header") << QStringLiteral("header") << QStringLiteral("no sound or picture");
+        QTest::newRow("pictures damaged") << QStringLiteral("garbage") << QStringLiteral("could be decoded");
+    }
+    void playCommandRefusesWhatCannotPlay()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        TestEnvironment env(false);
+        const QString path = env.path(QStringLiteral("bad %1.mp4").arg(kind));
+        QByteArray bytes;
+        if (kind == QLatin1String("text")) {
+            bytes = QByteArray("not a media file\n").repeated(50);
+        } else if (kind == QLatin1String("header") || kind == QLatin1String("garbage")) {
+            // A picture-only MP4 (its index at the end); cut just after the
+            // start of its media data, or with every byte of the media data
+            // overwritten.
+            const QString whole = env.path(QStringLiteral("whole.mp4"));
+            MediaFixtures::ClipSpec spec;
+            spec.seconds = 1;
+            spec.audio = false;
+            spec.container = QStringLiteral("mp4");
+            QVERIFY(MediaFixtures::makeClip(whole, spec));
+            QFile file(whole);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            bytes = file.readAll();
+            const qsizetype mdat = bytes.indexOf("mdat");
+            QVERIFY(mdat >= 4);
+            if (kind == QLatin1String("header")) {
+                bytes.truncate(mdat + 4 + 64);
+            } else {
+                const quint32 size = qFromBigEndian<quint32>(bytes.constData() + mdat - 4);
+                QVERIFY(mdat - 4 + qsizetype(size) <= bytes.size());
+                for (qsizetype i = mdat + 4; i < mdat - 4 + qsizetype(size); ++i)
+                    bytes[i] = '\x17';
+            }
+        }
+        if (kind != QLatin1String("missing")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        QProcess program;
+        QElapsedTimer timer;
+        timer.start();
+        program.start(quorvane(), {QStringLiteral("--play"), path});
+        QVERIFY(program.waitForStarted());
+        QVERIFY2(program.waitForFinished(15000), "the program did not end");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        const QString line = QStringLiteral("Cannot play ") + path + QStringLiteral(": ");
+        QVERIFY2(errors.contains(line) && errors.contains(reason), qPrintable(errors));
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+private:
+    static QString quorvane()
+    {
+        return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absoluteFilePath(QStringLiteral("quorvane"));
     }
 };
 

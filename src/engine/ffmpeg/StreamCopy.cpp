@@ -405,6 +405,7 @@ struct Track
     int64_t lastDts = AV_NOPTS_VALUE; // output time base
     int64_t endUs = 0;                // output microseconds reached
     int64_t frameTicks = 0;           // a picture's length, for packets without one
+    int64_t reorderDelay = 0;         // pictures decoded before they are shown
     // The current piece.
     int in = -1;
     AVRational inBase{1, 1};
@@ -577,6 +578,7 @@ bool StreamCopyJob::State::createOutput(CopySource &first)
         const AVRational rate = frameRateOf(in);
         if (track->video && rate.num > 0 && rate.den > 0)
             track->frameTicks = std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate), track->out->time_base));
+        track->reorderDelay = track->video ? in->codecpar->video_delay : 0;
     }
     return true;
 }
@@ -754,6 +756,17 @@ bool StreamCopyJob::State::writePacket(Track &track, AVPacket *pkt)
     av_packet_rescale_ts(pkt, track.inBase, track.out->time_base);
     pkt->stream_index = track.out->index;
     pkt->pos = -1;
+    // Containers that store presentation times alone (Matroska) give no
+    // decoding time for the first pictures: one frame after the last, or
+    // the reorder delay before the first.
+    if (pkt->dts == AV_NOPTS_VALUE && pkt->pts != AV_NOPTS_VALUE) {
+        if (!track.video)
+            pkt->dts = pkt->pts;
+        else if (track.lastDts == AV_NOPTS_VALUE)
+            pkt->dts = pkt->pts - track.frameTicks * track.reorderDelay;
+        else
+            pkt->dts = std::min(pkt->pts, track.lastDts + std::max<int64_t>(1, track.frameTicks));
+    }
     if (pkt->dts != AV_NOPTS_VALUE && track.lastDts != AV_NOPTS_VALUE) {
         const bool equalAllowed = output->oformat->flags & AVFMT_TS_NONSTRICT;
         const int64_t minimum = track.lastDts + (equalAllowed ? 0 : 1);

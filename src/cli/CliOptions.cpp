@@ -162,6 +162,10 @@ bool ReadToolOption(const QStringList &args, int &i, CliOptions &o, QString &err
         setJob(CliOptions::Job::Join);
         return true;
     }
+    if (arg == QLatin1String("--copy")) {
+        o.copy = true;
+        return true;
+    }
     if (IsOption(arg, QStringLiteral("--name")))
         return TakeValue(args, i, QStringLiteral("--name"), o.nameTemplate, error), true;
     for (const auto &[name, job] : {std::pair{QStringLiteral("--split-parts"), CliOptions::Job::SplitParts},
@@ -289,6 +293,10 @@ QString CheckToolJob(const CliOptions &o)
         return QStringLiteral("a split needs exactly one FILE");
     if (!o.nameTemplate.isEmpty() && o.job != CliOptions::Job::Join)
         return QStringLiteral("--name belongs to --join");
+    if (o.copy && o.job == CliOptions::Job::Convert)
+        return QStringLiteral("--copy belongs to --join, --split-parts and --split-seconds");
+    if (o.copy && !o.scenario.isEmpty())
+        return QStringLiteral("--copy keeps the items' codecs and container; it takes no --scenario");
     if (o.job != CliOptions::Job::Convert && (o.jobs != 1 || o.shardCount > 0 || o.jsonProgress))
         return QStringLiteral("--jobs, --shard and --progress belong to a conversion, not to a join or a split");
     return QString();

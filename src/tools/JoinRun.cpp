@@ -66,6 +66,11 @@ bool JoinRun::Start(const Settings &settings)
     m_finalResult = RunItemResult();
     m_firstFps.clear();
     m_joinedSeconds = 0;
+    if (m_settings.streamCopy) {
+        setStage(Stage::Converting);
+        startStage(Stage::Converting);
+        return true;
+    }
     setStage(Stage::Bridging);
     MakeFolderPath(workFolder());
     startStage(Stage::Bridging);
@@ -290,6 +295,10 @@ void JoinRun::onJoinDone()
 
 void JoinRun::convertJoinedFile()
 {
+    if (m_settings.streamCopy) {
+        copyItems();
+        return;
+    }
     m_view.currentLabel(RunTexts::preparing());
     m_view.itemBar(0, RunTexts::percent(0));
     const QString output = m_finalName;
@@ -315,6 +324,47 @@ void JoinRun::convertJoinedFile()
     setTags(1);
     m_engine.FillMissingStreams = false;
     startJob(RunTexts::startConvert());
+}
+
+// A stream copy: every item, whole or its range, into the final file in one
+// job; the joined length is the items' lengths added up.
+void JoinRun::copyItems()
+{
+    m_view.currentLabel(RunTexts::preparing());
+    m_view.itemBar(0, RunTexts::percent(0));
+    const QString output = m_finalName;
+    beginJob(N() + 1, output);
+    if (overwriteAnswer(output) != OverwriteAnswer::Overwrite) {
+        skipJob(output);
+        return;
+    }
+    QList<CopyPiece> pieces;
+    long seconds = 0;
+    for (int row = 1; row <= N(); ++row) {
+        const RunItem item = m_items.runItem(row);
+        m_view.logLine(RunTexts::opening(FileNameOfPath(item.sourcePath)));
+        if (!openSource(item.sourcePath)) {
+            haltOnOpenFailure(item.sourcePath);
+            return;
+        }
+        CopyPiece piece{item.sourcePath};
+        long length = lDurationSec;
+        if (item.rangeAll == QLatin1String("0") && !item.rangeStart.isEmpty()) {
+            piece.start = double(LenientWholeNumber(item.rangeStart));
+            length = qMax(0L, qMin(long(LenientWholeNumber(item.rangeLength)), lDurationSec - long(piece.start)));
+            piece.end = piece.start + double(LenientWholeNumber(item.rangeLength));
+        }
+        seconds += length;
+        pieces << piece;
+    }
+    m_joinedSeconds = seconds;
+    lDurationSec = seconds;
+    m_engine.OutputFile = output;
+    m_engine.CopyPieces = pieces; // after the opens, which clear it
+    m_view.currentLabel(QStringLiteral("Copying - ") + RunTexts::shownName(FileNameOfPath(output)));
+    setTags(1);
+    m_engine.FillMissingStreams = false;
+    startJob(RunTexts::startCopy());
 }
 
 // The length of the joined file: its pieces' lengths added up.

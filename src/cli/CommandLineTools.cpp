@@ -158,10 +158,9 @@ QString CopyFormat(const QString &source)
 }
 
 // A stream copy's split: where the parts start (the key frame at or before
-// each planned start), printed, and whether the source's streams fit the
-// parts' container. Returns the exit status of a refusal, else Ok.
-int PlanCopyCuts(CliConsole &console, const CliOptions &options, MediaEngine &engine, SplitRun::Settings &settings,
-                 const SplitPlan &plan)
+// each planned start), and whether the source's streams fit the parts'
+// container. Returns the exit status of a refusal, else Ok.
+int PlanCopyCuts(CliConsole &console, MediaEngine &engine, SplitRun::Settings &settings, const SplitPlan &plan)
 {
     const QString source = settings.source.sourcePath;
     settings.copyCuts = SplitRun::CopyCuts(engine, source, plan);
@@ -175,19 +174,24 @@ int PlanCopyCuts(CliConsole &console, const CliOptions &options, MediaEngine &en
         console.err(kProgram + QStringLiteral(": nothing was split: ") + refusal + QLatin1Char('\n'));
         return CliExit::Failed;
     }
-    if (options.quiet)
-        return CliExit::Ok;
+    return CliExit::Ok;
+}
+
+// Where a stream copy's split cuts, and how many planned starts fell
+// within the part before.
+void PrintCopyCuts(CliConsole &console, const QList<double> &cuts, qsizetype planned)
+{
     QStringList times;
-    for (const double cut : std::as_const(settings.copyCuts))
+    for (const double cut : cuts)
         times << RunTexts::cutTime(cut);
     console.out(QStringLiteral("Cut at key frames (the one at or before each planned start): ")
                 + times.join(QStringLiteral(", ")) + QLatin1Char('\n'));
-    if (settings.copyCuts.size() < plan.starts.size())
-        console.out(QStringLiteral("%1 planned starts share a key frame with the part before: %2 parts, not %3\n")
-                        .arg(plan.starts.size() - settings.copyCuts.size())
-                        .arg(settings.copyCuts.size())
-                        .arg(plan.starts.size()));
-    return CliExit::Ok;
+    if (cuts.size() < planned)
+        console.out(QStringLiteral("%1 planned start(s) fall within the part before (no key frame since its "
+                                   "start): %2 part(s), not %3\n")
+                        .arg(planned - cuts.size())
+                        .arg(cuts.size())
+                        .arg(planned));
 }
 
 // " (from 2.000 s to 4.000 s)" after a part a stream copy wrote; empty for
@@ -324,12 +328,13 @@ int Split(CliConsole &console, const CliOptions &options, const ToolJobInput &in
     settings.applyScenario = [destination](MediaEngine &e) { ApplyScenarioToEngine(destination, e); };
     // Existing part files are decided before any work; when every part is
     // kept, nothing is split.
+    qsizetype plannedParts = 0;
     if (engine.OpenFile(settings.source.sourcePath) == 0) {
         const SplitPlan plan = PlanSplit(NearestInt32(double(engine.InfoDurationSeconds)), settings.byParts,
                                          settings.number);
-        qsizetype parts = plan.starts.size();
+        qsizetype parts = plannedParts = plan.starts.size();
         if (options.copy && plan.ok) {
-            if (const int status = PlanCopyCuts(console, options, engine, settings, plan); status != CliExit::Ok)
+            if (const int status = PlanCopyCuts(console, engine, settings, plan); status != CliExit::Ok)
                 return status;
             parts = settings.copyCuts.size();
         }
@@ -353,10 +358,12 @@ int Split(CliConsole &console, const CliOptions &options, const ToolJobInput &in
         if (plan.ok && kept == parts)
             return CliExit::Ok;
     }
-    if (!options.quiet && options.copy)
+    if (!options.quiet && options.copy) {
         console.out(QStringLiteral("Splitting '%1' without converting (stream copy)\nDestination: %2\n")
                         .arg(settings.source.sourcePath, input.folder));
-    else if (!options.quiet)
+        if (!settings.copyCuts.isEmpty())
+            PrintCopyCuts(console, settings.copyCuts, plannedParts);
+    } else if (!options.quiet)
         console.out(QStringLiteral("Splitting '%1' with '%2'\nDestination: %3\n")
                         .arg(settings.source.sourcePath, input.scenarioName, input.folder));
     bool started = false;

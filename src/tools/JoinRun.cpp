@@ -67,6 +67,7 @@ bool JoinRun::Start(const Settings &settings)
     m_firstFps.clear();
     m_joinedSeconds = 0;
     if (m_settings.streamCopy) {
+        MakeFolderPath(m_settings.destinationFolder); // as the work folder's would
         setStage(Stage::Converting);
         startStage(Stage::Converting);
         return true;
@@ -85,14 +86,14 @@ void JoinRun::setStage(Stage stage)
 
 void JoinRun::startStage(Stage stage)
 {
-    if (m_settings.loadScenario)
+    if (m_settings.loadScenario && !m_settings.streamCopy)
         m_settings.loadScenario(stage);
     beginRun();
     m_view.totalLabel(RunTexts::total(1, N()));
     // Each stage starts from the engine's defaults: nothing the bridge was
     // given (its rate, bit rate) reaches the final conversion.
     static_cast<EngineSettings &>(m_engine) = EngineSettings();
-    if (m_settings.applyScenario)
+    if (m_settings.applyScenario && !m_settings.streamCopy)
         m_settings.applyScenario(stage, m_engine);
     m_view.itemBar(0, RunTexts::percent(0));
     showRunBar(0, stage == Stage::Bridging ? N() * 100 : 100, RunTexts::percent(0));

@@ -351,9 +351,12 @@ void JoinRun::copyItems()
         CopyPiece piece{item.sourcePath};
         long length = lDurationSec;
         if (item.rangeAll == QLatin1String("0") && !item.rangeStart.isEmpty()) {
-            piece.start = double(LenientWholeNumber(item.rangeStart));
-            length = qMax(0L, qMin(long(LenientWholeNumber(item.rangeLength)), lDurationSec - long(piece.start)));
-            piece.end = piece.start + double(LenientWholeNumber(item.rangeLength));
+            const long start = qBound(0L, long(LenientWholeNumber(item.rangeStart)), lDurationSec);
+            const long wanted = LenientWholeNumber(item.rangeLength); // 0 or less, or none: to the end
+            piece.start = double(start);
+            length = wanted > 0 ? qMin(wanted, lDurationSec - start) : lDurationSec - start;
+            if (wanted > 0)
+                piece.end = double(start + wanted);
         }
         seconds += length;
         pieces << piece;

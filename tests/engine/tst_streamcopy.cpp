@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 
 using MediaFixtures::PacketFacts;
 
@@ -115,7 +116,7 @@ class TestStreamCopy : public QObject
     {
         MediaFixtures::ClipSpec spec;
         spec.container = container;
-        spec.video = container != QLatin1String("mp3");
+        spec.video = container != QLatin1String("mp3") && container != QLatin1String("wav");
         spec.gop = 12;
         spec.chromaU = 90;
         spec.chromaV = 160;
@@ -146,6 +147,7 @@ private slots:
         QVERIFY(makePair(QStringLiteral("avi"), QStringLiteral("avi")));
         QVERIFY(makePair(QStringLiteral("mpeg"), QStringLiteral("mpg")));
         QVERIFY(makePair(QStringLiteral("mp3"), QStringLiteral("mp3")));
+        QVERIFY(makePair(QStringLiteral("wav"), QStringLiteral("wav")));
         MediaFixtures::ClipSpec spec;
         spec.container = QStringLiteral("mp4");
         spec.width = 320;
@@ -287,6 +289,39 @@ private slots:
                  qPrintable(QStringLiteral("%1 %2").arg(pictureSeconds).arg(whole.videoSeconds)));
         QVERIFY2(soundSlack < 0 || qAbs(soundSeconds - whole.audioSeconds) <= soundSlack,
                  qPrintable(QStringLiteral("%1 %2").arg(soundSeconds).arg(whole.audioSeconds)));
+    }
+
+    // Raw samples cut anywhere: the parts of a WAV file start at the very
+    // times asked, and the parts' samples, and a join's, are the sources'
+    // bytes, none lost or doubled.
+    void cutsRawSamplesAnywhere()
+    {
+        const QString first = path(QStringLiteral("first.wav")), second = path(QStringLiteral("second.wav"));
+        const auto samples = [](const QString &file) {
+            QByteArray bytes;
+            for (const PacketFacts &p : MediaFixtures::readPackets(file))
+                bytes += p.data;
+            return bytes;
+        };
+        const QList<double> wanted{0, 1.0, 2.5};
+        FfmpegEngine engine;
+        QCOMPARE(engine.CopyCutPoints(second, wanted), wanted);
+        const qint64 total = MediaFixtures::checkStreams(second).audioSamples;
+        QByteArray parts;
+        for (int i = 0; i < wanted.size(); ++i) {
+            const double end = i + 1 < wanted.size() ? wanted[i + 1] : -1;
+            const QString part = path(QStringLiteral("part%1.wav").arg(i + 1));
+            const Outcome outcome = runCopy({{second, wanted[i], end}}, part);
+            QVERIFY2(outcome.outputFile == part, qPrintable(outcome.errorText()));
+            const qint64 until = end < 0 ? total : std::llround(end * 44100);
+            QCOMPARE(MediaFixtures::checkStreams(part).audioSamples, until - std::llround(wanted[i] * 44100));
+            parts += samples(part);
+        }
+        QCOMPARE(parts, samples(second));
+        const QString joined = path(QStringLiteral("joined-samples.wav"));
+        const Outcome outcome = runCopy({{first}, {second}}, joined);
+        QVERIFY2(outcome.outputFile == joined, qPrintable(outcome.errorText()));
+        QCOMPARE(samples(joined), samples(first) + samples(second));
     }
 
     // Files that differ are refused naming the item and each difference;

@@ -58,6 +58,14 @@ std::string secondsText(double seconds)
     return text;
 }
 
+// Raw PCM sound: every sample stands alone, so a packet can be cut between
+// any two of them.
+bool isRawSamples(const AVCodecParameters *par)
+{
+    return par->codec_type == AVMEDIA_TYPE_AUDIO && par->codec_id >= AV_CODEC_ID_FIRST_AUDIO
+           && par->codec_id < AV_CODEC_ID_ADPCM_IMA_QT && par->block_align > 0 && par->sample_rate > 0;
+}
+
 // A source opened for copying.
 struct CopySource
 {
@@ -68,6 +76,7 @@ struct CopySource
     int64_t originUs = 0;  // the source's start (its first time stamp)
     int64_t firstKeyUs = AV_NOPTS_VALUE;
     bool firstKeyRead = false;
+    bool cutsAnywhere = false; // the cutting stream is raw samples: any time is a cut
 
     AVStream *stream(int index) const { return index >= 0 ? input->streams[index] : nullptr; }
     AVStream *cutting() const { return input->streams[ref]; }
@@ -90,6 +99,7 @@ bool openCopySource(const std::string &path, const std::atomic<bool> *abort, Cop
         return false;
     }
     source->ref = source->info.hasVideo() ? source->info.videoIndex : source->info.audioIndex;
+    source->cutsAnywhere = isRawSamples(source->cutting()->codecpar);
     const int64_t start = source->input->start_time;
     source->originUs = start == AV_NOPTS_VALUE ? 0 : start;
     return true;
@@ -214,6 +224,11 @@ bool cutAt(CopySource &source, double seconds, const std::atomic<bool> *abort, i
     *pastEnd = false;
     if (seconds <= 0)
         return true;
+    if (source.cutsAnywhere) {
+        *pastEnd = seconds >= source.info.durationSeconds;
+        *keyUs = source.originUs + std::llround(seconds * AV_TIME_BASE);
+        return true;
+    }
     if (!readFirstKey(source, abort, why))
         return false;
     int64_t key = AV_NOPTS_VALUE;
@@ -406,6 +421,7 @@ struct Track
     int64_t endUs = 0;                // output microseconds reached
     int64_t frameTicks = 0;           // a picture's length, for packets without one
     int64_t reorderDelay = 0;         // pictures decoded before they are shown
+    bool rawSamples = false;          // raw PCM: packets across a cut are cut there
     // The current piece.
     int in = -1;
     AVRational inBase{1, 1};
@@ -414,6 +430,37 @@ struct Track
     bool done = false;
     int64_t copied = 0;
 };
+
+// A packet of raw samples across the piece's start or end keeps only the
+// samples inside the piece (startUs unset: from the beginning; endUs unset:
+// to the end).
+void trimSamples(const Track &track, const AVCodecParameters *par, int64_t startUs, int64_t endUs, AVPacket *pkt)
+{
+    const int64_t ts = packetTs(pkt);
+    const int64_t count = pkt->size / par->block_align;
+    if (ts == AV_NOPTS_VALUE || count <= 0)
+        return;
+    const AVRational sampleBase{1, par->sample_rate};
+    const int64_t firstUs = toUs(ts, track.inBase);
+    const auto samplesUntil = [&](int64_t us) {
+        return std::clamp<int64_t>(av_rescale_q(us - firstUs, AV_TIME_BASE_Q, sampleBase), 0, count);
+    };
+    int64_t from = 0, to = count;
+    if (startUs != AV_NOPTS_VALUE)
+        from = samplesUntil(startUs);
+    if (endUs != AV_NOPTS_VALUE)
+        to = std::max(from, samplesUntil(endUs));
+    if (from >= count || to <= from || (from == 0 && to == count))
+        return; // wholly on one side of the cuts: the time rules take or leave it
+    const int64_t shift = av_rescale_q(from, sampleBase, track.inBase);
+    pkt->data += from * par->block_align;
+    pkt->size = int((to - from) * par->block_align);
+    if (pkt->pts != AV_NOPTS_VALUE)
+        pkt->pts += shift;
+    if (pkt->dts != AV_NOPTS_VALUE)
+        pkt->dts += shift;
+    pkt->duration = av_rescale_q(to - from, sampleBase, track.inBase);
+}
 
 } // namespace
 
@@ -579,6 +626,7 @@ bool StreamCopyJob::State::createOutput(CopySource &first)
         if (track->video && rate.num > 0 && rate.den > 0)
             track->frameTicks = std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate), track->out->time_base));
         track->reorderDelay = track->video ? in->codecpar->video_delay : 0;
+        track->rawSamples = isRawSamples(in->codecpar);
     }
     return true;
 }
@@ -657,6 +705,9 @@ bool StreamCopyJob::State::copyPiece(const CopyPiece &piece)
             av_packet_unref(packet.get());
             continue;
         }
+        if (track->rawSamples && !track->done)
+            trimSamples(*track, source.stream(track->in)->codecpar, cut.fromBeginning ? AV_NOPTS_VALUE : cut.startUs,
+                        cut.endUs, packet.get());
         const int64_t ts = packetTs(packet.get());
         const int64_t us = ts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : toUs(ts, track->inBase);
         const bool isKey = packet->flags & AV_PKT_FLAG_KEY;

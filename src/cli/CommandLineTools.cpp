@@ -169,7 +169,7 @@ int PlanCopyCuts(CliConsole &console, MediaEngine &engine, SplitRun::Settings &s
         refusal = source + QStringLiteral(" cannot be read.");
     if (refusal.isEmpty())
         refusal = engine.CopyRefusal({source},
-                                     SplitRun::PartFile(settings.destinationFolder, settings.destinationFormat, 1));
+                                     SplitRun::PartFile(settings.destinationFolder, settings.destinationFormat, 1), true);
     if (!refusal.isEmpty()) {
         console.err(kProgram + QStringLiteral(": nothing was split: ") + refusal + QLatin1Char('\n'));
         return CliExit::Failed;
@@ -251,9 +251,13 @@ int Join(CliConsole &console, const CliOptions &options, const ToolJobInput &inp
     settings.finalFile = JoinRun::FinalFileName(settings);
     if (options.copy) {
         QStringList paths;
-        for (int row = 1; row <= items.itemCount(); ++row)
-            paths << items.runItem(row).sourcePath;
-        if (const QString refusal = engine.CopyRefusal(paths, settings.finalFile); !refusal.isEmpty()) {
+        bool ranges = false; // a list item's range cuts inside its source
+        for (int row = 1; row <= items.itemCount(); ++row) {
+            const RunItem item = items.runItem(row);
+            paths << item.sourcePath;
+            ranges = ranges || (item.rangeAll == QLatin1String("0") && !item.rangeStart.isEmpty());
+        }
+        if (const QString refusal = engine.CopyRefusal(paths, settings.finalFile, ranges); !refusal.isEmpty()) {
             console.err(kProgram + QStringLiteral(": nothing was joined: the items cannot be joined without converting:\n")
                         + refusal + QLatin1Char('\n'));
             return CliExit::Failed;

@@ -97,8 +97,10 @@ public:
     // first, naming its number, its path and every difference (codec,
     // picture size, pixel format, sample rate, channel layout, codec
     // header, ...), or why the first source or the output's container
-    // cannot take a copy; empty when they can. Reads the sources' headers.
-    virtual QString CopyRefusal(const QStringList &sources, const QString &output) = 0;
+    // cannot take a copy; empty when they can. `cutInside`: the copy starts
+    // pieces inside their sources (a split, a list item's range). Reads the
+    // sources' headers.
+    virtual QString CopyRefusal(const QStringList &sources, const QString &output, bool cutInside) = 0;
     // Where a stream copy of the source cuts for each wanted time (seconds
     // from its start): the key frame at or before it, 0 for a time before
     // the second key frame. Empty, with OpenError set, when the source

@@ -123,7 +123,8 @@ bool SplitRun::startCopy(const SplitPlan &plan)
     m_cuts = m_settings.copyCuts.isEmpty() ? CopyCuts(m_engine, source, plan) : m_settings.copyCuts;
     QString refusal = m_cuts.isEmpty() ? openFailureReason(source) : QString();
     if (refusal.isEmpty())
-        refusal = m_engine.CopyRefusal({source}, PartFile(m_settings.destinationFolder, m_settings.destinationFormat, 1));
+        refusal = m_engine.CopyRefusal({source},
+                                       PartFile(m_settings.destinationFolder, m_settings.destinationFormat, 1), true);
     if (!refusal.isEmpty()) {
         m_view.showMessage(refusal);
         m_view.logLine(refusal.section(QLatin1Char('\n'), 0, 0));

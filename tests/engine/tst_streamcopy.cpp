@@ -148,6 +148,9 @@ private slots:
         QVERIFY(makePair(QStringLiteral("mpeg"), QStringLiteral("mpg")));
         QVERIFY(makePair(QStringLiteral("mp3"), QStringLiteral("mp3")));
         QVERIFY(makePair(QStringLiteral("wav"), QStringLiteral("wav")));
+        MediaFixtures::ClipSpec ogg;
+        ogg.container = QStringLiteral("ogg");
+        QVERIFY(MediaFixtures::makeClip(path(QStringLiteral("clip.ogv")), ogg));
         MediaFixtures::ClipSpec spec;
         spec.container = QStringLiteral("mp4");
         spec.width = 320;
@@ -358,7 +361,7 @@ private slots:
         QDir().mkpath(folder);
         const QString out = folder + QLatin1Char('/') + output;
         FfmpegEngine engine;
-        const QString refusal = engine.CopyRefusal({path(first), path(second)}, out);
+        const QString refusal = engine.CopyRefusal({path(first), path(second)}, out, false);
         const auto expanded = [&](QString reason) {
             return reason.replace(QStringLiteral("%1"), path(first)).replace(QStringLiteral("%2"), path(second));
         };
@@ -373,12 +376,30 @@ private slots:
         QCOMPARE(leftOvers(folder), QStringList());
     }
 
+    // Ogg keeps no start time for its sound: a cut inside a file with
+    // pictures and sound is refused (the part's sound would be read back
+    // out of step); whole files still join.
+    void refusesCuttingOggWithPictures()
+    {
+        const QString clip = path(QStringLiteral("clip.ogv"));
+        const QString out = path(QStringLiteral("ogg-cut/1.ogv"));
+        QDir().mkpath(path(QStringLiteral("ogg-cut")));
+        FfmpegEngine engine;
+        QVERIFY2(engine.CopyRefusal({clip}, out, true).contains(QStringLiteral("(Ogg) cannot be cut without converting")),
+                 qPrintable(engine.CopyRefusal({clip}, out, true)));
+        QCOMPARE(engine.CopyRefusal({clip, clip}, out, false), QString());
+        const Outcome outcome = runCopy({{clip, 1.0, -1}}, out);
+        QVERIFY(outcome.outputFile.isEmpty());
+        QCOMPARE(outcome.errors.value(0).first, long(ffmpeg::kErrorImpossible));
+        QCOMPARE(leftOvers(path(QStringLiteral("ogg-cut"))), QStringList());
+    }
+
     void alikeFilesAreNotRefused()
     {
         FfmpegEngine engine;
-        QCOMPARE(engine.CopyRefusal({path("first.mkv"), path("second.mkv")}, path("any.mkv")), QString());
+        QCOMPARE(engine.CopyRefusal({path("first.mkv"), path("second.mkv")}, path("any.mkv"), true), QString());
         // The container comes from the output's name: MP4 pictures and sound fit in Matroska.
-        QCOMPARE(engine.CopyRefusal({path("first.mp4"), path("second.mp4")}, path("any.mkv")), QString());
+        QCOMPARE(engine.CopyRefusal({path("first.mp4"), path("second.mp4")}, path("any.mkv"), false), QString());
     }
 
     // A copy whose name was taken, not to be replaced: the file there is

@@ -28,7 +28,7 @@ long ScriptedEngine::OpenFile(const QString &path)
     return openResult;
 }
 
-QString ScriptedEngine::CopyRefusal(const QStringList &sources, const QString &)
+QString ScriptedEngine::CopyRefusal(const QStringList &sources, const QString &, bool)
 {
     calls << QStringLiteral("CopyRefusal ") + sources.join(QLatin1Char('|'));
     return copyRefusal;

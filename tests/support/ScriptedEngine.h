@@ -52,7 +52,7 @@ public:
     double keyFrameSeconds = 2;
 
     long OpenFile(const QString &path) override;
-    QString CopyRefusal(const QStringList &sources, const QString &output) override;
+    QString CopyRefusal(const QStringList &sources, const QString &output, bool cutInside) override;
     QList<double> CopyCutPoints(const QString &path, const QList<double> &wanted) override;
     void PrepareConversion() override;
     void StartConversion() override;

@@ -175,12 +175,12 @@ QString FfmpegEngine::sameFileRefusal(const QString &input) const
     return QString();
 }
 
-QString FfmpegEngine::CopyRefusal(const QStringList &sources, const QString &output)
+QString FfmpegEngine::CopyRefusal(const QStringList &sources, const QString &output, bool cutInside)
 {
     std::vector<std::string> paths;
     for (const QString &path : sources)
         paths.push_back(path.toStdString());
-    return QString::fromStdString(copyRefusal(paths, output.toStdString()));
+    return QString::fromStdString(copyRefusal(paths, output.toStdString(), cutInside));
 }
 
 QList<double> FfmpegEngine::CopyCutPoints(const QString &path, const QList<double> &wanted)

@@ -26,7 +26,7 @@ public:
     void AbortConversion() override;
     void Shutdown() override;
     bool IsConverting() const override;
-    QString CopyRefusal(const QStringList &sources, const QString &output) override;
+    QString CopyRefusal(const QStringList &sources, const QString &output, bool cutInside) override;
     QList<double> CopyCutPoints(const QString &path, const QList<double> &wanted) override;
 
     void setVideoRatePreset(long position) override;

@@ -342,7 +342,7 @@ std::string joined(const std::vector<std::string> &parts, const char *separator)
 
 } // namespace
 
-std::string copyRefusal(const std::vector<std::string> &sources, const std::string &output)
+std::string copyRefusal(const std::vector<std::string> &sources, const std::string &output, bool cutInside)
 {
     const AVOutputFormat *muxer = av_guess_format(nullptr, output.c_str(), nullptr);
     if (!muxer || (muxer->flags & AVFMT_NOFILE))
@@ -362,6 +362,11 @@ std::string copyRefusal(const std::vector<std::string> &sources, const std::stri
                 + ") cannot hold the " + avcodec_get_name(stream->codecpar->codec_id) + " "
                 + (index == first.info.videoIndex ? "video" : "sound") + " of " + itemText(0, sources[0]) + ".");
     }
+    const bool ogg = std::strcmp(muxer->name, "ogg") == 0 || std::strcmp(muxer->name, "ogv") == 0;
+    if (cutInside && ogg && first.info.hasVideo() && first.info.hasAudio())
+        lines.push_back("The container of " + output
+                        + " (Ogg) cannot be cut without converting when it holds pictures and sound: the sound of "
+                          "a part would be read back out of step with its pictures.");
     const bool framesCounted = std::strcmp(muxer->name, "avi") == 0;
     for (size_t i = 1; i < sources.size(); ++i) {
         CopySource other;
@@ -542,9 +547,12 @@ bool StreamCopyJob::run()
         return s.fail(kErrorImpossible,
                       message("Nothing to copy into " + settings.outputFile + ".", "Give the files to copy."));
     std::vector<std::string> paths;
-    for (const CopyPiece &piece : settings.pieces)
+    bool cutInside = false;
+    for (const CopyPiece &piece : settings.pieces) {
         paths.push_back(piece.path);
-    if (const std::string refusal = copyRefusal(paths, settings.outputFile); !refusal.empty())
+        cutInside = cutInside || piece.start > 0;
+    }
+    if (const std::string refusal = copyRefusal(paths, settings.outputFile, cutInside); !refusal.empty())
         return s.fail(kErrorImpossible,
                       message(refusal, "Join or split without --copy to convert them, or copy alike files only."));
     CopySource first;

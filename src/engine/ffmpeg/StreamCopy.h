@@ -63,8 +63,11 @@ struct CopySettings
 // source that differs from the first (its number from 1 and path, and every
 // difference: "Item 2 (/b.mp4) differs from item 1 (/a.mp4): picture size
 // 640x360, not 1280x720."), or for the first source or the output when
-// they cannot be copied at all; empty when they can.
-std::string copyRefusal(const std::vector<std::string> &sources, const std::string &output);
+// they cannot be copied at all; empty when they can. `cutInside`: pieces
+// start inside their sources (a split), which an Ogg output with pictures
+// and sound cannot take (Ogg keeps no start time for the sound, so a part
+// whose sound begins after its first picture is read back out of step).
+std::string copyRefusal(const std::vector<std::string> &sources, const std::string &output, bool cutInside);
 
 // The key frame at or before each wanted time of a source, in seconds from
 // its start (0 where the wanted time is at or before 0 or before the

@@ -103,7 +103,8 @@ public:
     virtual QString CopyRefusal(const QStringList &sources, const QString &output, bool cutInside) = 0;
     // Where a stream copy of the source cuts for each wanted time (seconds
     // from its start): the key frame at or before it, 0 for a time before
-    // the second key frame. Empty, with OpenError set, when the source
+    // the second key frame; for raw PCM sound without a picture, the time
+    // itself. Empty, with OpenError set, when the source
     // cannot be read. Reads the source around each time.
     virtual QList<double> CopyCutPoints(const QString &path, const QList<double> &wanted) = 0;
 

@@ -13,7 +13,10 @@
 // A start at or before 0, or before the first key frame, starts the piece
 // at the source's very beginning; an end past the last picture takes the
 // piece to the source's end. Sound packets go with the piece their start
-// time falls in, so consecutive pieces share none and miss none. Pictures
+// time falls in, so consecutive pieces share none and miss none; raw PCM
+// sound, whose samples stand alone, is cut at the very time (a packet across
+// a cut keeps the samples on its side), so a WAV file cuts at the times
+// asked, not at packets. Pictures
 // that come after the start key frame in the file but are shown before it
 // (the leading pictures of an open group of pictures) belong to the
 // previous piece and are left out: they cannot be decoded without it.

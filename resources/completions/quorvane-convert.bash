@@ -49,7 +49,7 @@ _quorvane_convert()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "--scenario --dest --list --recursive --watch --settle --overwrite
             --skip-existing --quiet -q --jobs --shard --progress --list-scenarios --install --version
-            --join --name --split-parts --split-seconds --help -h" -- "$cur"))
+            --join --name --split-parts --split-seconds --copy --help -h" -- "$cur"))
         return
     fi
     compopt -o filenames 2>/dev/null

@@ -77,9 +77,9 @@ QString ConverterUsage()
     return QStringLiteral("Usage: quorvane-convert [--scenario NAME] [--dest DIR] [--list NAME | FILE...]\n"
                           "                        [--overwrite | --skip-existing] [--quiet] [--recursive]\n"
                           "                        [--jobs N] [--shard K/N] [--progress json]\n"
-                          "       quorvane-convert --join [--scenario NAME] [--dest DIR] [--name TEMPLATE]\n"
+                          "       quorvane-convert --join [--copy | --scenario NAME] [--dest DIR] [--name TEMPLATE]\n"
                           "                        [--list NAME | FILE...] [--overwrite | --skip-existing] [--quiet]\n"
-                          "       quorvane-convert --split-parts N | --split-seconds S [--scenario NAME]\n"
+                          "       quorvane-convert --split-parts N | --split-seconds S [--copy | --scenario NAME]\n"
                           "                        [--dest DIR] [--overwrite | --skip-existing] [--quiet] FILE\n"
                           "       quorvane-convert --watch DIR [--recursive] [--settle SECONDS] [--scenario NAME]\n"
                           "                        [--dest DIR] [--overwrite] [--quiet] [--progress json]\n"
@@ -140,6 +140,19 @@ QString ConverterUsage()
                           "  --split-parts N   split FILE into N parts of equal length\n"
                           "  --split-seconds S split FILE into parts of S seconds; the parts are\n"
                           "                    DIR/1.EXT, DIR/2.EXT, ... (EXT from the scenario's format)\n"
+                          "  --copy            with --join, --split-parts or --split-seconds: copy the\n"
+                          "                    pictures and sound as they are stored, without converting\n"
+                          "                    and without a scenario, into the first item's container\n"
+                          "                    (EXT is its extension; a --name with another extension\n"
+                          "                    names another container). The items must share codec,\n"
+                          "                    picture size, pixel format, sample aspect, sample rate,\n"
+                          "                    channel layout and codec header (AVI: frame rate too),\n"
+                          "                    else the join is refused naming each item that differs\n"
+                          "                    and how (status 1, nothing written). A split cuts at key\n"
+                          "                    frames: each part starts at the key frame at or before\n"
+                          "                    its planned start, so no picture is lost; the cut points\n"
+                          "                    are printed, and starts with no key frame between them\n"
+                          "                    make one part\n"
                           "\n"
                           "Exit status: 0 every item converted (or skipped), 1 an item failed or was not\n"
                           "converted, 2 usage error, 130 interrupted by Ctrl-C (143 by SIGTERM, 129 by\n"
@@ -160,6 +173,10 @@ bool ReadToolOption(const QStringList &args, int &i, CliOptions &o, QString &err
     };
     if (arg == QLatin1String("--join")) {
         setJob(CliOptions::Job::Join);
+        return true;
+    }
+    if (arg == QLatin1String("--copy")) {
+        o.copy = true;
         return true;
     }
     if (IsOption(arg, QStringLiteral("--name")))
@@ -289,6 +306,10 @@ QString CheckToolJob(const CliOptions &o)
         return QStringLiteral("a split needs exactly one FILE");
     if (!o.nameTemplate.isEmpty() && o.job != CliOptions::Job::Join)
         return QStringLiteral("--name belongs to --join");
+    if (o.copy && o.job == CliOptions::Job::Convert)
+        return QStringLiteral("--copy belongs to --join, --split-parts and --split-seconds");
+    if (o.copy && !o.scenario.isEmpty())
+        return QStringLiteral("--copy keeps the items' codecs and container; it takes no --scenario");
     if (o.job != CliOptions::Job::Convert && (o.jobs != 1 || o.shardCount > 0 || o.jsonProgress))
         return QStringLiteral("--jobs, --shard and --progress belong to a conversion, not to a join or a split");
     return QString();

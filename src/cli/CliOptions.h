@@ -22,6 +22,9 @@ struct CliOptions
     enum class Job { Convert, Join, SplitParts, SplitSeconds };
     Job job = Job::Convert;
     long splitNumber = 0;  // parts, or seconds per part
+    // --copy: the join or split copies the items' streams as they are
+    // stored, cut at key frames, without converting (no scenario).
+    bool copy = false;
     QString nameTemplate;  // --name: the joined file's name template
     // --jobs N: items converted at once (0: one per processor core).
     int jobs = 1;

@@ -112,6 +112,13 @@ int CommandLineConverter::run(const CliOptions &options)
     if (options.listScenarios)
         return listScenarios();
     int status = CliExit::Ok;
+    if (options.copy) { // a stream copy converts nothing: no scenario
+        QString folder;
+        if (!loadInputs(options, folder, status))
+            return status;
+        return RunToolJob(m_console, options, {QString(), ScenarioSettings(), folder}, *m_engine, m_inputs->items(),
+                          m_inputs->unopened());
+    }
     const std::optional<QString> scenario = chooseScenario(options, status);
     if (!scenario)
         return status;

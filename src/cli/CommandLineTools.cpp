@@ -9,12 +9,14 @@
 #include "run/DefaultRunView.h"
 #include "run/EndEvents.h"
 #include "run/RunNumbers.h"
+#include "run/RunTexts.h"
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioStore.h"
 #include "tools/JoinRun.h"
 #include "tools/SplitRun.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHash>
 #include <QTimer>
 
@@ -148,6 +150,65 @@ private:
     int m_lastStep = -1;
 };
 
+// The format text that names a stream copy's outputs: the first item's
+// extension, which also names the container they are written in.
+QString CopyFormat(const QString &source)
+{
+    return QFileInfo(source).suffix().toUpper();
+}
+
+// A stream copy's split: where the parts start (the key frame at or before
+// each planned start), and whether the source's streams fit the parts'
+// container. Returns the exit status of a refusal, else Ok.
+int PlanCopyCuts(CliConsole &console, MediaEngine &engine, SplitRun::Settings &settings, const SplitPlan &plan)
+{
+    const QString source = settings.source.sourcePath;
+    settings.copyCuts = SplitRun::CopyCuts(engine, source, plan);
+    QString refusal = settings.copyCuts.isEmpty() ? engine.OpenError : QString();
+    if (settings.copyCuts.isEmpty() && refusal.isEmpty())
+        refusal = source + QStringLiteral(" cannot be read.");
+    if (refusal.isEmpty())
+        refusal = engine.CopyRefusal({source},
+                                     SplitRun::PartFile(settings.destinationFolder, settings.destinationFormat, 1), true);
+    if (!refusal.isEmpty()) {
+        console.err(kProgram + QStringLiteral(": nothing was split: ") + refusal + QLatin1Char('\n'));
+        return CliExit::Failed;
+    }
+    return CliExit::Ok;
+}
+
+// Where a stream copy's split cuts, and how many planned starts fell
+// within the part before.
+void PrintCopyCuts(CliConsole &console, const QList<double> &cuts, qsizetype planned)
+{
+    QStringList times;
+    for (const double cut : cuts)
+        times << RunTexts::cutTime(cut);
+    console.out(QStringLiteral("Cut at key frames (the one at or before each planned start): ")
+                + times.join(QStringLiteral(", ")) + QLatin1Char('\n'));
+    if (cuts.size() < planned)
+        console.out(QStringLiteral("%1 planned start(s) fall within the part before (no key frame since its "
+                                   "start): %2 part(s), not %3\n")
+                        .arg(planned - cuts.size())
+                        .arg(cuts.size())
+                        .arg(planned));
+}
+
+// " (from 2.000 s to 4.000 s)" after a part a stream copy wrote; empty for
+// a converted part.
+QString CutText(const SplitRun::Settings &settings, const QList<double> &cuts, const QString &part)
+{
+    for (qsizetype i = 0; i < cuts.size(); ++i) {
+        if (SplitRun::PartFile(settings.destinationFolder, settings.destinationFormat, long(i + 1)) != part)
+            continue;
+        return QStringLiteral(" (from ") + RunTexts::cutTime(cuts[i])
+               + (i + 1 < cuts.size() ? QStringLiteral(" to ") + RunTexts::cutTime(cuts[i + 1])
+                                      : QStringLiteral(" to the end"))
+               + QLatin1Char(')');
+    }
+    return QString();
+}
+
 int Join(CliConsole &console, const CliOptions &options, const ToolJobInput &input, MediaEngine &engine,
          const RunItemSource &items, const QStringList &unopened)
 {
@@ -161,15 +222,19 @@ int Join(CliConsole &console, const CliOptions &options, const ToolJobInput &inp
                     + QStringLiteral(" cannot be opened\n"));
         return CliExit::Failed;
     }
-    const QString bridge = BridgingScenarioName();
-    if (bridge.isEmpty()) {
-        console.err(kProgram + QStringLiteral(": no bridging scenario (a name holding \"Joining Bridge\") in ")
-                    + ScenarioStore::folder() + QLatin1Char('\n'));
-        return CliExit::Failed;
+    QString bridge;
+    if (!options.copy) {
+        bridge = BridgingScenarioName();
+        if (bridge.isEmpty()) {
+            console.err(kProgram + QStringLiteral(": no bridging scenario (a name holding \"Joining Bridge\") in ")
+                        + ScenarioStore::folder() + QLatin1Char('\n'));
+            return CliExit::Failed;
+        }
     }
-    const ScenarioDocument bridgeDoc = ScenarioStore::read(bridge);
-    const ScenarioSettings bridgeSettings = ScenarioSettingsFromDocument(bridgeDoc.fields);
-    CliToolView view(console, options, input.folder + QStringLiteral("tmp/"));
+    const ScenarioSettings bridgeSettings = bridge.isEmpty()
+                                                ? ScenarioSettings()
+                                                : ScenarioSettingsFromDocument(ScenarioStore::read(bridge).fields);
+    CliToolView view(console, options, options.copy ? QString() : input.folder + QStringLiteral("tmp/"));
     JoinRun run(engine, items, view);
     view.run = &run;
     JoinRun::Settings settings;
@@ -177,11 +242,27 @@ int Join(CliConsole &console, const CliOptions &options, const ToolJobInput &inp
     settings.listName = options.list;
     settings.nameTemplate = options.nameTemplate.isEmpty() ? QStringLiteral("Joined_File-[date]-[time].[dest_extension]")
                                                            : options.nameTemplate;
-    settings.destinationFormat = input.settings.value(QStringLiteral("ConvertTo"));
+    settings.streamCopy = options.copy;
+    settings.destinationFormat = options.copy ? CopyFormat(items.runItem(1).sourcePath)
+                                              : input.settings.value(QStringLiteral("ConvertTo"));
     settings.destination = input.settings;
     // The final file is named once, and an existing one decided before any
     // work: kept, the join is skipped with nothing written.
     settings.finalFile = JoinRun::FinalFileName(settings);
+    if (options.copy) {
+        QStringList paths;
+        bool ranges = false; // a list item's range cuts inside its source
+        for (int row = 1; row <= items.itemCount(); ++row) {
+            const RunItem item = items.runItem(row);
+            paths << item.sourcePath;
+            ranges = ranges || (item.rangeAll == QLatin1String("0") && !item.rangeStart.isEmpty());
+        }
+        if (const QString refusal = engine.CopyRefusal(paths, settings.finalFile, ranges); !refusal.isEmpty()) {
+            console.err(kProgram + QStringLiteral(": nothing was joined: the items cannot be joined without converting:\n")
+                        + refusal + QLatin1Char('\n'));
+            return CliExit::Failed;
+        }
+    }
     if (OutputNameTaken(settings.finalFile)) {
         const OverwriteAnswer answer = view.decide(settings.finalFile);
         if (view.signal != 0)
@@ -200,7 +281,11 @@ int Join(CliConsole &console, const CliOptions &options, const ToolJobInput &inp
     settings.applyScenario = [bridgeSettings, destination](JoinRun::Stage stage, MediaEngine &e) {
         ApplyScenarioToEngine(stage == JoinRun::Stage::Bridging ? bridgeSettings : destination, e);
     };
-    if (!options.quiet)
+    if (!options.quiet && options.copy)
+        console.out(QStringLiteral("Joining %1 items without converting (stream copy) into %2\n")
+                        .arg(items.itemCount())
+                        .arg(settings.finalFile));
+    else if (!options.quiet)
         console.out(QStringLiteral("Joining %1 items through '%2' into '%3'\nDestination: %4\n")
                         .arg(items.itemCount())
                         .arg(bridge, input.scenarioName, input.folder));
@@ -240,16 +325,25 @@ int Split(CliConsole &console, const CliOptions &options, const ToolJobInput &in
     settings.source = items.runItem(1);
     settings.byParts = options.job == CliOptions::Job::SplitParts;
     settings.number = options.splitNumber;
-    settings.destinationFormat = input.settings.value(QStringLiteral("ConvertTo"));
+    settings.streamCopy = options.copy;
+    settings.destinationFormat = options.copy ? CopyFormat(settings.source.sourcePath)
+                                              : input.settings.value(QStringLiteral("ConvertTo"));
     const ScenarioSettings destination = input.settings;
     settings.applyScenario = [destination](MediaEngine &e) { ApplyScenarioToEngine(destination, e); };
     // Existing part files are decided before any work; when every part is
     // kept, nothing is split.
+    qsizetype plannedParts = 0;
     if (engine.OpenFile(settings.source.sourcePath) == 0) {
         const SplitPlan plan = PlanSplit(NearestInt32(double(engine.InfoDurationSeconds)), settings.byParts,
                                          settings.number);
+        qsizetype parts = plannedParts = plan.starts.size();
+        if (options.copy && plan.ok) {
+            if (const int status = PlanCopyCuts(console, engine, settings, plan); status != CliExit::Ok)
+                return status;
+            parts = settings.copyCuts.size();
+        }
         int kept = 0;
-        for (qsizetype i = 0; plan.ok && i < plan.starts.size(); ++i) {
+        for (qsizetype i = 0; plan.ok && i < parts; ++i) {
             const QString part = SplitRun::PartFile(settings.destinationFolder, settings.destinationFormat, i + 1);
             if (!OutputNameTaken(part))
                 continue;
@@ -265,10 +359,15 @@ int Split(CliConsole &console, const CliOptions &options, const ToolJobInput &in
                 ++kept;
             }
         }
-        if (plan.ok && kept == plan.starts.size())
+        if (plan.ok && kept == parts)
             return CliExit::Ok;
     }
-    if (!options.quiet)
+    if (!options.quiet && options.copy) {
+        console.out(QStringLiteral("Splitting '%1' without converting (stream copy)\nDestination: %2\n")
+                        .arg(settings.source.sourcePath, input.folder));
+        if (!settings.copyCuts.isEmpty())
+            PrintCopyCuts(console, settings.copyCuts, plannedParts);
+    } else if (!options.quiet)
         console.out(QStringLiteral("Splitting '%1' with '%2'\nDestination: %3\n")
                         .arg(settings.source.sourcePath, input.scenarioName, input.folder));
     bool started = false;
@@ -284,7 +383,7 @@ int Split(CliConsole &console, const CliOptions &options, const ToolJobInput &in
     if (!parts.isEmpty() && !options.quiet) {
         console.out(QStringLiteral("Parts:\n"));
         for (const QString &part : parts)
-            console.out(QStringLiteral("  ") + part + QLatin1Char('\n'));
+            console.out(QStringLiteral("  ") + part + CutText(settings, run.copyCuts(), part) + QLatin1Char('\n'));
     }
     if (!started || view.halted || view.cancelled() || g_bRunError)
         return CliExit::Failed;

@@ -9,10 +9,14 @@ class RunItemSource;
 
 // quorvane-convert's join and split: the joiner's and the splitter's runs
 // (JoinRun, SplitRun) without a window, with the same progress, log,
-// overwrite answers and exit statuses as a conversion.
+// overwrite answers and exit statuses as a conversion. With --copy they
+// copy the items' streams without converting (the engine's stream copy):
+// items that cannot share one stream are refused before any work, naming
+// each item that differs and how; a split prints where it cuts.
 
 // What the converter has chosen before handing over: the destination
-// scenario and the destination folder (created when missing).
+// scenario (none for a stream copy, --copy) and the destination folder
+// (created when missing).
 struct ToolJobInput
 {
     QString scenarioName;

@@ -2,9 +2,19 @@
 
 #include "engine/EngineSettings.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+// A piece of a stream copy (MediaEngine::CopyPieces): a source and the part
+// of it to copy, in seconds from the source's start.
+struct CopyPiece
+{
+    QString path;
+    double start = 0; // 0: from the beginning
+    double end = -1;  // -1: to the end
+};
 
 // The media engine: opens a source, reports its properties and converts it,
 // or a range of it, into one output file in the background. Each window that
@@ -50,6 +60,19 @@ public:
     // and no error was reported); cleared when a job starts.
     bool OutputNameWasTaken = false;
 
+    // Stream copy instead of a conversion (quorvane-convert --copy): when
+    // not empty, the job writes these pieces one after the other into
+    // OutputFile as they are stored, without decoding or encoding. Each
+    // piece starts at the key frame at or before its start and ends at the
+    // key frame at or before its end; its times go on where the piece
+    // before ended. The output's container is the one OutputFile's
+    // extension names. InputFile, the range, the size limit, the fill of
+    // missing streams and the conversion settings are not used; the tags
+    // and ReplaceOutput are. Pieces CopyRefusal refuses fail the job (an
+    // error, no output). Cleared by OpenFile. The rules in full:
+    // engine/ffmpeg/StreamCopy.h.
+    QList<CopyPiece> CopyPieces;
+
     // A source without sound gets silence, one without video a black
     // picture, so the output holds both (the joiner's bridged pieces).
     bool FillMissingStreams = false;
@@ -68,6 +91,22 @@ public:
     // when the engine has no reason to give.
     QString OpenError;
     QStringList JobWarnings; // warnings of the last job (damaged data skipped, source ended early), one line each naming the file; cleared when a job starts
+
+    // Why these sources cannot be copied one after the other into the file
+    // `output` (CopyPieces), one line for each source that differs from the
+    // first, naming its number, its path and every difference (codec,
+    // picture size, pixel format, sample rate, channel layout, codec
+    // header, ...), or why the first source or the output's container
+    // cannot take a copy; empty when they can. `cutInside`: the copy starts
+    // pieces inside their sources (a split, a list item's range). Reads the
+    // sources' headers.
+    virtual QString CopyRefusal(const QStringList &sources, const QString &output, bool cutInside) = 0;
+    // Where a stream copy of the source cuts for each wanted time (seconds
+    // from its start): the key frame at or before it, 0 for a time before
+    // the second key frame; for raw PCM sound without a picture, the time
+    // itself. Empty, with OpenError set, when the source
+    // cannot be read. Reads the source around each time.
+    virtual QList<double> CopyCutPoints(const QString &path, const QList<double> &wanted) = 0;
 
     // Presets: setting one records its position (VideoRatePreset, ...) and
     // fills the matching numbers of the settings with the values the preset

@@ -103,6 +103,22 @@ QString startConvert()
     return QStringLiteral(" - Start convert...");
 }
 
+QString startCopy()
+{
+    return QStringLiteral(" - Start copy...");
+}
+
+QString cutTime(double seconds)
+{
+    return QString::number(seconds, 'f', 3) + QStringLiteral(" s");
+}
+
+QString copyingRange(double start, double end)
+{
+    return QStringLiteral(" - Copying from ") + cutTime(start)
+           + (end < 0 ? QStringLiteral(" to the end") : QStringLiteral(" to ") + cutTime(end));
+}
+
 QString success()
 {
     return QStringLiteral(" - Success.");

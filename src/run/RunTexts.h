@@ -45,6 +45,12 @@ QString preparing();     // "Preparing...": label and grid state before a job
 QString converting(const QString &name);
 QString opening(const QString &name); // " - Opening NAME"
 QString startConvert();  // " - Start convert..."
+QString startCopy();     // " - Start copy...": a stream copy (no converting)
+// " - Copying from 2.000 s to 4.000 s" (end < 0: "to the end"): the part of
+// the source a stream copy takes, cut at key frames.
+QString copyingRange(double start, double end);
+// A time of a stream copy's cut as it is shown: "2.000 s".
+QString cutTime(double seconds);
 QString success();       // " - Success.": a job that ended well
 QString done();          // " - Done.": a run that ended without error or abort
 QString aborted();       // "Aborted": the log line of Abort and the label after it

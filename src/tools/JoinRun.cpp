@@ -66,6 +66,12 @@ bool JoinRun::Start(const Settings &settings)
     m_finalResult = RunItemResult();
     m_firstFps.clear();
     m_joinedSeconds = 0;
+    if (m_settings.streamCopy) {
+        MakeFolderPath(m_settings.destinationFolder); // as the work folder's would
+        setStage(Stage::Converting);
+        startStage(Stage::Converting);
+        return true;
+    }
     setStage(Stage::Bridging);
     MakeFolderPath(workFolder());
     startStage(Stage::Bridging);
@@ -80,14 +86,14 @@ void JoinRun::setStage(Stage stage)
 
 void JoinRun::startStage(Stage stage)
 {
-    if (m_settings.loadScenario)
+    if (m_settings.loadScenario && !m_settings.streamCopy)
         m_settings.loadScenario(stage);
     beginRun();
     m_view.totalLabel(RunTexts::total(1, N()));
     // Each stage starts from the engine's defaults: nothing the bridge was
     // given (its rate, bit rate) reaches the final conversion.
     static_cast<EngineSettings &>(m_engine) = EngineSettings();
-    if (m_settings.applyScenario)
+    if (m_settings.applyScenario && !m_settings.streamCopy)
         m_settings.applyScenario(stage, m_engine);
     m_view.itemBar(0, RunTexts::percent(0));
     showRunBar(0, stage == Stage::Bridging ? N() * 100 : 100, RunTexts::percent(0));
@@ -290,6 +296,10 @@ void JoinRun::onJoinDone()
 
 void JoinRun::convertJoinedFile()
 {
+    if (m_settings.streamCopy) {
+        copyItems();
+        return;
+    }
     m_view.currentLabel(RunTexts::preparing());
     m_view.itemBar(0, RunTexts::percent(0));
     const QString output = m_finalName;
@@ -315,6 +325,50 @@ void JoinRun::convertJoinedFile()
     setTags(1);
     m_engine.FillMissingStreams = false;
     startJob(RunTexts::startConvert());
+}
+
+// A stream copy: every item, whole or its range, into the final file in one
+// job; the joined length is the items' lengths added up.
+void JoinRun::copyItems()
+{
+    m_view.currentLabel(RunTexts::preparing());
+    m_view.itemBar(0, RunTexts::percent(0));
+    const QString output = m_finalName;
+    beginJob(N() + 1, output);
+    if (overwriteAnswer(output) != OverwriteAnswer::Overwrite) {
+        skipJob(output);
+        return;
+    }
+    QList<CopyPiece> pieces;
+    long seconds = 0;
+    for (int row = 1; row <= N(); ++row) {
+        const RunItem item = m_items.runItem(row);
+        m_view.logLine(RunTexts::opening(FileNameOfPath(item.sourcePath)));
+        if (!openSource(item.sourcePath)) {
+            haltOnOpenFailure(item.sourcePath);
+            return;
+        }
+        CopyPiece piece{item.sourcePath};
+        long length = lDurationSec;
+        if (item.rangeAll == QLatin1String("0") && !item.rangeStart.isEmpty()) {
+            const long start = qBound(0L, long(LenientWholeNumber(item.rangeStart)), lDurationSec);
+            const long wanted = LenientWholeNumber(item.rangeLength); // 0 or less, or none: to the end
+            piece.start = double(start);
+            length = wanted > 0 ? qMin(wanted, lDurationSec - start) : lDurationSec - start;
+            if (wanted > 0)
+                piece.end = double(start + wanted);
+        }
+        seconds += length;
+        pieces << piece;
+    }
+    m_joinedSeconds = seconds;
+    lDurationSec = seconds;
+    m_engine.OutputFile = output;
+    m_engine.CopyPieces = pieces; // after the opens, which clear it
+    m_view.currentLabel(QStringLiteral("Copying - ") + RunTexts::shownName(FileNameOfPath(output)));
+    setTags(1);
+    m_engine.FillMissingStreams = false;
+    startJob(RunTexts::startCopy());
 }
 
 // The length of the joined file: its pieces' lengths added up.

@@ -46,6 +46,13 @@ public:
         std::function<void(Stage)> loadScenario;
         // Gives the engine the stage's scenario.
         std::function<void(Stage, MediaEngine &)> applyScenario;
+        // Stream copy (quorvane-convert --copy): the items, each whole or
+        // its range, are copied one after the other into the final file as
+        // they are stored (the engine's CopyPieces, cut at key frames), in
+        // one job of the converting stage: no bridging, no raw join, no
+        // work folder, no scenario. destinationFormat then holds the first
+        // item's extension, which [dest_extension] names.
+        bool streamCopy = false;
     };
 
     static constexpr qint32 kJoinBufferSize = 24576;
@@ -108,6 +115,7 @@ private:
     void onJoinError(qint32 code, const QString &text);
     void onJoinDone();
     void convertJoinedFile();
+    void copyItems();
     void skipJob(const QString &output);
     void jobDone(const RunItemResult &result);
     void endOfRun();

@@ -9,6 +9,8 @@
 #include "run/RunTexts.h"
 #include "scenarios/DestinationNaming.h"
 
+#include <cmath>
+
 SplitPlan PlanSplit(long durationSec, bool byParts, long number)
 {
     SplitPlan plan;
@@ -52,6 +54,19 @@ QString SplitRun::PartFile(const QString &destinationFolder, const QString &dest
            + FormatExtensionToken(destinationFormat);
 }
 
+QList<double> SplitRun::CopyCuts(MediaEngine &engine, const QString &source, const SplitPlan &plan)
+{
+    QList<double> wanted;
+    for (const long start : plan.starts)
+        wanted << double(start);
+    const QList<double> found = engine.CopyCutPoints(source, wanted);
+    QList<double> cuts;
+    for (const double cut : found)
+        if (cuts.isEmpty() || cut > cuts.last())
+            cuts << cut;
+    return cuts;
+}
+
 SplitRun::SplitRun(MediaEngine &engine, JobRunView &view, QObject *parent)
     : EngineJobDriver(engine, view, parent)
 {
@@ -68,6 +83,7 @@ bool SplitRun::Start(const Settings &settings)
     m_settings = settings;
     m_settings.destinationFolder = AppPaths::withTrailingSeparator(settings.destinationFolder);
     m_done.clear();
+    m_cuts.clear();
     m_plannedParts = 0;
     beginRun();
     if (!openSource(settings.source.sourcePath)) {
@@ -85,15 +101,53 @@ bool SplitRun::Start(const Settings &settings)
     partLength = plan.partLength;
     partsCount = plan.partsCount;
     m_plannedParts = plan.starts.size();
+    m_barMaximum = int(plan.barMaximum);
+    if (settings.streamCopy && !startCopy(plan))
+        return false;
     m_view.totalLabel(QStringLiteral("Total (%1)").arg(partsCount));
     m_engine.InputFile = settings.source.sourcePath;
-    if (m_settings.applyScenario)
+    if (m_settings.applyScenario && !settings.streamCopy)
         m_settings.applyScenario(m_engine);
     m_view.itemBar(0, RunTexts::percent(0));
-    showRunBar(0, int(plan.barMaximum), RunTexts::percent(0));
-    m_barMaximum = int(plan.barMaximum);
+    showRunBar(0, m_barMaximum, RunTexts::percent(0));
     requestNext();
     return true;
+}
+
+// The parts of a stream copy: one a cut, each from its key frame to the
+// next part's. A source that cannot be read, or copied into the parts'
+// container, halts the run as one that cannot be opened.
+bool SplitRun::startCopy(const SplitPlan &plan)
+{
+    const QString source = m_settings.source.sourcePath;
+    m_cuts = m_settings.copyCuts.isEmpty() ? CopyCuts(m_engine, source, plan) : m_settings.copyCuts;
+    QString refusal = m_cuts.isEmpty() ? openFailureReason(source) : QString();
+    if (refusal.isEmpty())
+        refusal = m_engine.CopyRefusal({source},
+                                       PartFile(m_settings.destinationFolder, m_settings.destinationFormat, 1), true);
+    if (!refusal.isEmpty()) {
+        m_view.showMessage(refusal);
+        m_view.logLine(refusal.section(QLatin1Char('\n'), 0, 0));
+        haltRun();
+        return false;
+    }
+    partsCount = m_plannedParts = m_cuts.size();
+    m_barMaximum = int(partsCount * 100);
+    return true;
+}
+
+// The engine's piece for the part about to start, and the part's start
+// and length in whole seconds for the time left.
+void SplitRun::setCopyPiece()
+{
+    const qsizetype index = partNumber - 1;
+    const double start = m_cuts.at(index);
+    const double end = index + 1 < m_cuts.size() ? m_cuts.at(index + 1) : -1;
+    m_engine.RangeStart = m_engine.RangeDuration = -1;
+    m_engine.CopyPieces = {CopyPiece{m_settings.source.sourcePath, start, end}};
+    partStart = long(start);
+    partLength = qMax(1L, long(std::ceil(end < 0 ? double(lDurationSec) : end)) - partStart);
+    m_view.logLine(RunTexts::copyingRange(start, end));
 }
 
 void SplitRun::nextStep()
@@ -106,6 +160,8 @@ void SplitRun::nextStep()
 
 bool SplitRun::nextStepEndsRun() const
 {
+    if (m_settings.streamCopy)
+        return partNumber > m_cuts.size() || bAborted;
     return partStart >= lDurationSec || bAborted;
 }
 
@@ -124,6 +180,8 @@ void SplitRun::produceNextPart()
     m_view.itemBar(0, RunTexts::percent(0));
     const QString name = FileNameOfPath(m_settings.source.sourcePath);
     m_view.logLine(RunTexts::opening(name));
+    if (m_settings.streamCopy)
+        setCopyPiece();
     m_view.currentLabel(QStringLiteral("Splitting - ") + RunTexts::shownName(name));
     const RunItem &item = m_settings.source;
     const NamingItem naming{1, item.displayName, m_settings.destinationFormat};
@@ -132,7 +190,7 @@ void SplitRun::produceNextPart()
     m_engine.TagAuthor = ExpandTagText(item.tagAuthor, naming);
     m_engine.TagComment = ExpandTagText(item.tagComment, naming);
     m_engine.FillMissingStreams = false;
-    startJob(RunTexts::startConvert());
+    startJob(m_settings.streamCopy ? RunTexts::startCopy() : RunTexts::startConvert());
 }
 
 void SplitRun::jobFinished()

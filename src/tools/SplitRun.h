@@ -42,6 +42,15 @@ public:
         long number = 6;           // parts, or seconds per part
         QString destinationFormat; // the scenario's format text (its token names the parts)
         std::function<void(MediaEngine &)> applyScenario;
+        // Stream copy (quorvane-convert --copy): each part is copied from
+        // the source as it is stored (the engine's CopyPieces), starting at
+        // the key frame at or before its planned start, instead of being
+        // converted; applyScenario is not used. destinationFormat then
+        // holds the source's extension, which names the parts.
+        bool streamCopy = false;
+        // With streamCopy: where the parts start (CopyCuts); found when the
+        // run starts when empty.
+        QList<double> copyCuts;
     };
 
     SplitRun(MediaEngine &engine, JobRunView &view, QObject *parent = nullptr);
@@ -59,6 +68,13 @@ public:
 
     // Every part file the run wrote.
     QStringList doneParts() const { return m_done; }
+    // A stream copy's part starts (seconds, the first 0); empty otherwise.
+    QList<double> copyCuts() const { return m_cuts; }
+    // Where the parts of a stream copy start: the key frame at or before
+    // each start of the plan (MediaEngine::CopyCutPoints); starts that fall
+    // on one key frame make one part. Empty, with the engine's OpenError,
+    // when the source cannot be read.
+    static QList<double> CopyCuts(MediaEngine &engine, const QString &source, const SplitPlan &plan);
     static QString TooSmallText();
     // Why a number of parts (byParts) or of seconds per part cannot split;
     // empty when it can.
@@ -78,12 +94,15 @@ protected:
 
 private:
     void produceNextPart();
+    bool startCopy(const SplitPlan &plan);
+    void setCopyPiece();
     void partDone(const RunItemResult &result);
     void endOfRun();
 
     Settings m_settings;
     QString m_output;
     QStringList m_done;
+    QList<double> m_cuts;
     int m_barMaximum = 100;
     qsizetype m_plannedParts = 0;
 };

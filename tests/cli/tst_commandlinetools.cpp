@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -47,6 +50,10 @@ class TestCommandLineTools : public QObject
 
     std::unique_ptr<TestEnvironment> m_env;
     QString m_withSound, m_silent;
+    // Alike clips for stream copies: 2 s and 3 s, key frames about half a
+    // second apart, told apart by colour; MP4 (H.264 with B-frames, AAC)
+    // and Matroska (millisecond times); and an MP4 of another size.
+    QString m_copyA, m_copyB, m_copyMkvA, m_copyMkvB, m_bigger;
 
     QString freshFolder(const QString &name)
     {
@@ -65,6 +72,26 @@ private slots:
         m_silent = m_env->path(QStringLiteral("two.mp4"));
         QVERIFY(MediaFixtures::makeClip(m_withSound, 2, 160, 120, true, true, QStringLiteral("avi")));
         QVERIFY(MediaFixtures::makeClip(m_silent, 2, 320, 240, true, false, QStringLiteral("mp4")));
+        for (const auto &[container, first, second] : {std::tuple{QStringLiteral("mp4"), &m_copyA, &m_copyB},
+                                                       std::tuple{QStringLiteral("matroska"), &m_copyMkvA, &m_copyMkvB}}) {
+            const QString extension = container == QLatin1String("mp4") ? container : QStringLiteral("mkv");
+            MediaFixtures::ClipSpec spec;
+            spec.container = container;
+            spec.gop = 12;
+            spec.chromaU = 90;
+            *first = m_env->path(QStringLiteral("copy-a.") + extension);
+            QVERIFY(MediaFixtures::makeClip(*first, spec));
+            spec.seconds = 3;
+            spec.chromaU = 160;
+            *second = m_env->path(QStringLiteral("copy-b.") + extension);
+            QVERIFY(MediaFixtures::makeClip(*second, spec));
+        }
+        MediaFixtures::ClipSpec bigger;
+        bigger.container = QStringLiteral("mp4");
+        bigger.width = 320;
+        bigger.height = 240;
+        m_bigger = m_env->path(QStringLiteral("bigger.mp4"));
+        QVERIFY(MediaFixtures::makeClip(m_bigger, bigger));
     }
 
     void cleanupTestCase() { m_env.reset(); }
@@ -90,6 +117,13 @@ private slots:
                                          << 0 << 0L;
         QTest::newRow("two jobs") << QStringList{"--join", "--split-parts", "2", "a"} << "only one of" << 0 << 0L;
         QTest::newRow("name without join") << QStringList{"--name", "x", "a"} << "--name belongs to --join" << 0 << 0L;
+        QTest::newRow("join by copy") << QStringList{"--join", "--copy", "a", "b"} << QString()
+                                      << int(CliOptions::Job::Join) << 0L;
+        QTest::newRow("split by copy") << QStringList{"--copy", "--split-seconds", "10", "a"} << QString()
+                                       << int(CliOptions::Job::SplitSeconds) << 10L;
+        QTest::newRow("copy of a conversion") << QStringList{"--copy", "a"} << "--copy belongs to --join" << 0 << 0L;
+        QTest::newRow("copy with a scenario")
+            << QStringList{"--join", "--copy", "--scenario", "x", "a", "b"} << "takes no --scenario" << 0 << 0L;
     }
 
     void parsesJobOptions()
@@ -106,6 +140,7 @@ private slots:
         }
         QCOMPARE(int(r.options.job), job);
         QCOMPARE(r.options.splitNumber, number);
+        QCOMPARE(r.options.copy, args.contains(QStringLiteral("--copy")));
     }
 
     void joinsTwoClipsAndCleansItsWorkFolder()
@@ -130,25 +165,38 @@ private slots:
     {
         QTest::addColumn<QStringList>("answer");
         QTest::addColumn<bool>("replaced");
-        QTest::newRow("nobody to ask") << QStringList{} << false;
-        QTest::newRow("--skip-existing") << QStringList{"--skip-existing"} << false;
-        QTest::newRow("--overwrite") << QStringList{"--overwrite"} << true;
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("nobody to ask") << QStringList{} << false << false;
+        QTest::newRow("--skip-existing") << QStringList{"--skip-existing"} << false << false;
+        QTest::newRow("--overwrite") << QStringList{"--overwrite"} << true << false;
+        QTest::newRow("by copy, nobody to ask") << QStringList{} << false << true;
+        QTest::newRow("by copy, --overwrite") << QStringList{"--overwrite"} << true << true;
     }
 
     void joinOntoAnExistingFile()
     {
         QFETCH(QStringList, answer);
         QFETCH(bool, replaced);
+        QFETCH(bool, copy);
         const QString dest = freshFolder(QStringLiteral("existing"));
         const QString joined = dest + QStringLiteral("/both.mp4");
         QFile old(joined);
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("kept");
         old.close();
-        const ProcessResult r = RunConverter(answer
-                                             + QStringList{"--join", "--scenario",
-                                                           "Video MP4 - Phones and Web (H.264, AAC)", "--dest", dest,
-                                                           "--name", "both.[dest_extension]", m_withSound, m_silent});
+        const QStringList job = copy
+                                    ? QStringList{"--join", "--copy", "--dest", dest, "--name", "both.[dest_extension]",
+                                                  m_copyA,  m_copyB}
+                                    : QStringList{"--join",
+                                                  "--scenario",
+                                                  "Video MP4 - Phones and Web (H.264, AAC)",
+                                                  "--dest",
+                                                  dest,
+                                                  "--name",
+                                                  "both.[dest_extension]",
+                                                  m_withSound,
+                                                  m_silent};
+        const ProcessResult r = RunConverter(answer + job);
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
         if (replaced) {
             QVERIFY2(r.out.contains(QStringLiteral("Joined: ") + joined), qPrintable(r.out));
@@ -229,10 +277,161 @@ private slots:
             QCOMPARE(QFileInfo(dest + QLatin1Char('/') + QLatin1String(name)).size(), 4);
     }
 
+    // A join by stream copy: no bridge, no work folder; the joined file
+    // decodes, lasts as long as both items, keeps their codec parameters
+    // and carries the second item's first key frame byte for byte where
+    // the first item ends.
+    void copyJoin_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("MP4") << "mp4";
+        QTest::newRow("Matroska, millisecond times") << "mkv";
+    }
+
+    void copyJoin()
+    {
+        QFETCH(QString, extension);
+        const QString first = extension == QLatin1String("mp4") ? m_copyA : m_copyMkvA;
+        const QString second = extension == QLatin1String("mp4") ? m_copyB : m_copyMkvB;
+        const QString dest = freshFolder(QStringLiteral("copy-joined"));
+        const ProcessResult r = RunConverter(
+            {"--join", "--copy", "--dest", dest, "--name", "both.[dest_extension]", first, second});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        const QString joined = dest + QStringLiteral("/both.") + extension;
+        QVERIFY2(r.out.contains(QStringLiteral("Joined: ") + joined), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("without converting")), qPrintable(r.out));
+        QCOMPARE(QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"both." + extension});
+        const MediaFixtures::StreamCheck check = MediaFixtures::checkStreams(joined);
+        QCOMPARE(check.decodeErrors, 0);
+        QCOMPARE(check.videoFrames,
+                 MediaFixtures::checkStreams(first).videoFrames + MediaFixtures::checkStreams(second).videoFrames);
+        const double length1 = MediaFixtures::probeFile(first).duration;
+        const double sum = length1 + MediaFixtures::probeFile(second).duration;
+        QVERIFY2(qAbs(MediaFixtures::probeFile(joined).duration - sum) <= 0.041,
+                 qPrintable(QString::number(MediaFixtures::probeFile(joined).duration)));
+        QCOMPARE(MediaFixtures::codecParameters(joined), MediaFixtures::codecParameters(first));
+        QByteArray secondKey;
+        for (const MediaFixtures::PacketFacts &p : MediaFixtures::readPackets(second))
+            if (p.video && p.key && secondKey.isEmpty())
+                secondKey = p.data;
+        bool found = false;
+        for (const MediaFixtures::PacketFacts &p : MediaFixtures::readPackets(joined))
+            found = found || (p.video && p.key && p.data == secondKey && qAbs(p.seconds - length1) <= 0.041);
+        QVERIFY(found);
+    }
+
+    // A split by stream copy: the printed cuts are key frames of the source
+    // at or before the planned starts, each part starts with that key
+    // frame's packet unchanged and says where it was cut, and the parts
+    // add up to the source.
+    void copySplit_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("job");
+        QTest::addColumn<QList<double>>("planned");
+        QTest::newRow("every second, MP4")
+            << "copy-b.mp4" << QStringList{"--split-seconds", "1"} << QList<double>{0, 1, 2};
+        QTest::newRow("in three parts, Matroska")
+            << "copy-b.mkv" << QStringList{"--split-parts", "3"} << QList<double>{0, 1, 2};
+    }
+
+    void copySplit()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, job);
+        QFETCH(QList<double>, planned);
+        const QString input = m_env->path(source);
+        const QString extension = QFileInfo(input).suffix().toUpper();
+        const QString dest = freshFolder(QStringLiteral("copy-parts"));
+        const ProcessResult r = RunConverter(job + QStringList{"--copy", "--dest", dest, input});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        const QRegularExpression cutLine(QStringLiteral("Cut at key frames[^:]*: (.*)\n"));
+        const QRegularExpressionMatch match = cutLine.match(r.out);
+        QVERIFY2(match.hasMatch(), qPrintable(r.out));
+        QList<double> cuts;
+        for (const QString &text : match.captured(1).split(QStringLiteral(", ")))
+            cuts << text.chopped(2).toDouble();
+        QCOMPARE(cuts.size(), planned.size());
+        QList<MediaFixtures::PacketFacts> keys;
+        for (const MediaFixtures::PacketFacts &p : MediaFixtures::readPackets(input))
+            if (p.video && p.key)
+                keys << p;
+        double total = 0;
+        for (qsizetype i = 0; i < cuts.size(); ++i) {
+            QVERIFY(cuts[i] <= planned[i]);
+            // The first part starts at the source's beginning, with its first key frame.
+            const auto key = i == 0 ? keys.begin() : std::find_if(keys.begin(), keys.end(), [&](const auto &k) {
+                return qAbs(k.seconds - cuts[i]) < 0.001;
+            });
+            QVERIFY(i > 0 || cuts[i] == 0);
+            QVERIFY2(key != keys.end(), qPrintable(QString::number(cuts[i])));
+            QVERIFY(std::none_of(keys.begin(), keys.end(),
+                                 [&](const auto &k) { return k.seconds > cuts[i] + 0.001 && k.seconds <= planned[i]; }));
+            const QString part = QStringLiteral("%1/%2.%3").arg(dest).arg(i + 1).arg(extension);
+            const QString range = i + 1 < cuts.size() ? QStringLiteral("to %1 s").arg(cuts[i + 1], 0, 'f', 3)
+                                                      : QStringLiteral("to the end");
+            QVERIFY2(r.out.contains(QStringLiteral("  %1 (from %2 s %3)").arg(part).arg(cuts[i], 0, 'f', 3).arg(range)),
+                     qPrintable(r.out));
+            QCOMPARE(MediaFixtures::checkStreams(part).decodeErrors, 0);
+            QCOMPARE(MediaFixtures::codecParameters(part), MediaFixtures::codecParameters(input));
+            QByteArray first;
+            for (const MediaFixtures::PacketFacts &p : MediaFixtures::readPackets(part))
+                if (p.video && first.isEmpty())
+                    first = p.data;
+            QCOMPARE(first, key->data);
+            total += MediaFixtures::probeFile(part).duration;
+        }
+        QCOMPARE(QDir(dest).entryList(QDir::Files).size(), cuts.size());
+        QVERIFY2(qAbs(total - MediaFixtures::probeFile(input).duration) <= 0.041, qPrintable(QString::number(total)));
+    }
+
+    // Planned starts with no key frame between them make one part, and
+    // the run says so.
+    void copySplitMergesStartsWithoutKeyFrames()
+    {
+        const QString dest = freshFolder(QStringLiteral("copy-one-part"));
+        // Key frames 50 pictures (2 s) apart: the whole clip is one group.
+        const ProcessResult r = RunConverter({"--split-parts", "2", "--copy", "--dest", dest, m_withSound});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("1 planned start(s) fall within the part before")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral(": 1 part(s), not 2")), qPrintable(r.out));
+        QCOMPARE(QDir(dest).entryList(QDir::Files), QStringList{"1.AVI"});
+        QVERIFY(qAbs(MediaFixtures::probeFile(dest + QStringLiteral("/1.AVI")).duration - 2) <= 0.041);
+    }
+
+    // Items that cannot share one stream: refused before any work, naming
+    // the item and every difference; exit 1; nothing written.
+    void copyRefusals_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QStringList>("reasons");
+        QTest::newRow("picture size") << "bigger.mp4" << QStringList{"picture size 320x240, not 160x120"};
+        QTest::newRow("codecs") << "one.avi"
+                                << QStringList{"video codec mpeg4, not h264", "sound codec pcm_s16le, not aac"};
+    }
+
+    void copyRefusals()
+    {
+        QFETCH(QString, second);
+        QFETCH(QStringList, reasons);
+        const QString dest = freshFolder(QStringLiteral("copy-refused"));
+        const QString other = m_env->path(second);
+        const ProcessResult r = RunConverter({"--join", "--copy", "--dest", dest, m_copyA, other});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("nothing was joined: the items cannot be joined without converting")),
+                 qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("Item 2 (%1) differs from item 1 (%2): ").arg(other, m_copyA)),
+                 qPrintable(r.err));
+        for (const QString &reason : reasons)
+            QVERIFY2(r.err.contains(reason), qPrintable(r.err));
+        QCOMPARE(QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
     void helpDescribesTheJobs()
     {
         const QString usage = ConverterUsage();
-        for (const char *option : {"--join", "--split-parts N", "--split-seconds S", "--name TEMPLATE", "Nothing to join."})
+        for (const char *option :
+             {"--join", "--split-parts N", "--split-seconds S", "--name TEMPLATE", "Nothing to join.", "--copy"})
             QVERIFY2(usage.contains(QLatin1String(option)), option);
     }
 };

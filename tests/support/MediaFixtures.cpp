@@ -10,12 +10,14 @@ extern "C" {
 }
 
 #include <QFileInfo>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace MediaFixtures {
 
@@ -790,6 +792,96 @@ QVector<Picture> decodePictures(const QString &path, int maxFrames, int width, i
     avcodec_free_context(&dec);
     avformat_close_input(&in);
     return pictures;
+}
+
+namespace {
+
+// The picture stream (cover pictures left out) and the sound stream.
+std::pair<int, int> mainStreams(AVFormatContext *in)
+{
+    int video = -1;
+    for (unsigned i = 0; i < in->nb_streams && video < 0; ++i)
+        if (in->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO
+            && !(in->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            video = int(i);
+    const int audio = av_find_best_stream(in, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    return {video, audio < 0 ? -1 : audio};
+}
+
+AVFormatContext *openProbed(const QString &path)
+{
+    AVFormatContext *in = nullptr;
+    if (avformat_open_input(&in, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return nullptr;
+    if (avformat_find_stream_info(in, nullptr) < 0)
+        avformat_close_input(&in);
+    return in;
+}
+
+} // namespace
+
+QVector<PacketFacts> readPackets(const QString &path)
+{
+    QVector<PacketFacts> packets;
+    AVFormatContext *in = openProbed(path);
+    if (!in)
+        return packets;
+    const auto [video, audio] = mainStreams(in);
+    const int64_t origin = in->start_time == AV_NOPTS_VALUE ? 0 : in->start_time;
+    AVPacket *pkt = av_packet_alloc();
+    while (av_read_frame(in, pkt) >= 0) {
+        if (pkt->stream_index == video || pkt->stream_index == audio) {
+            PacketFacts facts;
+            facts.video = pkt->stream_index == video;
+            facts.key = pkt->flags & AV_PKT_FLAG_KEY;
+            const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+            const int64_t us = av_rescale_q(ts, in->streams[pkt->stream_index]->time_base, AV_TIME_BASE_Q);
+            facts.seconds = ts == AV_NOPTS_VALUE ? -1 : double(us - origin) / AV_TIME_BASE;
+            facts.data = QByteArray(reinterpret_cast<const char *>(pkt->data), pkt->size);
+            packets.append(facts);
+        }
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    avformat_close_input(&in);
+    return packets;
+}
+
+QString codecParameters(const QString &path)
+{
+    AVFormatContext *in = openProbed(path);
+    if (!in)
+        return QString();
+    QStringList lines;
+    const auto [video, audio] = mainStreams(in);
+    for (const int index : {video, audio}) {
+        if (index < 0)
+            continue;
+        const AVCodecParameters *par = in->streams[index]->codecpar;
+        const QByteArray header(reinterpret_cast<const char *>(par->extradata), par->extradata_size);
+        if (index == video) {
+            const char *format = av_get_pix_fmt_name(AVPixelFormat(par->format));
+            lines << QStringLiteral("video %1 %2x%3 %4 sar %5:%6 header %7")
+                         .arg(QString::fromUtf8(avcodec_get_name(par->codec_id)))
+                         .arg(par->width)
+                         .arg(par->height)
+                         .arg(QString::fromUtf8(format ? format : "?"))
+                         .arg(par->sample_aspect_ratio.num)
+                         .arg(par->sample_aspect_ratio.den)
+                         .arg(QString::fromLatin1(header.toHex()));
+        } else {
+            char layout[128] = {};
+            av_channel_layout_describe(&par->ch_layout, layout, sizeof layout);
+            const char *format = av_get_sample_fmt_name(AVSampleFormat(par->format));
+            lines << QStringLiteral("sound %1 %2 Hz %3 %4 header %5")
+                         .arg(QString::fromUtf8(avcodec_get_name(par->codec_id)))
+                         .arg(par->sample_rate)
+                         .arg(QString::fromUtf8(layout), QString::fromUtf8(format ? format : "?"),
+                              QString::fromLatin1(header.toHex()));
+        }
+    }
+    avformat_close_input(&in);
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace MediaFixtures

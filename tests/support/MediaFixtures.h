@@ -130,6 +130,24 @@ Picture pictureOf(const AVFrame *frame);
 // the engine scales (bicubic, before the colours become RGB).
 QVector<Picture> decodePictures(const QString &path, int maxFrames = -1, int width = 0, int height = 0);
 
+// The packets of a file's picture stream and sound stream as stored, in
+// file order: whether each is a picture, a key frame, its time (its
+// presentation time, else its decoding time) in seconds from the file's
+// start (its first time stamp), and its bytes.
+struct PacketFacts
+{
+    bool video = false;
+    bool key = false;
+    double seconds = 0;
+    QByteArray data;
+};
+QVector<PacketFacts> readPackets(const QString &path);
+// The codec parameters of a file's picture and sound streams, one text to
+// compare files by: codec, picture size, pixel format, sample aspect
+// ratio, sample rate, channel layout, sample format and the codec header
+// (extradata) in hex. Empty when the file cannot be opened.
+QString codecParameters(const QString &path);
+
 // probeFile plus decoding every video frame (counts them and measures the
 // first one's top-left block brightness).
 FileFacts decodeFacts(const QString &path);

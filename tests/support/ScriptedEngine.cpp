@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include <cmath>
 #include <type_traits>
 
 ScriptedEngine::ScriptedEngine(QObject *parent)
@@ -25,6 +26,21 @@ long ScriptedEngine::OpenFile(const QString &path)
 {
     calls << QStringLiteral("OpenFile ") + path;
     return openResult;
+}
+
+QString ScriptedEngine::CopyRefusal(const QStringList &sources, const QString &, bool)
+{
+    calls << QStringLiteral("CopyRefusal ") + sources.join(QLatin1Char('|'));
+    return copyRefusal;
+}
+
+QList<double> ScriptedEngine::CopyCutPoints(const QString &path, const QList<double> &wanted)
+{
+    calls << QStringLiteral("CopyCutPoints ") + path;
+    QList<double> cuts;
+    for (const double t : wanted)
+        cuts << (keyFrameSeconds > 0 ? std::floor(t / keyFrameSeconds) * keyFrameSeconds : t);
+    return cuts;
 }
 
 void ScriptedEngine::PrepareConversion()
@@ -111,6 +127,10 @@ QVariantMap ScriptedEngine::properties() const
     p[QStringLiteral("TagTitle")] = TagTitle;
     p[QStringLiteral("TagAuthor")] = TagAuthor;
     p[QStringLiteral("TagComment")] = TagComment;
+    QStringList pieces; // "path start end"
+    for (const CopyPiece &piece : CopyPieces)
+        pieces << QStringLiteral("%1 %2 %3").arg(piece.path).arg(piece.start).arg(piece.end);
+    p[QStringLiteral("CopyPieces")] = pieces;
     return p;
 }
 

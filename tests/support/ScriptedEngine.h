@@ -25,6 +25,7 @@ public:
     explicit ScriptedEngine(QObject *parent = nullptr);
 
     // Log of operations: "OpenFile <path>", "PrepareConversion",
+    // "CopyRefusal <sources joined by |>", "CopyCutPoints <path>",
     // "StartConversion", "AbortConversion", "Shutdown",
     // "VideoRatePreset <n>", "AudioRatePreset <n>", "AudioSamplePreset <n>".
     QStringList calls;
@@ -45,7 +46,14 @@ public:
     QMap<long, long> audioRateTable;   // AudioBitrate
     QMap<long, long> audioSampleTable; // AudioSampleRate
 
+    // What CopyRefusal returns; CopyCutPoints cuts at multiples of
+    // keyFrameSeconds (the key frame at or before each wanted time).
+    QString copyRefusal;
+    double keyFrameSeconds = 2;
+
     long OpenFile(const QString &path) override;
+    QString CopyRefusal(const QStringList &sources, const QString &output, bool cutInside) override;
+    QList<double> CopyCutPoints(const QString &path, const QList<double> &wanted) override;
     void PrepareConversion() override;
     void StartConversion() override;
     void AbortConversion() override;

@@ -294,6 +294,42 @@ private slots:
         QVERIFY(QFile::exists(dest() + QStringLiteral("joined.mp4")));
     }
 
+    // A join by stream copy is one job of the converting stage: every item
+    // a piece in order (a list item's range kept), no bridging, no raw
+    // join, no work folder, no scenario; the joined length is the items'
+    // lengths added up, so the bar follows it.
+    void streamCopyIsOneJobOfEveryItem()
+    {
+        items.items[1].rangeAll = QStringLiteral("0");
+        items.items[1].rangeStart = QStringLiteral("5");
+        items.items[1].rangeLength = QStringLiteral("10");
+        engine->InfoDurationSeconds = 30;
+        settings.streamCopy = true;
+        settings.destinationFormat = QStringLiteral("AVI");
+        bool scenarioApplied = false;
+        settings.applyScenario = [&](Stage, MediaEngine &) { scenarioApplied = true; };
+        QVERIFY(run->Start(settings));
+        QCOMPARE(stages, (QList<Stage>{Stage::Converting}));
+        QCOMPARE(engine->jobs.size(), 1);
+        const QVariantMap job = engine->jobs[0];
+        QCOMPARE(job[QStringLiteral("CopyPieces")].toStringList(),
+                 (QStringList{env->path(QStringLiteral("One.avi")) + QStringLiteral(" 0 -1"),
+                              env->path(QStringLiteral("Two.mp4")) + QStringLiteral(" 5 15")}));
+        QCOMPARE(job[QStringLiteral("OutputFile")].toString(), dest() + QStringLiteral("joined.avi"));
+        QCOMPARE(job[QStringLiteral("TagTitle")].toString(), QStringLiteral("T 1"));
+        QVERIFY(view->log.contains(RunTexts::startCopy()));
+        QCOMPARE(run->joinedSeconds(), 40L); // 30 s and the 10 s range
+        engine->emitProgress(10, 20, 25);
+        QCOMPARE(view->runValues.last(), 50); // 20 of 40 s
+        WriteBytes(engine->OutputFile, "copied");
+        engine->finish(true);
+        QCOMPARE(view->endings(), 1);
+        QVERIFY(!view->lastEndAborted());
+        QCOMPARE(run->finalFile(), dest() + QStringLiteral("joined.avi"));
+        QVERIFY(!scenarioApplied);
+        QVERIFY(!QFileInfo::exists(dest() + QStringLiteral("tmp")));
+    }
+
     void abortInEachStage_data()
     {
         QTest::addColumn<int>("stage"); // 1 bridging, 2 joining, 3 converting

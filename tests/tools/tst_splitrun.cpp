@@ -114,6 +114,77 @@ private slots:
         QVERIFY(!view.lastEndAborted());
     }
 
+    // A split by stream copy over a scripted engine that has key frames
+    // every `keyFrames` seconds: one copy job a part, from its cut to the
+    // next (the last to the end), the planned starts moved to the key frame
+    // at or before them and those on one key frame made one part; no range,
+    // no scenario. A source that cannot be copied halts the run before any
+    // part, with the engine's reason.
+    void streamCopyCutsAtKeyFrames_data()
+    {
+        QTest::addColumn<double>("keyFrames");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QStringList>("pieces");
+        // 100 s in 3 parts: planned starts 0, 33, 66 and 99 s.
+        QTest::newRow("key frames every 10 s") << 10.0 << QString() << QStringList{"0 30", "30 60", "60 90", "90 -1"};
+        QTest::newRow("key frames every 50 s: two starts fall within a part")
+            << 50.0 << QString() << QStringList{"0 50", "50 -1"};
+        QTest::newRow("refused") << 10.0 << "Cannot copy into 1.AVI." << QStringList{};
+    }
+
+    void streamCopyCutsAtKeyFrames()
+    {
+        QFETCH(double, keyFrames);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, pieces);
+        TestEnvironment env;
+        ScriptedDialogs dialogs;
+        ScriptedEngine engine;
+        engine.InfoDurationSeconds = 100;
+        engine.keyFrameSeconds = keyFrames;
+        engine.copyRefusal = refusal;
+        RecordingRunView view;
+        SplitRun run(engine, view);
+        SplitRun::Settings settings;
+        settings.destinationFolder = env.path(QStringLiteral("out"));
+        QDir().mkpath(settings.destinationFolder);
+        settings.source.sourcePath = env.path(QStringLiteral("Clip.avi"));
+        settings.byParts = true;
+        settings.number = 3;
+        settings.destinationFormat = QStringLiteral("AVI");
+        settings.streamCopy = true;
+        bool scenarioApplied = false;
+        settings.applyScenario = [&](MediaEngine &) { scenarioApplied = true; };
+        QCOMPARE(run.Start(settings), refusal.isEmpty());
+        QVERIFY(!scenarioApplied);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(dialogs.messages(), QStringList{refusal});
+            QVERIFY(run.isRunning() && run.isHalted());
+            QVERIFY(engine.jobs.isEmpty());
+            run.AbortNow();
+            QCOMPARE(view.endings(), 1);
+            return;
+        }
+        QCOMPARE(view.totals.first(), QStringLiteral("Total (%1)").arg(pieces.size()));
+        for (qsizetype part = 1; part <= pieces.size(); ++part) {
+            QTRY_COMPARE(engine.jobs.size(), part);
+            engine.finish(true);
+        }
+        QCOMPARE(view.endings(), 1);
+        QCOMPARE(engine.jobs.size(), pieces.size());
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            const QVariantMap &job = engine.jobs[i];
+            QCOMPARE(job[QStringLiteral("CopyPieces")].toStringList(),
+                     QStringList{settings.source.sourcePath + QLatin1Char(' ') + pieces[i]});
+            QCOMPARE(job[QStringLiteral("RangeStart")].toLongLong(), -1);
+            QCOMPARE(job[QStringLiteral("OutputFile")].toString(),
+                     settings.destinationFolder + QStringLiteral("/%1.AVI").arg(i + 1));
+        }
+        QCOMPARE(view.log.count(RunTexts::copyingRange(30, 60)), keyFrames == 10 ? 1 : 0);
+        QCOMPARE(view.log.count(RunTexts::startCopy()), pieces.size());
+        QCOMPARE(run.copyCuts().size(), pieces.size());
+    }
+
     // Part 2 of 4 at 50 percent: the total bar is 150 and reads 38 %.
     void totalPercentHalvesToEven()
     {

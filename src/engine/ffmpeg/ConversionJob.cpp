@@ -2,6 +2,7 @@
 
 #include "engine/ffmpeg/EngineErrors.h"
 #include "engine/ffmpeg/FilterGraphs.h"
+#include "engine/ffmpeg/OutputHelpers.h"
 #include "engine/ffmpeg/StagedOutput.h"
 #include "engine/ffmpeg/StreamFiller.h"
 #include "engine/ffmpeg/TimestampContinuity.h"
@@ -23,7 +24,6 @@ extern "C" {
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -68,24 +68,6 @@ std::string clockText(double seconds)
     char text[32];
     std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
     return text;
-}
-
-std::string folderOf(const std::string &path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-// Why the output file could not be created, as one sentence.
-std::string createFailure(const std::string &path, int rc)
-{
-    struct stat info{};
-    const std::string folder = folderOf(path);
-    if (rc == AVERROR(ENOENT) && ::stat(folder.c_str(), &info) != 0)
-        return "Cannot write " + path + ": the folder " + folder + " does not exist.";
-    if (rc == AVERROR(ENOTDIR))
-        return "Cannot write " + path + ": " + folder + " is not a folder.";
-    return "Cannot write " + path + ": " + (rc < 0 && rc > -4096 ? systemReason(-rc) : errorText(rc)) + ".";
 }
 
 // Work handed from the reading thread (demux, decode, filter) to the
@@ -205,7 +187,6 @@ struct ConversionJob::State
 
     bool openInput();
     bool openScript();
-    AVDictionary *muxerOptions() const;
     void failFinishing(int rc);
     bool transcodeScript();
     bool createOutput();
@@ -430,25 +411,7 @@ bool ConversionJob::State::createOutput()
 
 void ConversionJob::State::writeTags()
 {
-    // FFmpeg maps "artist" to each container's own author field (ID3 TPE1,
-    // RIFF IART, ASF Author, MP4 \251ART); 3GP keeps a separate author box.
-    const std::string muxer = plan.muxer->name;
-    const bool author3gp = muxer == "3gp" || muxer == "3g2";
-    const auto set = [this](AVDictionary **dict, const char *key, const std::string &value) {
-        if (!value.empty())
-            av_dict_set(dict, key, value.c_str(), 0);
-    };
-    std::vector<AVDictionary **> targets{&output->metadata};
-    if (muxer == "ogg") // Ogg keeps its comments in each stream's header
-        for (auto &os : streams)
-            targets.push_back(&os->out->metadata);
-    for (AVDictionary **dict : targets) {
-        set(dict, "title", settings.tagTitle);
-        set(dict, "artist", settings.tagAuthor);
-        if (author3gp)
-            set(dict, "author", settings.tagAuthor);
-        set(dict, "comment", settings.tagComment);
-    }
+    ffmpeg::writeTags(output, settings.tagTitle, settings.tagAuthor, settings.tagComment);
 }
 
 bool ConversionJob::State::openDecoder(OutStream *os)
@@ -471,51 +434,12 @@ bool ConversionJob::State::openDecoder(OutStream *os)
     return true;
 }
 
-// The bit-stream filter a copied stream needs in this container: AVI and
-// ASF carry H.264/HEVC with start codes, MP4-style sources store lengths.
-// (ADTS headers are taken off by the MP4, MOV and FLV muxers themselves.)
-static const char *copyFilterFor(const AVOutputFormat *muxer, const AVCodecParameters *par)
-{
-    const std::string name = muxer->name;
-    const bool startCodes = name == "avi" || name == "asf";
-    const bool lengthPrefixed = par->extradata_size > 0 && par->extradata[0] == 1;
-    if (!startCodes || !lengthPrefixed)
-        return nullptr;
-    if (par->codec_id == AV_CODEC_ID_H264)
-        return "h264_mp4toannexb";
-    if (par->codec_id == AV_CODEC_ID_HEVC)
-        return "hevc_mp4toannexb";
-    return nullptr;
-}
-
 bool ConversionJob::State::addCopyStream(OutStream *os)
 {
-    const std::string cannot = message(std::string("Cannot copy the ") + (os->video ? "video" : "sound") + " of "
-                                           + settings.inputFile + ".",
-                                       "Choose a codec other than \"Same\".");
-    os->out = avformat_new_stream(output, nullptr);
-    if (!os->out || avcodec_parameters_copy(os->out->codecpar, os->in->codecpar) < 0)
-        return fail(kErrorConversion, cannot);
-    if (const char *filterName = copyFilterFor(output->oformat, os->in->codecpar)) {
-        AVBSFContext *bsf = nullptr;
-        const AVBitStreamFilter *filter = av_bsf_get_by_name(filterName);
-        if (!filter || av_bsf_alloc(filter, &bsf) < 0)
-            return fail(kErrorConversion, cannot);
-        os->bsf.reset(bsf);
-        avcodec_parameters_copy(bsf->par_in, os->in->codecpar);
-        bsf->time_base_in = os->in->time_base;
-        if (av_bsf_init(bsf) < 0 || avcodec_parameters_copy(os->out->codecpar, bsf->par_out) < 0)
-            return fail(kErrorConversion, cannot);
-    }
-    os->out->codecpar->codec_tag = 0;
-    os->out->time_base = os->in->time_base;
-    // AVI stores one tick per frame: a fine source time base (1/15360,
-    // 1/90000) would fill it with empty frames.
-    const AVRational rate = os->in->avg_frame_rate.num > 0 ? os->in->avg_frame_rate : os->in->r_frame_rate;
-    if (os->video && std::string(output->oformat->name) == "avi" && rate.num > 0 && rate.den > 0)
-        os->out->time_base = av_inv_q(rate);
-    os->out->avg_frame_rate = os->in->avg_frame_rate;
-    os->out->sample_aspect_ratio = os->in->sample_aspect_ratio;
+    if (!addCopiedStream(output, os->in, false, &os->out, &os->bsf))
+        return fail(kErrorConversion, message(std::string("Cannot copy the ") + (os->video ? "video" : "sound") + " of "
+                                                  + settings.inputFile + ".",
+                                              "Choose a codec other than \"Same\"."));
     return true;
 }
 
@@ -629,31 +553,17 @@ bool ConversionJob::State::addAudioStream()
     return true;
 }
 
-// Options of the muxer: the index of MP4-family files first, so playing can
-// start before the whole file is there (a second pass over the staged file
-// when it is finished); a DVD stream at the rate DVD players read.
-AVDictionary *ConversionJob::State::muxerOptions() const
-{
-    AVDictionary *options = nullptr;
-    const std::string name = plan.muxer->name;
-    if (name == "mp4" || name == "mov" || name == "3gp" || name == "3g2")
-        av_dict_set(&options, "movflags", "+faststart", 0);
-    if (plan.dvd)
-        av_dict_set(&options, "muxrate", "10080000", 0);
-    return options;
-}
-
 bool ConversionJob::State::openFile()
 {
     if (!(output->oformat->flags & AVFMT_NOFILE)) {
         const int rc = avio_open2(&output->pb, staged->temporaryPath().c_str(), AVIO_FLAG_WRITE,
                                   &output->interrupt_callback, nullptr);
         if (rc < 0)
-            return fail(kErrorCreateOutput,
-                        message(createFailure(settings.outputFile, rc), "Choose a destination folder you can write to."));
+            return fail(kErrorCreateOutput, message(cannotCreateText(settings.outputFile, rc),
+                                                    "Choose a destination folder you can write to."));
     }
     outputCreated = true;
-    AVDictionary *options = muxerOptions();
+    AVDictionary *options = muxerOptions(plan.muxer, plan.dvd);
     const int rc = avformat_write_header(output, &options);
     av_dict_free(&options);
     if (rc < 0)

@@ -63,8 +63,10 @@ void FfmpegEngine::clearInfo()
 
 long FfmpegEngine::OpenFile(const QString &path)
 {
-    // A job converts the whole source unless a range is set after this call.
+    // A job converts the whole source unless a range (or pieces to copy) is
+    // set after this call.
     RangeStart = RangeDuration = SizeLimit = -1;
+    CopyPieces.clear();
     clearInfo();
     m_openedFile.clear();
     OpenError.clear();
@@ -143,6 +145,56 @@ JobSettings FfmpegEngine::jobSettings() const
     return s;
 }
 
+ffmpeg::CopySettings FfmpegEngine::copySettings() const
+{
+    CopySettings s;
+    for (const ::CopyPiece &piece : CopyPieces)
+        s.pieces.push_back({piece.path.toStdString(), piece.start, piece.end});
+    s.outputFile = OutputFile.toStdString();
+    s.replaceOutput = ReplaceOutput;
+    s.tagsEnabled = TagsEnabled;
+    s.tagTitle = TagTitle.toStdString();
+    s.tagAuthor = TagAuthor.toStdString();
+    s.tagComment = TagComment.toStdString();
+    return s;
+}
+
+// The output replaces whatever is at its name (a link included, not its
+// target), so only the very same directory entry is the source.
+QString FfmpegEngine::sameFileRefusal(const QString &input) const
+{
+    const QFileInfo in(input), out(OutputFile);
+    const QString outFolder = QFileInfo(out.absolutePath()).canonicalFilePath();
+    const QString outEntry = outFolder.isEmpty() ? QString() : outFolder + QLatin1Char('/') + out.fileName();
+    if (in.exists() && !outEntry.isEmpty()
+        && (outEntry == in.canonicalFilePath()
+            || outEntry == QFileInfo(in.absolutePath()).canonicalFilePath() + QLatin1Char('/') + in.fileName()))
+        return QStringLiteral("The destination %1 is the source file itself.\r\n"
+                              "Choose another destination folder or name.")
+            .arg(OutputFile);
+    return QString();
+}
+
+QString FfmpegEngine::CopyRefusal(const QStringList &sources, const QString &output, bool cutInside)
+{
+    std::vector<std::string> paths;
+    for (const QString &path : sources)
+        paths.push_back(path.toStdString());
+    return QString::fromStdString(copyRefusal(paths, output.toStdString(), cutInside));
+}
+
+QList<double> FfmpegEngine::CopyCutPoints(const QString &path, const QList<double> &wanted)
+{
+    OpenError.clear();
+    std::vector<double> cuts;
+    std::string why;
+    if (!copyCutPoints(path.toStdString(), std::vector<double>(wanted.begin(), wanted.end()), &cuts, &why)) {
+        OpenError = QString::fromStdString(why).section(QLatin1Char('\n'), 0, 0).trimmed();
+        return {};
+    }
+    return QList<double>(cuts.begin(), cuts.end());
+}
+
 void FfmpegEngine::StartConversion()
 {
     if (m_converting) {
@@ -159,30 +211,43 @@ void FfmpegEngine::StartConversion()
     if (OutputFile.isEmpty())
         return refuse(kErrorCreateOutput, QStringLiteral("No destination file was given.\r\n"
                                                          "Choose a destination folder."));
-    // The output replaces whatever is at its name (a link included, not its
-    // target), so only the very same directory entry is the source.
-    const QFileInfo in(QString::fromStdString(s.inputFile)), out(OutputFile);
-    const QString outFolder = QFileInfo(out.absolutePath()).canonicalFilePath();
-    const QString outEntry = outFolder.isEmpty() ? QString() : outFolder + QLatin1Char('/') + out.fileName();
-    if (in.exists() && !outEntry.isEmpty()
-        && (outEntry == in.canonicalFilePath()
-            || outEntry == QFileInfo(in.absolutePath()).canonicalFilePath() + QLatin1Char('/') + in.fileName()))
-        return refuse(kErrorImpossible, QStringLiteral("The destination %1 is the source file itself.\r\n"
-                                                       "Choose another destination folder or name.")
-                                            .arg(OutputFile));
+    QStringList inputs{QString::fromStdString(s.inputFile)};
+    if (!CopyPieces.isEmpty()) {
+        inputs.clear();
+        for (const ::CopyPiece &piece : CopyPieces)
+            inputs << piece.path;
+    }
+    for (const QString &input : std::as_const(inputs))
+        if (const QString refusal = sameFileRefusal(input); !refusal.isEmpty())
+            return refuse(kErrorImpossible, refusal);
     const quint64 generation = ++m_generation;
     m_abort = false;
     m_converting = true;
     JobCallbacks callbacks = queuedCallbacks(generation);
-    m_worker = std::thread([this, generation, s = std::move(s), callbacks = std::move(callbacks)] {
+    const auto finished = [this, generation](bool ok, bool nameTaken) {
+        QMetaObject::invokeMethod(this, [this, generation, ok, nameTaken] { jobDone(generation, ok, nameTaken); },
+                                  Qt::QueuedConnection);
+    };
+    if (!CopyPieces.isEmpty()) {
+        m_worker = std::thread([this, c = copySettings(), callbacks = std::move(callbacks), finished] {
+            bool ok = false, nameTaken = false;
+            {
+                StreamCopyJob job(c, callbacks, &m_abort);
+                ok = job.run();
+                nameTaken = !ok && job.outputNameTaken();
+            } // the job is gone (partial output removed) before Finished is sent
+            finished(ok, nameTaken);
+        });
+        return;
+    }
+    m_worker = std::thread([this, s = std::move(s), callbacks = std::move(callbacks), finished] {
         bool ok = false, nameTaken = false;
         {
             ConversionJob job(s, callbacks, &m_abort);
             ok = job.run();
             nameTaken = !ok && job.outputNameTaken();
         } // the job is gone (partial output removed) before Finished is sent
-        QMetaObject::invokeMethod(this, [this, generation, ok, nameTaken] { jobDone(generation, ok, nameTaken); },
-                                  Qt::QueuedConnection);
+        finished(ok, nameTaken);
     });
 }
 

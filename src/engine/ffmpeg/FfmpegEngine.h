@@ -2,6 +2,7 @@
 
 #include "engine/MediaEngine.h"
 #include "engine/ffmpeg/ConversionJob.h"
+#include "engine/ffmpeg/StreamCopy.h"
 
 #include <atomic>
 #include <thread>
@@ -25,6 +26,8 @@ public:
     void AbortConversion() override;
     void Shutdown() override;
     bool IsConverting() const override;
+    QString CopyRefusal(const QStringList &sources, const QString &output, bool cutInside) override;
+    QList<double> CopyCutPoints(const QString &path, const QList<double> &wanted) override;
 
     void setVideoRatePreset(long position) override;
     void setAudioRatePreset(long position) override;
@@ -33,6 +36,8 @@ public:
 private:
     void clearInfo();
     ffmpeg::JobSettings jobSettings() const;
+    ffmpeg::CopySettings copySettings() const;
+    QString sameFileRefusal(const QString &input) const;
     ffmpeg::JobCallbacks queuedCallbacks(quint64 generation);
     void refuse(long code, const QString &text);
     void jobDone(quint64 generation, bool ok, bool nameTaken = false);

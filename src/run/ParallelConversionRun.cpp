@@ -6,6 +6,7 @@
 #include "run/RunTexts.h"
 
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -92,8 +93,6 @@ void ParallelConversionRun::Start(const ConversionRun::Settings &settings, Overw
     while (int(m_slots.size()) < slotCount) {
         auto slot = std::make_unique<Slot>();
         slot->engine = CreateMediaEngine(this);
-        if (m_jobs > 1)
-            slot->engine->DecoderThreads = 1;
         slot->view = std::make_unique<SlotView>(*this, *slot);
         m_slots.push_back(std::move(slot));
     }
@@ -126,6 +125,19 @@ void ParallelConversionRun::Fill()
         EndRun();
 }
 
+// The threads the job of the item at row may use: the cores shared among
+// the jobs that run beside it, more for the last items when fewer are left
+// than there are slots. Decided by the item's place in the list alone, so
+// its output does not depend on which job happened to end first. One slot
+// leaves the choice to the engine.
+int ParallelConversionRun::JobThreads(int row, int itemCount, int slotCount, int cores)
+{
+    if (slotCount <= 1)
+        return 0;
+    const int together = qBound(1, qMin(slotCount, itemCount - row + 1), slotCount);
+    return qMax(1, qMax(1, cores) / together);
+}
+
 // Starts one item in the slot; false when the item ended without a run
 // (its output name repeats an earlier item's, or it exists and is kept).
 bool ParallelConversionRun::StartItem(Slot &slot, int row)
@@ -153,6 +165,7 @@ bool ParallelConversionRun::StartItem(Slot &slot, int row)
     slot.result = ConversionRun::ItemResult();
     slot.halted = slot.muted = false;
     slot.item.items = {item};
+    slot.engine->JobThreads = JobThreads(row, m_items.itemCount(), int(m_slots.size()), QThread::idealThreadCount());
     m_view.onItemStarted(row, output);
     // The slot's run checks the run's destination folder and makes the
     // item's own folder when missing, as the one-job run does.

@@ -69,6 +69,10 @@ public:
     // The rows being converted now, in the order they started.
     QList<int> runningRows() const;
 
+    // Threads for the job of the item at row (MediaEngine::JobThreads):
+    // the cores shared among the jobs running beside it; 0 with one slot.
+    static int JobThreads(int row, int itemCount, int slotCount, int cores);
+
 private:
     struct Slot;
     class SlotView;

@@ -157,6 +157,8 @@ private slots:
     void truncatedInput_data();
     void truncatedInput();
     void coverArt_isNotVideo();
+    void jobThreads_everyFrameDecodes_data();
+    void jobThreads_everyFrameDecodes();
 };
 
 void TestFfmpegEngine::initTestCase()
@@ -1036,6 +1038,55 @@ void TestFfmpegEngine::coverArt_isNotVideo()
     const FileFacts facts = MediaFixtures::probeFile(output);
     QCOMPARE(facts.videoStreams, 0);
     QCOMPARE(facts.audioCodec, QStringLiteral("mp3"));
+}
+
+// With one thread or several for the decoder, the encoder and the scaler,
+// every picture and all the sound come out decodable; the same thread
+// count writes the same bytes again.
+void TestFfmpegEngine::jobThreads_everyFrameDecodes_data()
+{
+    QTest::addColumn<long>("format");
+    QTest::addColumn<long>("videoCodec");
+    QTest::addColumn<long>("resolution");
+    QTest::addColumn<long>("threads");
+    QTest::addColumn<QString>("extension");
+
+    QTest::newRow("MPEG-4 in AVI, 1 thread") << 1L << 1L << 2L << 1L << "avi";
+    QTest::newRow("MPEG-4 in AVI, 3 threads") << 1L << 1L << 2L << 3L << "avi";
+    QTest::newRow("H.264 in MP4, 1 thread") << 7L << 1L << 2L << 1L << "mp4";
+    QTest::newRow("H.264 in MP4, every core") << 7L << 1L << 2L << 0L << "mp4";
+    QTest::newRow("MPEG-2 scaled to 320x240, 2 threads") << 2L << 7L << 11L << 2L << "mpg";
+    QTest::newRow("WMV2 scaled to 320x240, 1 thread") << 3L << 17L << 11L << 1L << "wmv";
+}
+
+void TestFfmpegEngine::jobThreads_everyFrameDecodes()
+{
+    QFETCH(long, format);
+    QFETCH(long, videoCodec);
+    QFETCH(long, resolution);
+    QFETCH(long, threads);
+    QFETCH(QString, extension);
+    Settings s;
+    s.format = format;
+    s.videoCodec = videoCodec;
+    s.resolution = resolution;
+    QByteArray bytes[2];
+    for (int run = 0; run < 2; ++run) {
+        const QString output = path(
+            QStringLiteral("threads_%1_%2_%3_%4.%5").arg(format).arg(videoCodec).arg(threads).arg(run).arg(extension));
+        const Outcome outcome = convert(m_h264Clip, output, s,
+                                        [threads](MediaEngine &engine) { engine.JobThreads = threads; });
+        QVERIFY2(outcome.finished && !outcome.hasFatalError(), qPrintable(outcome.errorText()));
+        const MediaFixtures::StreamCheck check = MediaFixtures::checkStreams(output);
+        QVERIFY(check.opened);
+        QCOMPARE(check.decodeErrors, 0);
+        QVERIFY2(qAbs(check.videoFrames - 50) <= 1, qPrintable(QString::number(check.videoFrames)));
+        QVERIFY2(qAbs(check.audioSeconds - 2.0) < 0.1, qPrintable(QString::number(check.audioSeconds)));
+        QFile file(output);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        bytes[run] = file.readAll();
+    }
+    QVERIFY(bytes[0] == bytes[1]);
 }
 
 QTEST_MAIN(TestFfmpegEngine)

@@ -139,7 +139,7 @@ JobSettings FfmpegEngine::jobSettings() const
     s.tagAuthor = TagAuthor.toStdString();
     s.tagComment = TagComment.toStdString();
     s.fillMissingStreams = FillMissingStreams;
-    s.decoderThreads = int(qBound(0L, DecoderThreads, 64L));
+    s.threads = int(qBound(0L, JobThreads, 64L));
     return s;
 }
 

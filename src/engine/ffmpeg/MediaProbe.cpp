@@ -131,6 +131,7 @@ void describeAudio(AVFormatContext *input, SourceInfo *info)
     info->audioCodec = par->codec_id;
     info->audioCodecName = avcodec_get_name(par->codec_id);
     info->sampleRate = par->sample_rate;
+    info->sampleFormat = AVSampleFormat(par->format);
     info->channels = par->ch_layout.nb_channels;
     info->audioBitRate = par->bit_rate;
 }

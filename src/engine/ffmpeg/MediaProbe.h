@@ -31,6 +31,7 @@ struct SourceInfo
     std::string audioCodecName;
     int sampleRate = 0;
     int channels = 0;
+    AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE; // as the decoder gives it
     int64_t audioBitRate = 0;
 
     bool hasVideo() const { return videoIndex >= 0; }

@@ -79,12 +79,13 @@ long FfmpegEngine::OpenFile(const QString &path)
         }
         avs::describeClip(*clip, &info);
     } else {
-        InputPtr input = openSource(path.toStdString(), nullptr, &why);
-        if (!input) {
+        switch (describeFile(path.toStdString(), &info, &why)) {
+        case DescribeResult::Described:
+            break;
+        case DescribeResult::NotOpened:
             OpenError = QString::fromStdString(why).section(QLatin1Char('\n'), 0, 0).trimmed();
             return kErrorOpenSource;
-        }
-        if (!describeSource(input.get(), &info)) {
+        case DescribeResult::NoStreams:
             OpenError = QStringLiteral("The source %1 holds neither sound nor video.").arg(path);
             return kErrorNoStreams;
         }

@@ -164,11 +164,9 @@ private slots:
         QCOMPARE(FilesBelow(one), expected);
         QCOMPARE(FilesBelow(many), expected);
         for (const QString &name : expected) {
-            const MediaFixtures::StreamCheck single = MediaFixtures::checkStreams(one + QLatin1Char('/') + name);
-            const MediaFixtures::StreamCheck several = MediaFixtures::checkStreams(many + QLatin1Char('/') + name);
-            QVERIFY2(several.opened && several.decodeErrors == 0, qPrintable(name));
-            QCOMPARE(several.videoFrames, single.videoFrames);
-            QCOMPARE(several.audioSamples, single.audioSamples);
+            const QString differs = MediaFixtures::decodesLike(many + QLatin1Char('/') + name,
+                                                               one + QLatin1Char('/') + name);
+            QVERIFY2(differs.isEmpty(), qPrintable(differs));
         }
     }
 

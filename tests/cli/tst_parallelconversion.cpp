@@ -245,11 +245,9 @@ private slots:
         QCOMPARE(names.size(), 4);
         QCOMPARE(QDir(many).entryList(QDir::Files | QDir::Hidden), names);
         for (const QString &name : names) {
-            const MediaFixtures::StreamCheck single = MediaFixtures::checkStreams(one + QLatin1Char('/') + name);
-            const MediaFixtures::StreamCheck several = MediaFixtures::checkStreams(many + QLatin1Char('/') + name);
-            QVERIFY2(several.opened && several.decodeErrors == 0, qPrintable(name));
-            QCOMPARE(several.videoFrames, single.videoFrames);
-            QCOMPARE(several.audioSamples, single.audioSamples);
+            const QString differs = MediaFixtures::decodesLike(many + QLatin1Char('/') + name,
+                                                               one + QLatin1Char('/') + name);
+            QVERIFY2(differs.isEmpty(), qPrintable(differs));
             QVERIFY2(ReadAll(many + QLatin1Char('/') + name) == ReadAll(again + QLatin1Char('/') + name), qPrintable(name));
         }
         QCOMPARE(summaryOf(parallel.out, many), summaryOf(sequential.out, one));

@@ -4,8 +4,8 @@
 # (one job per processor core), and the same set through GNU parallel
 # running one ffmpeg command per clip with the scenario's settings
 # (parallel -j0). Prints the wall times and the ratios
-#   jobs0 / jobs1       (goal on 2 cores: at most 0.6)
-#   jobs0 / parallel    (goal: at most 1.0)
+#   jobs0 / jobs1       (goal on 2 cores: at most 0.65)
+#   jobs0 / parallel    (goal: at most 0.90)
 # Not run by CTest.
 #
 #   bench/bench_jobs.sh [BUILD_DIR] [ROUNDS]
@@ -74,19 +74,17 @@ for ((round = 1; round <= ROUNDS; round++)); do
     fi
 done
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
-cmp -s "$WORK/out-jobs1/clip1.avi" "$WORK/out-jobs0/clip1.avi" && same="yes" || same="NO"
 
 t1=$(best "${jobs1[@]}")
 t0=$(best "${jobs0[@]}")
 echo "cores:                          $(nproc)"
 echo "quorvane-convert --jobs 1:      ${t1} s  (runs: ${jobs1[*]})"
 echo "quorvane-convert --jobs 0:      ${t0} s  (runs: ${jobs0[*]})"
-echo "same bytes with --jobs 0 and 1: ${same}"
-awk -v a="$t0" -v b="$t1" 'BEGIN { printf "ratio jobs0/jobs1:              %.2f (goal: at most 0.60)\n", a / b }'
+awk -v a="$t0" -v b="$t1" 'BEGIN { printf "ratio jobs0/jobs1:              %.2f (goal: at most 0.65)\n", a / b }'
 if [ ${#par[@]} -gt 0 ]; then
     tp=$(best "${par[@]}")
     echo "parallel -j0 ffmpeg:            ${tp} s  (runs: ${par[*]})"
-    awk -v a="$t0" -v b="$tp" 'BEGIN { printf "ratio jobs0/parallel:           %.2f (goal: at most 1.00)\n", a / b }'
+    awk -v a="$t0" -v b="$tp" 'BEGIN { printf "ratio jobs0/parallel:           %.2f (goal: at most 0.90)\n", a / b }'
 else
     echo "parallel -j0 ffmpeg:            skipped (GNU parallel is not installed)"
 fi

@@ -225,3 +225,8 @@ bool DiscImageWriter::WriteImage(const QList<CdAudio::WavTrack> &tracks, const Q
     }
     return true;
 }
+
+// The meta-object code is built with this file rather than in the
+// library's shared unit of it, so a program that never uses this class
+// (the command-line converter) links neither it nor its device libraries.
+#include "moc_DiscImageWriter.cpp"

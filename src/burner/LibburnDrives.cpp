@@ -409,3 +409,8 @@ void LibburnDrives::Release()
     m_holding = false;
     Unhold();
 }
+
+// The meta-object code is built with this file rather than in the
+// library's shared unit of it, so a program that never uses this class
+// (the command-line converter) links neither it nor its device libraries.
+#include "moc_LibburnDrives.cpp"

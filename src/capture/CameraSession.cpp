@@ -339,3 +339,8 @@ bool CameraSession::stopCapture(QString *error, bool brokenOff)
     emit captureStopped(m_savedPath);
     return ok;
 }
+
+// The meta-object code is built with this file rather than in the
+// library's shared unit of it, so a program that never uses this class
+// (the command-line converter) links neither it nor its device libraries.
+#include "moc_CameraSession.cpp"

@@ -82,7 +82,8 @@ QString ConverterUsage()
                           "       quorvane-convert --split-parts N | --split-seconds S [--copy | --scenario NAME]\n"
                           "                        [--dest DIR] [--overwrite | --skip-existing] [--quiet] FILE\n"
                           "       quorvane-convert --watch DIR [--recursive] [--settle SECONDS] [--scenario NAME]\n"
-                          "                        [--dest DIR] [--overwrite] [--quiet] [--progress json]\n"
+                          "                        [--dest DIR] [--overwrite] [--quiet] [--jobs N]\n"
+                          "                        [--progress json]\n"
                           "       quorvane-convert --list-scenarios\n"
                           "       quorvane-convert --install\n"
                           "       quorvane-convert --version\n"
@@ -105,8 +106,8 @@ QString ConverterUsage()
                           "                    converted again over its own earlier output; other\n"
                           "                    existing outputs are skipped unless --overwrite; files\n"
                           "                    that are not media are logged and left alone; SIGTERM\n"
-                          "                    or Ctrl-C ends the run;\n"
-                          "                    one file at a time (no --jobs other than 1, no --shard)\n"
+                          "                    or Ctrl-C ends the run; up to --jobs files at once,\n"
+                          "                    in the order they settled (no --shard)\n"
                           "  --settle SECONDS  how long a watched file must stay unchanged (default 5)\n"
                           "  --overwrite       replace existing output files\n"
                           "  --skip-existing   keep existing output files and skip their items\n"
@@ -289,12 +290,10 @@ QString CheckFolderOptions(const CliOptions &o)
         return QStringLiteral("--watch takes its files from DIR; give no --list or FILE");
     if (o.settleMs != 0 && o.watch.isEmpty())
         return QStringLiteral("--settle belongs to --watch");
-    // A drop folder is converted one file at a time by one task: each file
-    // is taken once, in the order it settled.
+    // A drop folder is converted by one task: each file is taken once, in
+    // the order it settled (up to --jobs of them at once).
     if (!o.watch.isEmpty() && o.shardCount > 0)
         return QStringLiteral("--watch converts every file of DIR; it does not go with --shard");
-    if (!o.watch.isEmpty() && o.jobs != 1)
-        return QStringLiteral("--watch converts one file at a time; it does not go with --jobs");
     return QString();
 }
 

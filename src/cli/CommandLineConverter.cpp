@@ -265,7 +265,8 @@ int CommandLineConverter::convert(const QString &scenarioName, const ScenarioSet
 {
     const int n = m_inputs->items().itemCount();
     const int jobs = m_options.jobs > 0 ? m_options.jobs : qMax(1, QThread::idealThreadCount());
-    const bool oneJob = jobs == 1 || n <= 1 || m_inputs->watching();
+    // A drop folder starts with no items and may get many.
+    const bool oneJob = jobs == 1 || (n <= 1 && !m_inputs->watching());
     setUpOutputs(!oneJob);
     if (!m_options.quiet)
         m_terminal->print(QStringLiteral("Scenario: ") + scenarioName + QStringLiteral("\nDestination: ") + folder
@@ -318,10 +319,13 @@ void CommandLineConverter::runUntilEnded(int jobs)
     InterruptibleLoop loop([this](int signalNumber) { interrupt(signalNumber); });
     m_loop = &loop;
     startRun(jobs);
-    if (m_inputs->watching() && m_run->isRunning()) {
+    if (m_inputs->watching() && isRunning()) {
         logLine(QStringLiteral("Watching ") + QFileInfo(m_options.watch).absoluteFilePath()
                 + QStringLiteral(" for new files (settled after %1 s).").arg(m_inputs->settleMs() / 1000.0));
-        m_inputs->startWatching(*m_run);
+        if (m_run)
+            m_inputs->startWatching(m_run, [run = m_run] { run->ItemsAdded(); });
+        else
+            m_inputs->startWatching(m_parallel, [run = m_parallel] { run->ItemsAdded(); });
     }
     if (isRunning())
         loop.exec();

@@ -276,10 +276,10 @@ int ConverterInputs::settleMs() const
     return m_drop ? m_drop->settleMs() : 0;
 }
 
-void ConverterInputs::startWatching(ConversionRun &run)
+void ConverterInputs::startWatching(QObject *context, std::function<void()> itemsAdded)
 {
     if (!m_drop)
         return;
-    connect(m_dropItems, &DropFolderItems::itemsAdded, &run, &ConversionRun::ItemsAdded);
+    connect(m_dropItems, &DropFolderItems::itemsAdded, context, std::move(itemsAdded));
     m_drop->start();
 }

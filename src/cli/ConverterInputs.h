@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class CliConsole;
@@ -51,8 +52,9 @@ public:
 
     // A drop folder's run: its items grow, and the run waits for more.
     bool watching() const { return m_dropItems != nullptr; }
-    // Hands each file that settles in the drop folder to the waiting run.
-    void startWatching(ConversionRun &run);
+    // Hands each file that settles in the drop folder to the waiting run:
+    // itemsAdded is called (in context's thread) when items were appended.
+    void startWatching(QObject *context, std::function<void()> itemsAdded);
     int settleMs() const;
 
 private:

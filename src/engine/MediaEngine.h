@@ -77,10 +77,13 @@ public:
     // picture, so the output holds both (the joiner's bridged pieces).
     bool FillMissingStreams = false;
 
-    // Threads of each decoder of a job (0: one per processor core). Runs
-    // of several jobs at once give each job one: the jobs fill the cores.
-    // Decoded frames, and so the output, are the same with any number.
-    long DecoderThreads = 0;
+    // Threads each decoder, encoder and picture scaler of a job may use
+    // (0: the engine's choice, every processor core). Runs of several jobs
+    // at once give each job its share, so together they fill the cores
+    // without crowding them. Decoded frames are the same with any number;
+    // an encoder's output can differ with its thread count, so an output
+    // is the same for the same source, settings and number here.
+    long JobThreads = 0;
 
     bool TagsEnabled = false;
     QString TagTitle;

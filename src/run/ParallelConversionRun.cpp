@@ -6,6 +6,7 @@
 #include "run/RunTexts.h"
 
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,6 +21,9 @@ struct ParallelConversionRun::Slot
     int row = 0;
     ConversionRun::ItemResult result; // from the run's itemEnded
     bool halted = false; // the source could not be opened
+    // A watched file changed since its conversion: its new output replaces
+    // the one this run made from the older content.
+    bool replacesOwn = false;
     // The run's own lines after its item (its end, an abort from here) are
     // the owner's to say.
     bool muted = false;
@@ -44,6 +48,8 @@ public:
     }
     OverwriteAnswer askOverwrite(const QString &path) override
     {
+        if (m_slot.replacesOwn)
+            return OverwriteAnswer::Overwrite;
         return m_owner.m_overwrite ? m_owner.m_overwrite(m_slot.row, path) : OverwriteAnswer::Skip;
     }
     bool confirmAbort() override { return true; }
@@ -82,18 +88,19 @@ void ParallelConversionRun::Start(const ConversionRun::Settings &settings, Overw
         return;
     m_settings = settings;
     m_settings.refuseRepeatedOutput = false; // each run holds one item; this run checks
+    // Each slot's run holds its one item; this run is the one that waits.
+    m_waitForItems = settings.waitForItems;
+    m_settings.waitForItems = false;
     m_overwrite = std::move(overwrite);
     m_results = QList<ConversionRun::ItemResult>(m_items.itemCount());
     m_halted.clear();
     m_next = 1;
     m_aborted = m_stopStarting = false;
     m_running = true;
-    const int slotCount = qMin(m_jobs, qMax(1, m_items.itemCount()));
+    const int slotCount = m_waitForItems ? m_jobs : qMin(m_jobs, qMax(1, m_items.itemCount()));
     while (int(m_slots.size()) < slotCount) {
         auto slot = std::make_unique<Slot>();
         slot->engine = CreateMediaEngine(this);
-        if (m_jobs > 1)
-            slot->engine->DecoderThreads = 1;
         slot->view = std::make_unique<SlotView>(*this, *slot);
         m_slots.push_back(std::move(slot));
     }
@@ -116,14 +123,67 @@ void ParallelConversionRun::Fill()
 {
     if (!m_running)
         return;
+    if (m_results.size() < m_items.itemCount())
+        m_results.resize(m_items.itemCount());
     for (const auto &slot : m_slots) {
-        while (!slot->run && !m_aborted && !m_stopStarting && m_next <= m_items.itemCount()) {
+        while (!slot->run && !m_aborted && !m_stopStarting && m_next <= m_items.itemCount() && !SourceBusy(m_next)) {
             if (StartItem(*slot, m_next++))
                 break;
         }
     }
-    if (runningRows().isEmpty())
+    const bool waiting = m_waitForItems && !m_aborted && !m_stopStarting;
+    if (runningRows().isEmpty() && !waiting)
         EndRun();
+}
+
+// Items appended to a source the run waits on (a drop folder): free slots
+// take them.
+void ParallelConversionRun::ItemsAdded()
+{
+    if (m_running)
+        Fill();
+}
+
+// A watched file handed on again while its earlier content is still being
+// converted waits for that job, so two jobs never write one output.
+bool ParallelConversionRun::SourceBusy(int row) const
+{
+    if (!m_waitForItems)
+        return false;
+    const QString source = m_items.runItem(row).sourcePath;
+    for (const auto &slot : m_slots)
+        if (slot->run && m_items.runItem(slot->row).sourcePath == source)
+            return true;
+    return false;
+}
+
+// The output this run made earlier from the same watched file, now to be
+// replaced by the conversion of its new content.
+bool ParallelConversionRun::ReplacesOwnEarlierOutput(int row, const QString &outputPath) const
+{
+    if (!m_waitForItems)
+        return false;
+    const QString source = m_items.runItem(row).sourcePath;
+    for (int earlier = 1; earlier < row; ++earlier) {
+        const ConversionRun::ItemResult &r = m_results[earlier - 1];
+        if (r.outcome == ConversionRun::Outcome::Done && r.outputPath == outputPath
+            && m_items.runItem(earlier).sourcePath == source)
+            return true;
+    }
+    return false;
+}
+
+// The threads the job of the item at row may use: the cores shared among
+// the jobs that run beside it, more for the last items when fewer are left
+// than there are slots. Decided by the item's place in the list alone, so
+// its output does not depend on which job happened to end first. One slot
+// leaves the choice to the engine.
+int ParallelConversionRun::JobThreads(int row, int itemCount, int slotCount, int cores)
+{
+    if (slotCount <= 1)
+        return 0;
+    const int together = qBound(1, qMin(slotCount, itemCount - row + 1), slotCount);
+    return qMax(1, qMax(1, cores) / together);
 }
 
 // Starts one item in the slot; false when the item ended without a run
@@ -137,7 +197,8 @@ bool ParallelConversionRun::StartItem(Slot &slot, int row)
     m_results[row - 1].outputPath = output;
     if (!output.isEmpty() && RefuseRepeatedOutput(row, output))
         return false;
-    if (!output.isEmpty() && OutputNameTaken(output) && m_overwrite) {
+    slot.replacesOwn = !output.isEmpty() && ReplacesOwnEarlierOutput(row, output);
+    if (!output.isEmpty() && !slot.replacesOwn && OutputNameTaken(output) && m_overwrite) {
         const OverwriteAnswer answer = m_overwrite(row, output);
         if (answer != OverwriteAnswer::Overwrite) {
             m_view.onItemStarted(row, output);
@@ -153,6 +214,7 @@ bool ParallelConversionRun::StartItem(Slot &slot, int row)
     slot.result = ConversionRun::ItemResult();
     slot.halted = slot.muted = false;
     slot.item.items = {item};
+    slot.engine->JobThreads = JobThreads(row, m_items.itemCount(), int(m_slots.size()), QThread::idealThreadCount());
     m_view.onItemStarted(row, output);
     // The slot's run checks the run's destination folder and makes the
     // item's own folder when missing, as the one-job run does.
@@ -195,6 +257,8 @@ bool ParallelConversionRun::RefuseRepeatedOutput(int row, const QString &outputP
         const ConversionRun::ItemResult &r = m_results[earlier - 1];
         if (r.outputPath != outputPath || r.outcome == ConversionRun::Outcome::Failed)
             continue;
+        if (m_waitForItems && m_items.runItem(earlier).sourcePath == m_items.runItem(row).sourcePath)
+            continue; // the same watched file again, changed since
         ConversionRun::ItemResult &mine = m_results[row - 1];
         mine.outcome = ConversionRun::Outcome::Failed;
         mine.reason = m_items.runItem(row).sourcePath + QStringLiteral(" would be written to ") + outputPath

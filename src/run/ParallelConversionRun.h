@@ -61,6 +61,9 @@ public:
     // starts no further item.
     void AbortNow();
     bool isRunning() const { return m_running; }
+    // Items were appended to the source (ConversionRun::Settings::
+    // waitForItems: the run then waits for them until it is aborted).
+    void ItemsAdded();
 
     const QList<ConversionRun::ItemResult> &results() const { return m_results; }
     // A row whose source could not be opened: it failed, and no item was
@@ -69,6 +72,10 @@ public:
     // The rows being converted now, in the order they started.
     QList<int> runningRows() const;
 
+    // Threads for the job of the item at row (MediaEngine::JobThreads):
+    // the cores shared among the jobs running beside it; 0 with one slot.
+    static int JobThreads(int row, int itemCount, int slotCount, int cores);
+
 private:
     struct Slot;
     class SlotView;
@@ -76,6 +83,8 @@ private:
     void Fill();
     bool StartItem(Slot &slot, int row);
     bool RefuseRepeatedOutput(int row, const QString &outputPath);
+    bool SourceBusy(int row) const;
+    bool ReplacesOwnEarlierOutput(int row, const QString &outputPath) const;
     void WatchSlotRun(Slot &slot);
     void ItemEnded(Slot *slot);
     void EndRun();
@@ -92,4 +101,5 @@ private:
     bool m_running = false;
     bool m_aborted = false;
     bool m_stopStarting = false; // a source could not be opened
+    bool m_waitForItems = false; // a drop folder's run: ends only when aborted
 };

@@ -253,6 +253,69 @@ private slots:
         QCOMPARE(filesBelow(out), QStringList{QStringLiteral("paused.avi")});
     }
 
+    // With --jobs 2, files dropped together are converted up to two at
+    // once, each exactly once and whole; a file rewritten after its
+    // conversion is converted again over its own earlier output.
+    void severalJobsTakeEachFileOnce()
+    {
+        const QString in = freshFolder(QStringLiteral("jobs"));
+        const QString out = freshFolder(QStringLiteral("jobs-out"));
+        QProcess process;
+        process.start(program(),
+                      {QStringLiteral("--watch"), in, QStringLiteral("--settle"), QStringLiteral("1"),
+                       QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--scenario"),
+                       QStringLiteral("Video AVI - Audio Video Interleave (DIVX)"), QStringLiteral("--dest"), out});
+        QVERIFY(process.waitForStarted());
+        QByteArray stdOut;
+        QVERIFY2(waitFor(process, stdOut, "Watching "), stdOut.constData());
+
+        const QMap<QString, QString> sources{{QStringLiteral("a.avi"), m_clip},
+                                             {QStringLiteral("b.avi"), m_clip},
+                                             {QStringLiteral("c.avi"), m_other},
+                                             {QStringLiteral("d.avi"), m_clip}};
+        for (auto it = sources.cbegin(); it != sources.cend(); ++it)
+            QVERIFY(QFile::copy(it.value(), in + QLatin1Char('/') + it.key()));
+        // Waits until every output named holds every frame of its source.
+        const auto convertedWhole = [&](const QMap<QString, QString> &expected) {
+            QElapsedTimer timer;
+            timer.start();
+            while (timer.elapsed() < 90000 && process.state() == QProcess::Running) {
+                process.waitForReadyRead(200);
+                stdOut += process.readAllStandardOutput();
+                bool whole = true;
+                for (auto it = expected.cbegin(); it != expected.cend() && whole; ++it) {
+                    const QString output = out + QLatin1Char('/') + it.key();
+                    whole = QFileInfo::exists(output)
+                            && MediaFixtures::decodeFacts(output).decodedVideoFrames
+                                   == MediaFixtures::decodeFacts(it.value()).decodedVideoFrames;
+                }
+                if (whole)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY2(convertedWhole(sources), stdOut.constData());
+        QTest::qWait(2500); // a second look at the same files must not convert them again
+
+        QFile rewritten(in + QStringLiteral("/a.avi"));
+        QVERIFY(rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        rewritten.write(readFile(m_other));
+        rewritten.close();
+        QVERIFY2(convertedWhole({{QStringLiteral("a.avi"), m_other}}), stdOut.constData());
+
+        ::kill(pid_t(process.processId()), SIGTERM);
+        QVERIFY(process.waitForFinished(60000));
+        stdOut += process.readAllStandardOutput();
+        const QString text = QString::fromUtf8(stdOut);
+        QCOMPARE(process.exitCode(), 128 + SIGTERM);
+        for (const QString &name : {QStringLiteral("b.avi"), QStringLiteral("c.avi"), QStringLiteral("d.avi")})
+            QVERIFY2(text.count(QStringLiteral(" - Opening ") + name) == 1, qPrintable(name + '\n' + text));
+        QVERIFY2(text.count(QStringLiteral(" - Opening a.avi")) == 2, qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Summary: 5 done, 0 skipped, 0 failed")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("would be written to")));
+        QCOMPARE(filesBelow(out), QStringList(sources.keys()));
+    }
+
     // The watched folder must exist and must not be the destination.
     void refusesUnusableFolders_data()
     {

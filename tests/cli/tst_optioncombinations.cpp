@@ -22,12 +22,6 @@ namespace {
 
 const QString kAvi = QStringLiteral("Video AVI - Audio Video Interleave (DIVX)");
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Every file below the folder, hidden ones included, by its relative path.
 QStringList FilesBelow(const QString &folder)
 {
@@ -99,10 +93,8 @@ private slots:
         QTest::addColumn<QString>("error");         // part of the usage error; empty: accepted
 
         const QString dir = QStringLiteral("in");
-        QTest::newRow("watch with two jobs")
-            << QStringList{"--watch", dir, "--jobs", "2"} << "" << "does not go with --jobs";
-        QTest::newRow("watch with a job per core")
-            << QStringList{"--watch", dir, "--jobs=0"} << "" << "does not go with --jobs";
+        QTest::newRow("watch with two jobs") << QStringList{"--watch", dir, "--jobs", "2"} << "" << "";
+        QTest::newRow("watch with a job per core") << QStringList{"--watch", dir, "--jobs=0"} << "" << "";
         QTest::newRow("watch with one job") << QStringList{"--watch", dir, "--jobs", "1"} << "" << "";
         QTest::newRow("watch with a shard")
             << QStringList{"--watch", dir, "--shard", "1/2"} << "" << "does not go with --shard";
@@ -146,7 +138,8 @@ private slots:
     }
 
     // A walked tree converted by several jobs keeps its layout and writes
-    // the bytes one job writes; the sub-folders are made by the jobs.
+    // outputs that decode as one job's do; the sub-folders are made by the
+    // jobs. (The bytes may differ: the jobs share the encoders' threads.)
     void treeWithSeveralJobs_data()
     {
         QTest::addColumn<QString>("jobs");
@@ -170,8 +163,11 @@ private slots:
                                    QStringLiteral("c/four.avi"), QStringLiteral("c/three.avi"), QStringLiteral("top.avi")};
         QCOMPARE(FilesBelow(one), expected);
         QCOMPARE(FilesBelow(many), expected);
-        for (const QString &name : expected)
-            QVERIFY2(ReadAll(one + QLatin1Char('/') + name) == ReadAll(many + QLatin1Char('/') + name), qPrintable(name));
+        for (const QString &name : expected) {
+            const QString differs = MediaFixtures::decodesLike(many + QLatin1Char('/') + name,
+                                                               one + QLatin1Char('/') + name);
+            QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        }
     }
 
     // Shards pick among the walked files: the tasks of one tree together

@@ -2,6 +2,7 @@
 #include "cli/JsonProgress.h"
 #include "lists/ItemsModel.h"
 #include "lists/ListFile.h"
+#include "run/ParallelConversionRun.h"
 #include "scenarios/ScenarioStore.h"
 #include "scenarios/mdlScens.h"
 #include "support/BufferConsole.h"
@@ -182,8 +183,39 @@ private slots:
         QCOMPARE(summary, expected);
     }
 
-    // Several jobs write the same bytes as one (the encoders' own thread
-    // settings do not depend on --jobs), and the summary keeps list order.
+    // The cores are shared among the jobs running together; the last items
+    // get more when fewer are left than slots; one slot leaves the choice
+    // to the engine; a share never falls to 0 (every core).
+    void jobThreadsShareTheCores_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("slotCount");
+        QTest::addColumn<int>("cores");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one slot") << 1 << 8 << 1 << 2 << 0;
+        QTest::newRow("2 cores, 2 slots, many left") << 3 << 8 << 2 << 2 << 1;
+        QTest::newRow("2 cores, the last item") << 8 << 8 << 2 << 2 << 2;
+        QTest::newRow("8 cores, 2 slots") << 1 << 8 << 2 << 8 << 4;
+        QTest::newRow("8 cores, 3 slots, 2 left") << 7 << 8 << 3 << 8 << 4;
+        QTest::newRow("more slots than cores") << 1 << 8 << 4 << 2 << 1;
+        QTest::newRow("cores unknown") << 1 << 8 << 2 << 0 << 1;
+    }
+
+    void jobThreadsShareTheCores()
+    {
+        QFETCH(int, row);
+        QFETCH(int, items);
+        QFETCH(int, slotCount);
+        QFETCH(int, cores);
+        QFETCH(int, threads);
+        QCOMPARE(ParallelConversionRun::JobThreads(row, items, slotCount, cores), threads);
+    }
+
+    // Several jobs write the outputs one job writes, each decoding whole
+    // (the encoders' threads are shared out by --jobs, so the bytes may
+    // differ from one job's); a run with the same --jobs writes the same
+    // bytes again; the summary keeps list order.
     void severalJobsWriteWhatOneWrites_data()
     {
         QTest::addColumn<QString>("jobs");
@@ -204,11 +236,20 @@ private slots:
             QStringList{QStringLiteral("--jobs"), jobs, QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), many}
             + m_clips);
         QVERIFY2(parallel.exitCode == 0, parallel.out + parallel.err);
+        const QString again = freshFolder(QStringLiteral("jobs-again-") + jobs);
+        const ConverterProcess::Result repeated = ConverterProcess::run(
+            QStringList{QStringLiteral("--jobs"), jobs, QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), again}
+            + m_clips);
+        QVERIFY2(repeated.exitCode == 0, repeated.out + repeated.err);
         const QStringList names = QDir(one).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(names.size(), 4);
         QCOMPARE(QDir(many).entryList(QDir::Files | QDir::Hidden), names);
-        for (const QString &name : names)
-            QVERIFY2(ReadAll(one + QLatin1Char('/') + name) == ReadAll(many + QLatin1Char('/') + name), qPrintable(name));
+        for (const QString &name : names) {
+            const QString differs = MediaFixtures::decodesLike(many + QLatin1Char('/') + name,
+                                                               one + QLatin1Char('/') + name);
+            QVERIFY2(differs.isEmpty(), qPrintable(differs));
+            QVERIFY2(ReadAll(many + QLatin1Char('/') + name) == ReadAll(again + QLatin1Char('/') + name), qPrintable(name));
+        }
         QCOMPARE(summaryOf(parallel.out, many), summaryOf(sequential.out, one));
     }
 

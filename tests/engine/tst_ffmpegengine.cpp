@@ -121,6 +121,7 @@ private slots:
     void openFile_describesSource_data();
     void openFile_describesSource();
     void openFile_refusesNonMedia();
+    void openFile_describesTheFileAsItIsNow();
     void presets_fillNumbers();
     void formats_defaults_data();
     void formats_defaults();
@@ -157,6 +158,8 @@ private slots:
     void truncatedInput_data();
     void truncatedInput();
     void coverArt_isNotVideo();
+    void jobThreads_everyFrameDecodes_data();
+    void jobThreads_everyFrameDecodes();
 };
 
 void TestFfmpegEngine::initTestCase()
@@ -222,6 +225,41 @@ void TestFfmpegEngine::openFile_describesSource()
     QCOMPARE(engine.RangeStart, -1L);
     QCOMPARE(engine.RangeDuration, -1L);
     QCOMPARE(engine.SizeLimit, -1L);
+}
+
+// A file opened again is described as it is then, never from an earlier
+// look: rewritten in place (same inode), replaced, or removed.
+void TestFfmpegEngine::openFile_describesTheFileAsItIsNow()
+{
+    const QString file = path(QStringLiteral("changing.avi"));
+    QVERIFY(QFile::copy(m_clip, file));
+    FfmpegEngine first, second;
+    QCOMPARE(first.OpenFile(file), 0L);
+    QCOMPARE(first.InfoVideoResolution, QStringLiteral("160x120"));
+    QCOMPARE(second.OpenFile(file), 0L); // unchanged: the same description
+    QCOMPARE(second.InfoVideoResolution, QStringLiteral("160x120"));
+
+    const QString larger = path(QStringLiteral("larger.avi"));
+    QVERIFY(MediaFixtures::makeClip(larger, 1, 176, 144, true, false, QStringLiteral("avi")));
+    QFile rewrite(file);
+    QVERIFY(rewrite.open(QIODevice::ReadWrite | QIODevice::Truncate));
+    QFile source(larger);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    rewrite.write(source.readAll());
+    rewrite.close();
+    QCOMPARE(second.OpenFile(file), 0L);
+    QCOMPARE(second.InfoVideoResolution, QStringLiteral("176x144"));
+    QCOMPARE(second.InfoAudioCodec, QString());
+
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QFile::copy(m_soundOnly, file)); // another file under the name
+    QCOMPARE(first.OpenFile(file), 0L);
+    QCOMPARE(first.InfoVideoResolution, QString());
+    QCOMPARE(first.InfoAudioCodec, QStringLiteral("pcm_s16le"));
+
+    QVERIFY(QFile::remove(file));
+    QVERIFY(first.OpenFile(file) != 0);
+    QVERIFY(!first.OpenError.isEmpty());
 }
 
 void TestFfmpegEngine::openFile_refusesNonMedia()
@@ -1036,6 +1074,47 @@ void TestFfmpegEngine::coverArt_isNotVideo()
     const FileFacts facts = MediaFixtures::probeFile(output);
     QCOMPARE(facts.videoStreams, 0);
     QCOMPARE(facts.audioCodec, QStringLiteral("mp3"));
+}
+
+// With one thread or several for the decoder, the encoder and the scaler,
+// every picture and all the sound come out decodable.
+void TestFfmpegEngine::jobThreads_everyFrameDecodes_data()
+{
+    QTest::addColumn<long>("format");
+    QTest::addColumn<long>("videoCodec");
+    QTest::addColumn<long>("resolution");
+    QTest::addColumn<long>("threads");
+    QTest::addColumn<QString>("extension");
+
+    QTest::newRow("MPEG-4 in AVI, 1 thread") << 1L << 1L << 2L << 1L << "avi";
+    QTest::newRow("MPEG-4 in AVI, 3 threads") << 1L << 1L << 2L << 3L << "avi";
+    QTest::newRow("H.264 in MP4, 1 thread") << 7L << 1L << 2L << 1L << "mp4";
+    QTest::newRow("H.264 in MP4, every core") << 7L << 1L << 2L << 0L << "mp4";
+    QTest::newRow("MPEG-2 scaled to 320x240, 2 threads") << 2L << 7L << 11L << 2L << "mpg";
+    QTest::newRow("WMV2 scaled to 320x240, 1 thread") << 3L << 17L << 11L << 1L << "wmv";
+}
+
+void TestFfmpegEngine::jobThreads_everyFrameDecodes()
+{
+    QFETCH(long, format);
+    QFETCH(long, videoCodec);
+    QFETCH(long, resolution);
+    QFETCH(long, threads);
+    QFETCH(QString, extension);
+    Settings s;
+    s.format = format;
+    s.videoCodec = videoCodec;
+    s.resolution = resolution;
+    const QString output = path(
+        QStringLiteral("threads_%1_%2_%3.%4").arg(format).arg(videoCodec).arg(threads).arg(extension));
+    const Outcome outcome = convert(m_h264Clip, output, s,
+                                    [threads](MediaEngine &engine) { engine.JobThreads = threads; });
+    QVERIFY2(outcome.finished && !outcome.hasFatalError(), qPrintable(outcome.errorText()));
+    const MediaFixtures::StreamCheck check = MediaFixtures::checkStreams(output);
+    QVERIFY(check.opened);
+    QCOMPARE(check.decodeErrors, 0);
+    QVERIFY2(qAbs(check.videoFrames - 50) <= 1, qPrintable(QString::number(check.videoFrames)));
+    QVERIFY2(qAbs(check.audioSeconds - 2.0) < 0.1, qPrintable(QString::number(check.audioSeconds)));
 }
 
 QTEST_MAIN(TestFfmpegEngine)

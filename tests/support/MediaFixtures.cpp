@@ -884,4 +884,21 @@ QString codecParameters(const QString &path)
     return lines.join(QLatin1Char('\n'));
 }
 
+QString decodesLike(const QString &path, const QString &reference)
+{
+    const StreamCheck made = checkStreams(path);
+    const StreamCheck wanted = checkStreams(reference);
+    if (!made.opened || made.decodeErrors > 0)
+        return path + QStringLiteral(": %1 decoding errors").arg(made.opened ? made.decodeErrors : -1);
+    if (made.videoFrames != wanted.videoFrames || made.audioSamples != wanted.audioSamples)
+        return path
+               + QStringLiteral(": %1 pictures, %2 samples; %3 has %4 and %5")
+                     .arg(made.videoFrames)
+                     .arg(made.audioSamples)
+                     .arg(reference)
+                     .arg(wanted.videoFrames)
+                     .arg(wanted.audioSamples);
+    return QString();
+}
+
 } // namespace MediaFixtures

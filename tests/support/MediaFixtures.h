@@ -111,6 +111,9 @@ struct StreamCheck
     QVector<double> channelLevels; // RMS of each sound channel, 0..1
 };
 StreamCheck checkStreams(const QString &path);
+// Empty when `path` decodes without errors into as many pictures and sound
+// samples as `reference`; else what differs (for a test's message).
+QString decodesLike(const QString &path, const QString &reference);
 // A decoded picture as RGB, for checks on pixels.
 struct Picture
 {

@@ -78,24 +78,36 @@ struct WorkItem
     OutStream *stream = nullptr;
     FramePtr frame;
     PacketPtr packet;
+    size_t bytes = 0; // the data it holds
+
+    void measure()
+    {
+        bytes = packet ? size_t(packet->size) : 0;
+        if (frame)
+            for (const AVBufferRef *buf : frame->buf)
+                bytes += buf ? buf->size : 0;
+    }
 };
 
 // A bounded queue: the reader waits when the writer falls behind, so memory
-// stays small whatever the length of the source.
+// stays small whatever the length of the source. Bounded by count and by
+// bytes: a few large pictures fill it as much as many sound frames.
 class WorkQueue
 {
 public:
     static constexpr size_t kCapacity = 16;
+    static constexpr size_t kByteBudget = 6 << 20; // four 1280x720 pictures; one item always fits
 
     // False when the job is stopping and the item was not queued.
     bool push(WorkItem item, const std::function<bool()> &stopping)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        while (m_items.size() >= kCapacity) {
+        while (m_items.size() >= kCapacity || (!m_items.empty() && m_bytes + item.bytes > kByteBudget)) {
             if (stopping())
                 return false;
             m_changed.wait_for(lock, std::chrono::milliseconds(20));
         }
+        m_bytes += item.bytes;
         m_items.push_back(std::move(item));
         m_changed.notify_all();
         return true;
@@ -112,6 +124,7 @@ public:
         }
         *item = std::move(m_items.front());
         m_items.pop_front();
+        m_bytes -= item->bytes;
         m_changed.notify_all();
         return true;
     }
@@ -120,6 +133,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<WorkItem> m_items;
+    size_t m_bytes = 0;
 };
 
 } // namespace
@@ -197,6 +211,7 @@ struct ConversionJob::State
     bool openDecoder(OutStream *os);
     bool addCopyStream(OutStream *os);
     bool openFile();
+    void discardUnused();
     void seekToStart();
     bool transcode();
     bool handlePacket(OutStream *os);
@@ -275,6 +290,7 @@ bool ConversionJob::run()
 // and writes, the two joined by a bounded queue.
 bool ConversionJob::State::convert()
 {
+    discardUnused();
     seekToStart();
     std::thread writer([this] { writeQueued(); });
     bool ok = transcode() && flush();
@@ -426,9 +442,8 @@ bool ConversionJob::State::openDecoder(OutStream *os)
         return fail(kErrorOpenSource, message(what, hint));
     avcodec_parameters_to_context(os->decoder.get(), os->in->codecpar);
     os->decoder->pkt_timebase = os->in->time_base;
-    // Decoders give the same frames with any number of threads; encoders
-    // keep their own setting, which can change the bytes they write.
-    os->decoder->thread_count = settings.decoderThreads;
+    // Decoders give the same frames with any number of threads.
+    os->decoder->thread_count = settings.threads;
     if (avcodec_open2(os->decoder.get(), codec, nullptr) < 0)
         return fail(kErrorOpenSource, message(what, hint));
     return true;
@@ -477,7 +492,7 @@ bool ConversionJob::State::addVideoStream()
     if (v.noBFrames)
         enc->max_b_frames = 0;
     enc->codec_tag = v.fourcc;
-    enc->thread_count = 0;
+    enc->thread_count = settings.threads;
     if (v.encoder->capabilities & AV_CODEC_CAP_EXPERIMENTAL)
         enc->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
     if (output->oformat->flags & AVFMT_GLOBALHEADER)
@@ -512,7 +527,7 @@ CodecPtr ConversionJob::State::openAudioEncoder(int64_t bitRate)
     av_channel_layout_default(&enc->ch_layout, a.channels);
     enc->bit_rate = bitRate;
     enc->time_base = AVRational{1, a.sampleRate};
-    enc->thread_count = 0;
+    enc->thread_count = 1; // no sound encoder of the lists works in threads
     if (a.encoder->capabilities & AV_CODEC_CAP_EXPERIMENTAL)
         enc->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
     if (output->oformat->flags & AVFMT_GLOBALHEADER)
@@ -575,6 +590,22 @@ bool ConversionJob::State::openFile()
         os->startOffset = av_rescale_q(start, AV_TIME_BASE_Q, os->in->time_base);
     }
     return true;
+}
+
+// Streams the output does not carry (a second sound track, subtitles, the
+// picture of a sound-only output) are skipped by the demuxer instead of
+// read and dropped.
+void ConversionJob::State::discardUnused()
+{
+    if (script)
+        return;
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        AVStream *stream = input->streams[i];
+        const bool used = std::any_of(streams.begin(), streams.end(),
+                                      [stream](const auto &os) { return os->in == stream; });
+        if (!used)
+            stream->discard = AVDISCARD_ALL;
+    }
 }
 
 void ConversionJob::State::seekToStart()
@@ -779,7 +810,8 @@ bool ConversionJob::State::filterFrame(OutStream *os, AVFrame *decoded)
     if (!os->chainBuilt) {
         std::string error;
         const bool built = os->video
-                               ? buildVideoChain(decoded, tb, source.frameRate, plan.video, cut, &os->chain, &error)
+                               ? buildVideoChain(decoded, tb, source.frameRate, plan.video, cut, settings.threads,
+                                                 &os->chain, &error)
                                : buildAudioChain(decoded, tb, plan.audio, cut,
                                                  (os->encoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE)
                                                      ? 0
@@ -987,6 +1019,7 @@ bool ConversionJob::State::enqueue(WorkItem::Kind kind, OutStream *os, AVFrame *
         item.packet.reset(av_packet_alloc());
         av_packet_move_ref(item.packet.get(), pkt);
     }
+    item.measure();
     return queue.push(std::move(item), [this] { return stopping(); });
 }
 

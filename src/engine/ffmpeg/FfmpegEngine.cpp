@@ -81,12 +81,13 @@ long FfmpegEngine::OpenFile(const QString &path)
         }
         avs::describeClip(*clip, &info);
     } else {
-        InputPtr input = openSource(path.toStdString(), nullptr, &why);
-        if (!input) {
+        switch (describeFile(path.toStdString(), &info, &why)) {
+        case DescribeResult::Described:
+            break;
+        case DescribeResult::NotOpened:
             OpenError = QString::fromStdString(why).section(QLatin1Char('\n'), 0, 0).trimmed();
             return kErrorOpenSource;
-        }
-        if (!describeSource(input.get(), &info)) {
+        case DescribeResult::NoStreams:
             OpenError = QStringLiteral("The source %1 holds neither sound nor video.").arg(path);
             return kErrorNoStreams;
         }
@@ -141,7 +142,7 @@ JobSettings FfmpegEngine::jobSettings() const
     s.tagAuthor = TagAuthor.toStdString();
     s.tagComment = TagComment.toStdString();
     s.fillMissingStreams = FillMissingStreams;
-    s.decoderThreads = int(qBound(0L, DecoderThreads, 64L));
+    s.threads = int(qBound(0L, JobThreads, 64L));
     return s;
 }
 

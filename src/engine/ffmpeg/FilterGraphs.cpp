@@ -99,13 +99,16 @@ void addTrim(AVFilterGraph *graph, bool video, const RangeCut &cut, std::vector<
 } // namespace
 
 bool buildVideoChain(const AVFrame *first, AVRational timeBase, AVRational frameRate, const VideoPlan &plan,
-                     const RangeCut &cut, FilterChain *chain, std::string *error)
+                     const RangeCut &cut, int threads, FilterChain *chain, std::string *error)
 {
     chain->graph.reset(avfilter_graph_alloc());
     AVFilterGraph *graph = chain->graph.get();
     if (!graph)
         return false;
-    graph->nb_threads = 0;
+    // None of these filters works in slices: the graph needs no threads of
+    // its own. The scaler, the costly step when the size changes, cuts the
+    // picture into bands on the job's threads.
+    graph->nb_threads = 1;
     const AVRational sar = first->sample_aspect_ratio.num > 0 ? first->sample_aspect_ratio : AVRational{1, 1};
     std::vector<AVFilterContext *> filters;
     filters.push_back(addFilter(graph, "buffer",
@@ -121,9 +124,12 @@ bool buildVideoChain(const AVFrame *first, AVRational timeBase, AVRational frame
     // range is cut on the converted frames.
     filters.push_back(addFilter(graph, "fps", {{"fps", ratio(plan.frameRate)}}, error));
     addTrim(graph, true, cut, &filters, error);
-    filters.push_back(
-        addFilter(graph, "scale",
-                  {{"w", number(plan.pictureWidth)}, {"h", number(plan.pictureHeight)}, {"flags", "bicubic"}}, error));
+    filters.push_back(addFilter(graph, "scale",
+                                {{"w", number(plan.pictureWidth)},
+                                 {"h", number(plan.pictureHeight)},
+                                 {"flags", "bicubic"},
+                                 {"threads", number(threads)}},
+                                error));
     if (plan.pictureWidth != plan.width || plan.pictureHeight != plan.height)
         filters.push_back(addFilter(graph, "pad",
                                     {{"width", number(plan.width)},
@@ -144,6 +150,7 @@ bool buildAudioChain(const AVFrame *first, AVRational timeBase, const AudioPlan 
     AVFilterGraph *graph = chain->graph.get();
     if (!graph)
         return false;
+    graph->nb_threads = 1; // sound filters work on one thread
     AVChannelLayout inLayout{};
     if (first->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || first->ch_layout.nb_channels <= 0)
         av_channel_layout_default(&inLayout, std::max(1, first->ch_layout.nb_channels));

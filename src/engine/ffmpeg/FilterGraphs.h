@@ -27,9 +27,10 @@ struct RangeCut
 
 // Video: trims the range, scales the picture, pads it into the frame,
 // converts the frame rate and the pixel format. The first decoded frame
-// gives the input's size and format.
+// gives the input's size and format. The scaler uses up to `threads`
+// threads (0: every core).
 bool buildVideoChain(const AVFrame *first, AVRational timeBase, AVRational frameRate, const VideoPlan &plan,
-                     const RangeCut &cut, FilterChain *chain, std::string *error);
+                     const RangeCut &cut, int threads, FilterChain *chain, std::string *error);
 
 // Audio: trims the range sample-exactly and converts rate, sample format and
 // channels. frameSize > 0 makes the sink hand out frames of that many samples.

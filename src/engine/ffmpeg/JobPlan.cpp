@@ -71,6 +71,21 @@ AVPixelFormat choosePixelFormat(const AVCodec *encoder)
     return encoder->pix_fmts[0];
 }
 
+// The sample format the encoder takes that is nearest the decoder's: the
+// same one, else the same in the other layout (planar or interleaved), else
+// the encoder's first. The sound is then converted once, or not at all.
+AVSampleFormat chooseSampleFormat(const AVCodec *encoder, AVSampleFormat decoded)
+{
+    if (!encoder->sample_fmts)
+        return AV_SAMPLE_FMT_S16;
+    const AVSampleFormat wanted[] = {decoded, av_get_planar_sample_fmt(decoded), av_get_packed_sample_fmt(decoded)};
+    for (const AVSampleFormat want : wanted)
+        for (const AVSampleFormat *f = encoder->sample_fmts; want != AV_SAMPLE_FMT_NONE && *f != AV_SAMPLE_FMT_NONE; ++f)
+            if (*f == want)
+                return *f;
+    return encoder->sample_fmts[0];
+}
+
 AVRational reduced(AVRational q, int maximum)
 {
     int num = 0, den = 0;
@@ -376,7 +391,7 @@ void planAudioDetails(const JobSettings &s, const SourceInfo &source, const Form
     audio->channels = chooseChannels(encoder, rules, s.AudioChannels > 0 ? int(s.AudioChannels) : source.channels);
     if (format.flashSampleRates)
         audio->channels = std::min(audio->channels, 2); // Flash files carry mono or stereo
-    audio->sampleFormat = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    audio->sampleFormat = chooseSampleFormat(encoder, source.sampleFormat);
 
     const bool pcm = std::string(encoder->name).rfind("pcm_", 0) == 0;
     if (pcm) {

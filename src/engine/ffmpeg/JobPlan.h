@@ -23,7 +23,7 @@ struct JobSettings : EngineSettings
     bool tagsEnabled = false;
     std::string tagTitle, tagAuthor, tagComment;
     bool fillMissingStreams = false; // silence or black for a missing stream
-    int decoderThreads = 0;          // threads of each decoder (0: one per core)
+    int threads = 0;                 // see MediaEngine::JobThreads (0: every core)
 };
 
 enum class StreamMode { None, Copy, Encode };

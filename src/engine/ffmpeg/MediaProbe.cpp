@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <sys/stat.h>
 #include <vector>
 
 namespace ffmpeg {
@@ -131,6 +134,7 @@ void describeAudio(AVFormatContext *input, SourceInfo *info)
     info->audioCodec = par->codec_id;
     info->audioCodecName = avcodec_get_name(par->codec_id);
     info->sampleRate = par->sample_rate;
+    info->sampleFormat = AVSampleFormat(par->format);
     info->channels = par->ch_layout.nb_channels;
     info->audioBitRate = par->bit_rate;
 }
@@ -226,6 +230,91 @@ bool describeSource(AVFormatContext *input, SourceInfo *info)
             info->bitRate = static_cast<int64_t>(size * 8 / info->durationSeconds);
     }
     return true;
+}
+
+namespace {
+
+// What identifies one content of a file: a rewrite, a replacement, a
+// change of its permissions changes the change time at least.
+struct FileIdentity
+{
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+
+    bool operator==(const FileIdentity &o) const
+    {
+        return path == o.path && device == o.device && inode == o.inode && size == o.size
+               && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
+               && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+bool identify(const std::string &path, FileIdentity *id)
+{
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    *id = {path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    return true;
+}
+
+// The descriptions made so far, newest last; a few dozen are plenty for a
+// run's look-ahead and small enough to search in order.
+class DescriptionMemo
+{
+public:
+    bool find(const FileIdentity &id, SourceInfo *info)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto &[known, described] : m_entries)
+            if (known == id) {
+                *info = described;
+                return true;
+            }
+        return false;
+    }
+    void keep(const FileIdentity &id, const SourceInfo &info)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::erase_if(m_entries, [&id](const auto &entry) { return entry.first.path == id.path; });
+        m_entries.emplace_back(id, info);
+        if (m_entries.size() > kSize)
+            m_entries.pop_front();
+    }
+
+private:
+    static constexpr size_t kSize = 64;
+    std::mutex m_mutex;
+    std::deque<std::pair<FileIdentity, SourceInfo>> m_entries;
+};
+
+DescriptionMemo &memo()
+{
+    static DescriptionMemo instance;
+    return instance;
+}
+
+} // namespace
+
+DescribeResult describeFile(const std::string &path, SourceInfo *info, std::string *why)
+{
+    FileIdentity before;
+    const bool identified = identify(path, &before);
+    if (identified && memo().find(before, info))
+        return DescribeResult::Described;
+    InputPtr input = openSource(path, nullptr, why);
+    if (!input)
+        return DescribeResult::NotOpened;
+    if (!describeSource(input.get(), info))
+        return DescribeResult::NoStreams;
+    // Kept only when the file did not change while it was read.
+    FileIdentity after;
+    if (identified && identify(path, &after) && after == before)
+        memo().keep(before, *info);
+    return DescribeResult::Described;
 }
 
 } // namespace ffmpeg

@@ -31,6 +31,7 @@ struct SourceInfo
     std::string audioCodecName;
     int sampleRate = 0;
     int channels = 0;
+    AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE; // as the decoder gives it
     int64_t audioBitRate = 0;
 
     bool hasVideo() const { return videoIndex >= 0; }
@@ -47,6 +48,16 @@ InputPtr openSource(const std::string &path, const std::atomic<bool> *abort = nu
 
 // Describes an opened source; false when it holds neither sound nor video.
 bool describeSource(AVFormatContext *input, SourceInfo *info);
+
+enum class DescribeResult { Described, NotOpened, NoStreams };
+
+// Opens and describes a source file (openSource, describeSource), or gives
+// the description made before when the same file was described since the
+// program started and has not changed (same device, inode, size,
+// modification and change times): a run opens each source just before its
+// job, after the list or the command has already described it. On
+// NotOpened, why holds the reason.
+DescribeResult describeFile(const std::string &path, SourceInfo *info, std::string *why);
 
 // The video stream of a source that is a picture sequence rather than a
 // cover picture, or -1.

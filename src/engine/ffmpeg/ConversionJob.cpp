@@ -96,7 +96,7 @@ class WorkQueue
 {
 public:
     static constexpr size_t kCapacity = 16;
-    static constexpr size_t kByteBudget = 6 << 20; // four 1280x720 pictures; one item always fits
+    static constexpr size_t kByteBudget = 3 << 20; // two 1280x720 pictures; one item always fits
 
     // False when the job is stopping and the item was not queued.
     bool push(WorkItem item, const std::function<bool()> &stopping)
@@ -442,8 +442,12 @@ bool ConversionJob::State::openDecoder(OutStream *os)
         return fail(kErrorOpenSource, message(what, hint));
     avcodec_parameters_to_context(os->decoder.get(), os->in->codecpar);
     os->decoder->pkt_timebase = os->in->time_base;
-    // Decoders give the same frames with any number of threads.
-    os->decoder->thread_count = settings.threads;
+    // Decoders give the same frames with any number of threads. Left to
+    // choose, the libraries take one more than the cores; this thread's
+    // own work (reading, filtering) already keeps one busy beside them, and
+    // each extra decoding thread holds pictures of its own.
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    os->decoder->thread_count = settings.threads > 0 ? settings.threads : cores;
     if (avcodec_open2(os->decoder.get(), codec, nullptr) < 0)
         return fail(kErrorOpenSource, message(what, hint));
     return true;

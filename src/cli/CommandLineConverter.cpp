@@ -279,8 +279,9 @@ int CommandLineConverter::convert(const QString &scenarioName, const ScenarioSet
     // earlier, where the window asks before overwriting.
     m_runSettings = {folder, settings.value(QStringLiteral("Prefix")), settings.value(QStringLiteral("ConvertTo")),
                      [settings](MediaEngine &engine) { ApplyScenarioToEngine(settings, engine); }, true};
-    // A drop folder's run takes one file at a time and waits for more; a
-    // file it cannot open then fails alone, the watch goes on.
+    // A drop folder's run takes the files as they settle (up to --jobs at
+    // once) and waits for more; a file it cannot open then fails alone,
+    // the watch goes on.
     m_runSettings.waitForItems = m_runSettings.failUnopenedSources = m_inputs->watching();
     if (oneJob)
         followOneJob();

@@ -194,9 +194,8 @@ struct ConversionJob::State
         if (warned)
             return;
         warned = true;
-        report(kWarningDamagedInput, message("Damaged parts of " + settings.inputFile + " were skipped.",
-                                             "The output misses what could not be read."));
-        warn("Damaged data in " + settings.inputFile + " was skipped; the output misses what could not be read.");
+        report(kWarningDamagedInput, damagedSourceWarning(settings.inputFile));
+        warn(damagedSourceLogLine(settings.inputFile));
     }
 
     bool openInput();

@@ -1,5 +1,6 @@
 #include "engine/ffmpeg/OutputHelpers.h"
 
+#include "engine/ffmpeg/EngineErrors.h"
 #include "engine/ffmpeg/StagedOutput.h"
 
 #include <cerrno>
@@ -115,6 +116,16 @@ bool addCopiedStream(AVFormatContext *output, const AVStream *in, bool keepTag, 
     stream->avg_frame_rate = in->avg_frame_rate;
     stream->sample_aspect_ratio = in->sample_aspect_ratio;
     return true;
+}
+
+std::string damagedSourceWarning(const std::string &path)
+{
+    return message("Damaged parts of " + path + " were skipped.", "The output misses what could not be read.");
+}
+
+std::string damagedSourceLogLine(const std::string &path)
+{
+    return "Damaged data in " + path + " was skipped; the output misses what could not be read.";
 }
 
 } // namespace ffmpeg

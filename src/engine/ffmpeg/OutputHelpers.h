@@ -33,4 +33,9 @@ void writeTags(AVFormatContext *output, const std::string &title, const std::str
 // False when the stream or the filter cannot be made.
 bool addCopiedStream(AVFormatContext *output, const AVStream *in, bool keepTag, AVStream **out, BsfPtr *bsf);
 
+// What a job says of a source whose damaged parts it skipped: the warning
+// for the run's error list (with its hint), and the line for the log.
+std::string damagedSourceWarning(const std::string &path);
+std::string damagedSourceLogLine(const std::string &path);
+
 } // namespace ffmpeg

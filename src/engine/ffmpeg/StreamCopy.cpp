@@ -504,10 +504,9 @@ struct StreamCopyJob::State
             return;
         warned = true;
         if (callbacks.error)
-            callbacks.error(kWarningDamagedInput, message("Damaged parts of " + path + " were skipped.",
-                                                          "The output misses what could not be read."));
+            callbacks.error(kWarningDamagedInput, damagedSourceWarning(path));
         if (callbacks.warning)
-            callbacks.warning("Damaged data in " + path + " was skipped; the output misses what could not be read.");
+            callbacks.warning(damagedSourceLogLine(path));
     }
 
     bool createOutput(CopySource &first);

@@ -61,6 +61,27 @@ void FfmpegEngine::clearInfo()
     InfoAudioChannels = 0;
 }
 
+namespace {
+
+// Runs a job (a conversion or a copy) on a thread of its own; the job is
+// gone, its partial output removed, before `finished` is called.
+template <typename Job, typename Settings>
+std::thread startJob(Settings settings, JobCallbacks callbacks, const std::atomic<bool> *abort,
+                     std::function<void(bool ok, bool nameTaken)> finished)
+{
+    return std::thread([settings = std::move(settings), callbacks = std::move(callbacks), abort, finished] {
+        bool ok = false, nameTaken = false;
+        {
+            Job job(settings, callbacks, abort);
+            ok = job.run();
+            nameTaken = !ok && job.outputNameTaken();
+        }
+        finished(ok, nameTaken);
+    });
+}
+
+} // namespace
+
 long FfmpegEngine::OpenFile(const QString &path)
 {
     // A job converts the whole source unless a range (or pieces to copy) is
@@ -229,27 +250,8 @@ void FfmpegEngine::StartConversion()
         QMetaObject::invokeMethod(this, [this, generation, ok, nameTaken] { jobDone(generation, ok, nameTaken); },
                                   Qt::QueuedConnection);
     };
-    if (!CopyPieces.isEmpty()) {
-        m_worker = std::thread([this, c = copySettings(), callbacks = std::move(callbacks), finished] {
-            bool ok = false, nameTaken = false;
-            {
-                StreamCopyJob job(c, callbacks, &m_abort);
-                ok = job.run();
-                nameTaken = !ok && job.outputNameTaken();
-            } // the job is gone (partial output removed) before Finished is sent
-            finished(ok, nameTaken);
-        });
-        return;
-    }
-    m_worker = std::thread([this, s = std::move(s), callbacks = std::move(callbacks), finished] {
-        bool ok = false, nameTaken = false;
-        {
-            ConversionJob job(s, callbacks, &m_abort);
-            ok = job.run();
-            nameTaken = !ok && job.outputNameTaken();
-        } // the job is gone (partial output removed) before Finished is sent
-        finished(ok, nameTaken);
-    });
+    m_worker = CopyPieces.isEmpty() ? startJob<ConversionJob>(std::move(s), std::move(callbacks), &m_abort, finished)
+                                    : startJob<StreamCopyJob>(copySettings(), std::move(callbacks), &m_abort, finished);
 }
 
 // Callbacks for the worker thread that hand each event to this object's

@@ -49,6 +49,7 @@ private:
     std::unique_ptr<TestEnvironment> m_env;
     QString m_list;
     QMap<QString, QByteArray> m_reference; // one sequential run's outputs
+    QString m_referenceFolder;
 
     QString freshFolder(const QString &name)
     {
@@ -125,13 +126,16 @@ private slots:
              QStringLiteral("--quiet")});
         QVERIFY2(r.exitCode == 0, r.out + r.err);
         m_reference = FolderContents(reference);
+        m_referenceFolder = reference;
         QCOMPARE(m_reference.size(), 9);
     }
 
     void cleanupTestCase() { m_env.reset(); }
 
-    // Three concurrent tasks (one of them with two jobs) write exactly the
-    // sequential run's files, each item converted by one task once.
+    // Three concurrent tasks (one of them with two jobs) write the sequential
+    // run's files, each item converted by one task once. (The task of two
+    // jobs shares the encoders' threads out differently, so its files may
+    // differ in bytes; they decode to what the sequential run's do.)
     void shardsTogetherMakeTheWholeSet()
     {
         const QString dest = freshFolder(QStringLiteral("together"));
@@ -154,7 +158,15 @@ private slots:
         }
         std::sort(done.begin(), done.end());
         QCOMPARE(done, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
-        QCOMPARE(FolderContents(dest), m_reference);
+        const QMap<QString, QByteArray> made = FolderContents(dest);
+        QCOMPARE(made.keys(), m_reference.keys());
+        for (const QString &name : made.keys()) {
+            if (made.value(name) == m_reference.value(name))
+                continue;
+            const QString differs = MediaFixtures::decodesLike(dest + QLatin1Char('/') + name,
+                                                               m_referenceFolder + QLatin1Char('/') + name);
+            QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        }
     }
 
     // A task stopped by SIGTERM mid-run leaves no partial file; run again

@@ -33,12 +33,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int interruptCallback(void *opaque)
-{
-    const auto *abort = static_cast<const std::atomic<bool> *>(opaque);
-    return abort && abort->load() ? 1 : 0;
-}
-
 struct OutStream
 {
     bool video = false;
@@ -200,7 +194,6 @@ struct ConversionJob::State
 
     bool openInput();
     bool openScript();
-    void failFinishing(int rc);
     bool transcodeScript();
     bool createOutput();
     void writeTags();
@@ -267,7 +260,7 @@ bool ConversionJob::run()
     const int trailer = ok ? av_write_trailer(s.output) : 0;
     if (!ok || trailer < 0 || s.aborted()) {
         if (ok && trailer < 0)
-            s.failFinishing(trailer);
+            s.fail(kErrorWrite, cannotFinishMessage(*s.staged, s.settings.outputFile, trailer, "convert again"));
         s.removeOutput();
         return false;
     }
@@ -356,52 +349,27 @@ void ConversionJob::State::removeOutput()
 {
     if (!output)
         return;
-    if (output->pb)
-        avio_closep(&output->pb);
-    avformat_free_context(output);
-    output = nullptr;
+    closeOutput(&output);
     if (outputCreated && staged)
         staged->discard();
     outputCreated = false;
 }
 
-// The file's last writes failed (its index, or the second pass that moves
-// the index first): the folder gone, or the disk's reason.
-void ConversionJob::State::failFinishing(int rc)
-{
-    const std::string lost = staged->lostReason();
-    if (!lost.empty())
-        fail(kErrorWrite, message(lost, "Choose an existing destination folder and convert again."));
-    else
-        fail(kErrorWrite, message("Cannot finish " + settings.outputFile + ": " + errorText(rc) + ".",
-                                  "Check the free space of the destination folder."));
-}
-
-// Closes the complete temporary file and moves it onto the final name
-// (replacing what is there only when the job may). A name taken meanwhile
-// is no error: the finished file is removed and the job ends without output.
+// Moves the complete output onto its final name (replacing what is there
+// only when the job may). A name taken meanwhile is no error: the finished
+// file is removed and the job ends without output.
 bool ConversionJob::State::commit()
 {
-    const int closed = output->pb ? avio_closep(&output->pb) : 0;
-    avformat_free_context(output);
-    output = nullptr;
     std::string error;
-    if (closed < 0) {
-        error = "Cannot write " + settings.outputFile + ": " + errorText(closed) + ".";
-    } else {
-        switch (staged->commit(settings.replaceOutput, &error)) {
-        case StagedOutput::Commit::Done:
-            return true;
-        case StagedOutput::Commit::NameTaken:
-            nameTaken = true;
-            staged->discard();
-            return false;
-        case StagedOutput::Commit::Failed:
-            break;
-        }
+    switch (commitOutput(&output, *staged, settings.replaceOutput, settings.outputFile, &error)) {
+    case StagedOutput::Commit::Done:
+        return true;
+    case StagedOutput::Commit::NameTaken:
+        nameTaken = true;
+        return false;
+    case StagedOutput::Commit::Failed:
+        break;
     }
-    outputCreated = true;
-    staged->discard();
     return fail(kErrorWrite, message(error, "Choose an existing destination folder and convert again."));
 }
 
@@ -950,11 +918,10 @@ bool ConversionJob::State::submit(OutStream *os, AVPacket *pkt)
     }
     const int rc = av_interleaved_write_frame(output, pkt);
     if (rc < 0) {
-        const bool space = rc == AVERROR(ENOSPC) || rc == AVERROR(EDQUOT);
-        return fail(kErrorWrite, message("Cannot write " + settings.outputFile + ": "
-                                             + (rc > -4096 ? systemReason(-rc) : errorText(rc)) + ".",
-                                         space ? "Free some space or choose another destination folder."
-                                               : "Check the destination folder and the settings, then convert again."));
+        return fail(kErrorWrite,
+                    message(cannotWriteText(settings.outputFile, rc),
+                            diskFull(rc) ? "Free some space or choose another destination folder."
+                                         : "Check the destination folder and the settings, then convert again."));
     }
     if (plan.sizeLimitBytes > 0 && output->pb) {
         // Stop early enough that the container's closing data still fits.

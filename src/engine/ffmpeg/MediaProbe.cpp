@@ -86,12 +86,6 @@ const AVInputFormat *probeFormat(const std::string &path, AVIOInterruptCB *inter
     return *error < 0 ? nullptr : format;
 }
 
-int interruptCallback(void *opaque)
-{
-    const auto *abort = static_cast<const std::atomic<bool> *>(opaque);
-    return abort && abort->load() ? 1 : 0;
-}
-
 double streamSeconds(const AVStream *stream)
 {
     if (stream->duration <= 0 || stream->duration == AV_NOPTS_VALUE)
@@ -140,6 +134,12 @@ void describeAudio(AVFormatContext *input, SourceInfo *info)
 }
 
 } // namespace
+
+int interruptCallback(void *opaque)
+{
+    const auto *abort = static_cast<const std::atomic<bool> *>(opaque);
+    return abort && abort->load() ? 1 : 0;
+}
 
 InputPtr openSource(const std::string &path, const std::atomic<bool> *abort, std::string *why)
 {

@@ -38,6 +38,10 @@ struct SourceInfo
     bool hasAudio() const { return audioIndex >= 0; }
 };
 
+// The interrupt callback of FFmpeg's reads and writes: opaque is the job's
+// abort flag (a const std::atomic<bool> *, or null: never interrupted).
+int interruptCallback(void *opaque);
+
 // Opens a source as a local file and reads its stream information. The
 // abort flag, when given, interrupts blocking reads. Returns nullptr when it
 // cannot be opened, with the reason in why (when given). Only the file

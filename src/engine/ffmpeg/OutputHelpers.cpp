@@ -44,7 +44,7 @@ std::string cannotCreateText(const std::string &path, int rc)
         return "Cannot write " + path + ": the folder " + folder + " does not exist.";
     if (rc == AVERROR(ENOTDIR))
         return "Cannot write " + path + ": " + folder + " is not a folder.";
-    return "Cannot write " + path + ": " + (rc < 0 && rc > -4096 ? systemReason(-rc) : errorText(rc)) + ".";
+    return cannotWriteText(path, rc);
 }
 
 AVDictionary *muxerOptions(const AVOutputFormat *muxer, bool dvd)
@@ -126,6 +126,46 @@ std::string damagedSourceWarning(const std::string &path)
 std::string damagedSourceLogLine(const std::string &path)
 {
     return "Damaged data in " + path + " was skipped; the output misses what could not be read.";
+}
+
+std::string cannotWriteText(const std::string &path, int rc)
+{
+    return "Cannot write " + path + ": " + (rc < 0 && rc > -4096 ? systemReason(-rc) : errorText(rc)) + ".";
+}
+
+bool diskFull(int rc)
+{
+    return rc == AVERROR(ENOSPC) || rc == AVERROR(EDQUOT);
+}
+
+std::string cannotFinishMessage(const StagedOutput &staged, const std::string &path, int rc, const std::string &again)
+{
+    const std::string lost = staged.lostReason();
+    if (!lost.empty())
+        return message(lost, "Choose an existing destination folder and " + again + ".");
+    return message("Cannot finish " + path + ": " + errorText(rc) + ".", "Check the free space of the destination folder.");
+}
+
+int closeOutput(AVFormatContext **output)
+{
+    if (!*output)
+        return 0;
+    const int closed = (*output)->pb ? avio_closep(&(*output)->pb) : 0;
+    avformat_free_context(*output);
+    *output = nullptr;
+    return closed;
+}
+
+StagedOutput::Commit commitOutput(AVFormatContext **output, StagedOutput &staged, bool replace, const std::string &path,
+                                  std::string *error)
+{
+    const int closed = closeOutput(output);
+    const StagedOutput::Commit result = closed < 0 ? StagedOutput::Commit::Failed : staged.commit(replace, error);
+    if (closed < 0)
+        *error = cannotWriteText(path, closed);
+    if (result != StagedOutput::Commit::Done)
+        staged.discard();
+    return result;
 }
 
 } // namespace ffmpeg

@@ -5,6 +5,7 @@
 // carries another stream's packets as they are stored.
 
 #include "engine/ffmpeg/AvPointers.h"
+#include "engine/ffmpeg/StagedOutput.h"
 
 #include <string>
 
@@ -32,6 +33,27 @@ void writeTags(AVFormatContext *output, const std::string &title, const std::str
 // the container takes it for that codec; else the muxer picks its own.
 // False when the stream or the filter cannot be made.
 bool addCopiedStream(AVFormatContext *output, const AVStream *in, bool keepTag, AVStream **out, BsfPtr *bsf);
+
+// Why a write to the output failed (rc from FFmpeg), as one sentence
+// naming the file; diskFull tells the hint to give.
+std::string cannotWriteText(const std::string &path, int rc);
+bool diskFull(int rc);
+
+// The output's last writes (its index, or the second pass that moves the
+// index first) failed: the job's error, naming the folder when it is gone,
+// else the disk's reason. `again` ends the hint ("convert again").
+std::string cannotFinishMessage(const StagedOutput &staged, const std::string &path, int rc, const std::string &again);
+
+// Closes the output's file and frees the output (*output becomes null).
+// The result of closing the file (< 0: its last bytes were not written).
+int closeOutput(AVFormatContext **output);
+
+// Closes the complete output and moves its staged file onto the final name,
+// replacing what is there only when `replace`. On NameTaken (a file
+// appeared at the name meanwhile and is kept) and on Failed (error holds
+// the sentence) the staged file is removed.
+StagedOutput::Commit commitOutput(AVFormatContext **output, StagedOutput &staged, bool replace, const std::string &path,
+                                  std::string *error);
 
 // What a job says of a source whose damaged parts it skipped: the warning
 // for the run's error list (with its hint), and the line for the log.

@@ -35,12 +35,6 @@ constexpr int64_t kToleranceUs = 100;
 constexpr int64_t kInterleaveUs = 10 * int64_t(AV_TIME_BASE);
 constexpr double kProgressInterval = 0.25;
 
-int interruptCallback(void *opaque)
-{
-    const auto *abort = static_cast<const std::atomic<bool> *>(opaque);
-    return abort && abort->load() ? 1 : 0;
-}
-
 int64_t packetTs(const AVPacket *packet)
 {
     return packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
@@ -844,11 +838,9 @@ bool StreamCopyJob::State::writePacket(Track &track, AVPacket *pkt)
         ++pictures;
     const int rc = av_interleaved_write_frame(output, pkt);
     if (rc < 0) {
-        const bool space = rc == AVERROR(ENOSPC) || rc == AVERROR(EDQUOT);
-        return fail(kErrorWrite, message("Cannot write " + settings.outputFile + ": "
-                                             + (rc > -4096 ? systemReason(-rc) : errorText(rc)) + ".",
-                                         space ? "Free some space or choose another destination folder."
-                                               : "Check the destination folder, then copy again."));
+        return fail(kErrorWrite, message(cannotWriteText(settings.outputFile, rc),
+                                         diskFull(rc) ? "Free some space or choose another destination folder."
+                                                      : "Check the destination folder, then copy again."));
     }
     progress(false);
     return true;
@@ -882,46 +874,21 @@ bool StreamCopyJob::State::finish()
                 return false;
     }
     const int trailer = av_write_trailer(output);
-    if (trailer < 0 || aborted()) {
-        const std::string lost = staged->lostReason();
-        return fail(kErrorWrite, lost.empty()
-                                     ? message("Cannot finish " + settings.outputFile + ": " + errorText(trailer) + ".",
-                                               "Check the free space of the destination folder.")
-                                     : message(lost, "Choose an existing destination folder and copy again."));
-    }
-    const int closed = output->pb ? avio_closep(&output->pb) : 0;
-    avformat_free_context(output);
-    output = nullptr;
+    if (trailer < 0 || aborted())
+        return fail(kErrorWrite, cannotFinishMessage(*staged, settings.outputFile, trailer, "copy again"));
     std::string error;
-    if (closed < 0) {
-        error = "Cannot write " + settings.outputFile + ": " + errorText(closed) + ".";
-    } else {
-        switch (staged->commit(settings.replaceOutput, &error)) {
-        case StagedOutput::Commit::Done:
-            outputCreated = false;
-            return true;
-        case StagedOutput::Commit::NameTaken:
-            nameTaken = true;
-            staged->discard();
-            outputCreated = false;
-            return false;
-        case StagedOutput::Commit::Failed:
-            break;
-        }
-    }
-    staged->discard();
-    outputCreated = false;
-    return fail(kErrorWrite, message(error, "Choose an existing destination folder and copy again."));
+    const StagedOutput::Commit committed = commitOutput(&output, *staged, settings.replaceOutput, settings.outputFile,
+                                                        &error);
+    outputCreated = false; // committed, or removed by the commit
+    nameTaken = committed == StagedOutput::Commit::NameTaken;
+    if (committed == StagedOutput::Commit::Failed)
+        return fail(kErrorWrite, message(error, "Choose an existing destination folder and copy again."));
+    return committed == StagedOutput::Commit::Done;
 }
 
 void StreamCopyJob::State::removeOutput()
 {
-    if (output) {
-        if (output->pb)
-            avio_closep(&output->pb);
-        avformat_free_context(output);
-        output = nullptr;
-    }
+    closeOutput(&output);
     if (outputCreated && staged)
         staged->discard();
     outputCreated = false;

@@ -156,7 +156,8 @@ bool ConversionRun::PrepareOutput(const RunItem &item, QString &outputPath)
         return false;
     // A source rewritten after its conversion replaces its own earlier
     // output without a question; any other file at the name is asked about.
-    const bool ownEarlier = ReplacesOwnEarlierOutput(item, outputPath);
+    const bool ownEarlier = m_settings.waitForItems
+                            && ReplacesOwnEarlierOutput(m_items, m_results, int(lCurrentItem), outputPath);
     const OverwriteAnswer answer = ownEarlier ? OverwriteAnswer::Overwrite : overwriteAnswer(outputPath);
     if (ownEarlier)
         m_engine.ReplaceOutput = true;
@@ -202,18 +203,13 @@ bool ConversionRun::CheckSource(const RunItem &item)
     return false;
 }
 
-// In a run that waits for items, a drop folder hands a file on again when
-// it changed after its conversion: its new output then replaces the one
-// this run made from the older content (found as an earlier row of the same
-// source that was converted into the same output).
-bool ConversionRun::ReplacesOwnEarlierOutput(const RunItem &item, const QString &outputPath) const
+bool ConversionRun::ReplacesOwnEarlierOutput(const RunItemSource &items, const QList<ItemResult> &results, int row,
+                                             const QString &outputPath)
 {
-    if (!m_settings.waitForItems)
-        return false;
-    for (int row = 1; row < lCurrentItem && row <= m_results.size(); ++row) {
-        const ItemResult &earlier = m_results[row - 1];
-        if (earlier.outcome == Outcome::Done && earlier.outputPath == outputPath
-            && m_items.runItem(row).sourcePath == item.sourcePath)
+    const QString source = items.runItem(row).sourcePath;
+    for (int earlier = 1; earlier < row && earlier <= results.size(); ++earlier) {
+        const ItemResult &r = results[earlier - 1];
+        if (r.outcome == Outcome::Done && r.outputPath == outputPath && items.runItem(earlier).sourcePath == source)
             return true;
     }
     return false;

@@ -52,6 +52,13 @@ public:
     // an empty name.
     static QString OutputPath(const Settings &settings, const RunItem &item, long row);
 
+    // In a run that waits for items, a drop folder hands a file on again
+    // when it changed after its conversion: its new output then replaces the
+    // one the run made from the older content — an earlier row of the same
+    // source that was converted into the same output.
+    static bool ReplacesOwnEarlierOutput(const RunItemSource &items, const QList<ItemResult> &results, int row,
+                                         const QString &outputPath);
+
     // Starts a run; the destination folder must have been checked.
     void Start(const Settings &settings);
     // Items were appended to the source: a run waiting for items goes on.
@@ -75,7 +82,6 @@ private:
     void StartItem();
     bool CheckSource(const RunItem &item);
     bool RepeatsEarlierOutput(const QString &outputPath);
-    bool ReplacesOwnEarlierOutput(const RunItem &item, const QString &outputPath) const;
     bool PrepareOutput(const RunItem &item, QString &outputPath);
     bool MakeOutputFolder(const RunItem &item);
     bool OpenSource(const RunItem &item);

@@ -157,22 +157,6 @@ bool ParallelConversionRun::SourceBusy(int row) const
     return false;
 }
 
-// The output this run made earlier from the same watched file, now to be
-// replaced by the conversion of its new content.
-bool ParallelConversionRun::ReplacesOwnEarlierOutput(int row, const QString &outputPath) const
-{
-    if (!m_waitForItems)
-        return false;
-    const QString source = m_items.runItem(row).sourcePath;
-    for (int earlier = 1; earlier < row; ++earlier) {
-        const ConversionRun::ItemResult &r = m_results[earlier - 1];
-        if (r.outcome == ConversionRun::Outcome::Done && r.outputPath == outputPath
-            && m_items.runItem(earlier).sourcePath == source)
-            return true;
-    }
-    return false;
-}
-
 // The threads the job of the item at row may use: the cores shared among
 // the jobs that run beside it, more for the last items when fewer are left
 // than there are slots. Decided by the item's place in the list alone, so
@@ -197,7 +181,8 @@ bool ParallelConversionRun::StartItem(Slot &slot, int row)
     m_results[row - 1].outputPath = output;
     if (!output.isEmpty() && RefuseRepeatedOutput(row, output))
         return false;
-    slot.replacesOwn = !output.isEmpty() && ReplacesOwnEarlierOutput(row, output);
+    slot.replacesOwn = m_waitForItems && !output.isEmpty()
+                       && ConversionRun::ReplacesOwnEarlierOutput(m_items, m_results, row, output);
     if (!output.isEmpty() && !slot.replacesOwn && OutputNameTaken(output) && m_overwrite) {
         const OverwriteAnswer answer = m_overwrite(row, output);
         if (answer != OverwriteAnswer::Overwrite) {

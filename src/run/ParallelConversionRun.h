@@ -84,7 +84,6 @@ private:
     bool StartItem(Slot &slot, int row);
     bool RefuseRepeatedOutput(int row, const QString &outputPath);
     bool SourceBusy(int row) const;
-    bool ReplacesOwnEarlierOutput(int row, const QString &outputPath) const;
     void WatchSlotRun(Slot &slot);
     void ItemEnded(Slot *slot);
     void EndRun();

@@ -98,10 +98,9 @@ void PreviewPlayer::PlayStart()
     if (systemMode()) {
         stopBuiltIn(); // a preview left running by the other mode
         showScreen(true);
-        const QString status = cMoviePlayer1->Status();
-        if (status.startsWith(QLatin1String("Playin")))
+        if (cMoviePlayer1->IsPlaying())
             return;
-        if (status.startsWith(QLatin1String("Paused"))) {
+        if (cMoviePlayer1->IsPaused()) {
             cMoviePlayer1->Resume();
             return;
         }
@@ -145,7 +144,7 @@ void PreviewPlayer::OpenMediaFile(const QString &sMediaFile)
 void PreviewPlayer::PlayPause()
 {
     if (systemMode()) {
-        if (cMoviePlayer1->Status().startsWith(QLatin1String("Paused")))
+        if (cMoviePlayer1->IsPaused())
             cMoviePlayer1->Resume();
         else
             cMoviePlayer1->Pause();
@@ -168,7 +167,7 @@ void PreviewPlayer::PlayStop()
 
 void PreviewPlayer::stopMoviePlayer()
 {
-    if (!systemMode() && cMoviePlayer1->Status() == QLatin1String("Stopped"))
+    if (!systemMode() && !cMoviePlayer1->IsPlaying() && !cMoviePlayer1->IsPaused())
         return;
     cMoviePlayer1->Seek(0);
     cMoviePlayer1->StopMedia();
@@ -239,8 +238,7 @@ void PreviewPlayer::SeekBy(double seconds)
     if (!listHasItems())
         return;
     if (systemMode()) {
-        const QString status = cMoviePlayer1->Status();
-        if (!status.startsWith(QLatin1String("Playin")) && !status.startsWith(QLatin1String("Paused")))
+        if (!cMoviePlayer1->IsPlaying() && !cMoviePlayer1->IsPaused())
             return;
         double target = std::max(0.0, cMoviePlayer1->Position() + seconds);
         if (cMoviePlayer1->Length() > 0)
@@ -260,10 +258,9 @@ void PreviewPlayer::TogglePause()
     if (!listHasItems())
         return;
     if (systemMode()) {
-        const QString status = cMoviePlayer1->Status();
-        if (status.startsWith(QLatin1String("Playin")))
+        if (cMoviePlayer1->IsPlaying())
             cMoviePlayer1->Pause();
-        else if (status.startsWith(QLatin1String("Paused")))
+        else if (cMoviePlayer1->IsPaused())
             cMoviePlayer1->Resume();
         else
             PlayStart();

@@ -41,6 +41,16 @@ QString cMoviePlayer::Status() const
     }
 }
 
+bool cMoviePlayer::IsPlaying() const
+{
+    return m_player->playbackState() == QMediaPlayer::PlayingState;
+}
+
+bool cMoviePlayer::IsPaused() const
+{
+    return m_player->playbackState() == QMediaPlayer::PausedState;
+}
+
 void cMoviePlayer::CloseMedia()
 {
     m_player->stop();

@@ -22,6 +22,9 @@ public:
     // "Playing", "Paused" or "Stopped"; "Playin" and "Paused" begin the
     // texts of the two running states.
     QString Status() const;
+    // The two running states, for callers that decide by them.
+    bool IsPlaying() const;
+    bool IsPaused() const;
     // Releases the open file.
     void CloseMedia();
     // The file OpenMedia opens.

@@ -79,8 +79,10 @@ QString ConverterUsage()
                           "                        [--jobs N] [--shard K/N] [--progress json]\n"
                           "       quorvane-convert --join [--copy | --scenario NAME] [--dest DIR] [--name TEMPLATE]\n"
                           "                        [--list NAME | FILE...] [--overwrite | --skip-existing] [--quiet]\n"
+                          "                        [--progress json]\n"
                           "       quorvane-convert --split-parts N | --split-seconds S [--copy | --scenario NAME]\n"
-                          "                        [--dest DIR] [--overwrite | --skip-existing] [--quiet] FILE\n"
+                          "                        [--dest DIR] [--overwrite | --skip-existing] [--quiet]\n"
+                          "                        [--progress json] FILE\n"
                           "       quorvane-convert --watch DIR [--recursive] [--settle SECONDS] [--scenario NAME]\n"
                           "                        [--dest DIR] [--overwrite] [--quiet] [--jobs N]\n"
                           "                        [--progress json]\n"
@@ -125,7 +127,10 @@ QString ConverterUsage()
                           "  --progress json   one JSON object a line on standard output (start, item,\n"
                           "                    progress, done/failed/skipped, summary); the log and the\n"
                           "                    summary text then go to standard error; with --watch the\n"
-                          "                    start event says 0 items and each file gets its events\n"
+                          "                    start event says 0 items and each file gets its events;\n"
+                          "                    a join's items are its jobs (each item's bridging, then\n"
+                          "                    the final conversion; --copy: its one job), a split's\n"
+                          "                    its parts\n"
                           "  --list-scenarios  print the installed scenarios, one a line\n"
                           "  --install         create the settings file and the application folder with\n"
                           "                    the stock scenarios where missing (alone; prints what it\n"
@@ -309,8 +314,8 @@ QString CheckToolJob(const CliOptions &o)
         return QStringLiteral("--copy belongs to --join, --split-parts and --split-seconds");
     if (o.copy && !o.scenario.isEmpty())
         return QStringLiteral("--copy keeps the items' codecs and container; it takes no --scenario");
-    if (o.job != CliOptions::Job::Convert && (o.jobs != 1 || o.shardCount > 0 || o.jsonProgress))
-        return QStringLiteral("--jobs, --shard and --progress belong to a conversion, not to a join or a split");
+    if (o.job != CliOptions::Job::Convert && (o.jobs != 1 || o.shardCount > 0))
+        return QStringLiteral("--jobs and --shard belong to a conversion, not to a join or a split");
     return QString();
 }
 

@@ -6,15 +6,14 @@
 #include "base/ProductProfile.h"
 #include "base/RegFile.h"
 #include "base/RegistryRoutines.h"
+#include "cli/CliRunView.h"
 #include "cli/CommandLineTools.h"
 #include "cli/ConverterInputs.h"
 #include "cli/FolderTree.h"
 #include "cli/InterruptibleLoop.h"
 #include "cli/JsonRunEvents.h"
-#include "cli/OneJobProgress.h"
-#include "cli/OverwritePrompt.h"
 #include "cli/RunRows.h"
-#include "cli/SeveralJobsProgress.h"
+#include "cli/TerminalProgress.h"
 #include "engine/MediaEngine.h"
 #include "options/OptionsStore.h"
 #include "run/RunTexts.h"
@@ -35,14 +34,6 @@
 namespace {
 
 const QString kProgram = QStringLiteral("quorvane-convert");
-
-// An engine's text as plain lines: LF line ends, no blanks around it.
-QString PlainLines(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.remove(QLatin1Char('\r'));
-    return text.trimmed();
-}
 
 // A destination read from the path history is used only when it is a
 // plain absolute path: a damaged history must not make a folder named
@@ -269,8 +260,8 @@ int CommandLineConverter::convert(const QString &scenarioName, const ScenarioSet
     const bool oneJob = jobs == 1 || (n <= 1 && !m_inputs->watching());
     setUpOutputs(!oneJob);
     if (!m_options.quiet)
-        m_terminal->print(QStringLiteral("Scenario: ") + scenarioName + QStringLiteral("\nDestination: ") + folder
-                          + QLatin1Char('\n'));
+        m_view->terminal().print(QStringLiteral("Scenario: ") + scenarioName + QStringLiteral("\nDestination: ")
+                                 + folder + QLatin1Char('\n'));
     logLine(QStringLiteral("Loading properties..."));
     logLine(QStringLiteral("Ready."));
     logLine(QString::number(n) + QStringLiteral(" items to convert."));
@@ -284,33 +275,33 @@ int CommandLineConverter::convert(const QString &scenarioName, const ScenarioSet
     // the watch goes on.
     m_runSettings.waitForItems = m_runSettings.failUnopenedSources = m_inputs->watching();
     if (oneJob)
-        followOneJob();
+        m_run = new ConversionRun(*m_engine, m_inputs->items(), *m_view, this);
     if ((n > 0 || m_inputs->watching()) && m_signal == 0)
         runUntilEnded(jobs);
-    m_terminal->clearLine();
+    m_view->terminal().clearLine();
     buildSummary();
     return printSummary();
 }
 
-// The progress outputs: the terminal's (one job or several), the JSON
-// events when asked (with the inputs that failed before the run), and the
-// overwrite question, which clears the terminal's progress line.
+// The run's view with its progress outputs (the terminal's, one job or
+// several; the JSON events when asked, with the inputs that failed before
+// the run).
 void CommandLineConverter::setUpOutputs(bool severalJobs)
 {
-    if (severalJobs)
-        m_terminal = std::make_unique<SeveralJobsProgress>(m_console, m_options, *m_rows);
-    else
-        m_terminal = std::make_unique<OneJobProgress>(m_console, m_options, *m_rows);
-    m_progress.add(*m_terminal);
-    m_prompt = std::make_unique<OverwritePrompt>(m_console, m_options.existing, m_terminal->progressLine());
-    if (!m_options.jsonProgress)
+    m_view = std::make_unique<CliRunView>(m_console, m_options, *m_rows, severalJobs);
+    m_view->onEvent = [this](const RunEvent &event) { onRunEvent(event); };
+    JsonRunEvents *json = m_view->json();
+    if (!json)
         return;
-    m_json = std::make_unique<JsonRunEvents>(m_console, *m_rows);
-    m_progress.add(*m_json);
-    JsonProgress &json = m_json->writer();
-    json.start(m_rows->count() + int(m_inputs->unopened().size()));
+    JsonProgress &writer = json->writer();
+    writer.start(m_rows->count() + int(m_inputs->unopened().size()));
     for (qsizetype i = 0; i < m_inputs->unopened().size(); ++i)
-        json.failed(m_inputs->unopenedIndexes().value(i), m_inputs->unopened()[i], m_inputs->unopenedReasons()[i]);
+        writer.failed(m_inputs->unopenedIndexes().value(i), m_inputs->unopened()[i], m_inputs->unopenedReasons()[i]);
+}
+
+void CommandLineConverter::logLine(const QString &text)
+{
+    m_view->logLine(text);
 }
 
 // Starts the run and waits in the event loop until it ends; a signal
@@ -344,7 +335,8 @@ void CommandLineConverter::startRun(int jobs)
     }
     if (!askBeforeParallelRun())
         return;
-    m_parallel = new ParallelConversionRun(m_inputs->items(), jobs, *this, this);
+    m_parallel = new ParallelConversionRun(m_inputs->items(), jobs, *m_view, this);
+    connect(m_parallel, &ParallelConversionRun::runEvent, this, &CommandLineConverter::onRunEvent);
     m_parallel->Start(m_runSettings, [this](int row, const QString &path) { return parallelAnswer(row, path); });
 }
 
@@ -370,7 +362,7 @@ bool CommandLineConverter::askBeforeParallelRun()
         if (output.isEmpty() || asked.contains(output) || !(info.exists() || info.isSymLink()))
             continue;
         asked.insert(output);
-        const OverwriteAnswer answer = askOverwrite(output);
+        const OverwriteAnswer answer = m_view->askOverwrite(output);
         if (answer == OverwriteAnswer::Cancel)
             return false;
         m_answers.insert(row, answer);
@@ -399,23 +391,36 @@ void CommandLineConverter::interrupt(int signalNumber)
     }
 }
 
-// The one-job run's typed events feed the progress outputs.
-void CommandLineConverter::followOneJob()
+// The run's events (the one-job run's through its view, a run of several
+// jobs' by its signal) feed the progress outputs, each ended item with its
+// final result; a halt ends the one-job run; the end quits the loop.
+void CommandLineConverter::onRunEvent(const RunEvent &event)
 {
-    m_run = new ConversionRun(*m_engine, m_inputs->items(), *this, this);
-    connect(m_run, &ConversionRun::itemStarted, this,
-            [this](int row, const QString &outputPath) { m_progress.itemStarted(row, outputPath); });
-    connect(m_run, &ConversionRun::itemProgress, this, [this](int row, int percent, long fps, long etaSeconds) {
-        m_progress.itemProgress(row, percent, fps, etaSeconds);
-    });
-    connect(m_run, &ConversionRun::itemHalted, this, [this](int row) {
+    if (m_signal == 0 && m_view->questionSignal() != 0)
+        m_signal = m_view->questionSignal();
+    switch (event.kind) {
+    case RunEvent::Kind::ItemStarted:
+    case RunEvent::Kind::ItemProgress:
+    case RunEvent::Kind::Waiting:
+        m_view->outputs().on(event);
+        break;
+    case RunEvent::Kind::Halted:
         // The halt completes (its message and log lines) before the run is ended.
-        QTimer::singleShot(0, this, [this, row] { endHaltedRun(row); });
-    });
-    connect(m_run, &ConversionRun::itemEnded, this, [this](int row, const ConversionRun::ItemResult &result) {
-        m_progress.itemEnded(row, finalResult(row, result));
-    });
-    connect(m_run, &ConversionRun::runEnded, this, &CommandLineConverter::runFinished);
+        QTimer::singleShot(0, this, [this, row = event.row] { endHaltedRun(row); });
+        break;
+    case RunEvent::Kind::ItemEnded: {
+        RunEvent ended = event;
+        ended.result = finalResult(event.row, event.result);
+        m_view->outputs().on(ended);
+        break;
+    }
+    case RunEvent::Kind::RunEnded:
+        if (m_parallel && !event.tally.runAborted && event.tally.failed == 0)
+            logLine(RunTexts::done());
+        m_view->outputs().on(event);
+        runFinished();
+        break;
+    }
 }
 
 // A source that cannot be opened halts the run until Abort; nobody is there
@@ -431,19 +436,19 @@ void CommandLineConverter::endHaltedRun(int row)
 // The row's result as the summary and the progress outputs take it: a
 // source that halted the run failed; an item left when the run stopped
 // says why; reasons as plain lines.
-ConversionRun::ItemResult CommandLineConverter::finalResult(int row) const
+RunItemResult CommandLineConverter::finalResult(int row) const
 {
-    const QList<ConversionRun::ItemResult> results = m_parallel ? m_parallel->results()
-                                                     : m_run    ? m_run->results()
-                                                                : QList<ConversionRun::ItemResult>();
+    const QList<RunItemResult> results = m_parallel ? m_parallel->results()
+                                         : m_run    ? m_run->results()
+                                                    : QList<RunItemResult>();
     return finalResult(row, results.value(row - 1));
 }
 
-ConversionRun::ItemResult CommandLineConverter::finalResult(int row, ConversionRun::ItemResult r) const
+RunItemResult CommandLineConverter::finalResult(int row, RunItemResult r) const
 {
     if (row == m_haltedRow || (m_parallel && m_parallel->halted(row)))
-        r.outcome = ConversionRun::Outcome::Failed;
-    if (r.outcome == ConversionRun::Outcome::Pending || r.outcome == ConversionRun::Outcome::Aborted)
+        r.outcome = RunOutcome::Failed;
+    if (r.outcome == RunOutcome::Pending || r.outcome == RunOutcome::Aborted)
         r.reason = m_signal != 0 ? QStringLiteral("Aborted: the run was interrupted.")
                                  : QStringLiteral("Not converted: the run was stopped.");
     r.reason = PlainLines(r.reason);
@@ -461,113 +466,28 @@ void CommandLineConverter::buildSummary()
 
 int CommandLineConverter::printSummary()
 {
-    m_terminal->print(m_summary.text(m_options.quiet));
+    m_view->terminal().print(m_summary.text(m_options.quiet));
     const int status = exitStatus();
-    if (m_json)
-        m_json->writer().summary(m_summary.counts(m_rows->count() + m_inputs->unopened().size(), status));
+    if (JsonRunEvents *json = m_view->json())
+        json->writer().summary(m_summary.counts(m_rows->count() + m_inputs->unopened().size(), status));
     return status;
 }
 
 int CommandLineConverter::exitStatus() const
 {
-    if (m_signal == SIGINT)
+    const int signal = m_signal != 0 ? m_signal : m_view->questionSignal();
+    if (signal == SIGINT)
         return CliExit::Interrupted;
-    if (m_signal != 0)
-        return CliExit::BySignal(m_signal);
+    if (signal != 0)
+        return CliExit::BySignal(signal);
     if (!m_summary.failed.isEmpty() || !m_summary.notConverted.isEmpty())
         return CliExit::Failed;
     return CliExit::Ok;
 }
 
-// ---- the one-job run's view -------------------------------------------------
-
-// The run ended (one job or several): the outputs end, the loop returns.
-void CommandLineConverter::runFinished(const RunTally &tally)
+// The run ended (one job or several): the loop returns.
+void CommandLineConverter::runFinished()
 {
-    m_progress.runEnded(tally.runAborted);
     if (m_loop)
         m_loop->quit();
-}
-
-// Every failed item's whole reason, as the engine gave it (the window shows
-// its first line and keeps the rest in last_error.txt).
-void CommandLineConverter::itemError(int row, long code, const QString &text)
-{
-    m_terminal->clearLine();
-    m_console.err(FileNameOfPath(m_rows->source(row)) + QStringLiteral(": ") + PlainLines(text)
-                  + QStringLiteral(" (%1)\n").arg(code));
-}
-
-void CommandLineConverter::logLine(const QString &text)
-{
-    m_terminal->logLine(text);
-}
-
-OverwriteAnswer CommandLineConverter::askOverwrite(const QString &path)
-{
-    const OverwriteAnswer answer = m_prompt->ask(path);
-    if (m_prompt->unanswered()) {
-        m_console.err(QStringLiteral("\n"));
-        if (ReceivedInterrupt() != 0 && m_signal == 0)
-            m_signal = ReceivedInterrupt();
-    }
-    return answer;
-}
-
-bool CommandLineConverter::confirmAbort()
-{
-    return true; // only Ctrl-C aborts, and it means it
-}
-
-void CommandLineConverter::showMessage(const QString &text)
-{
-    m_terminal->clearLine();
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    m_console.err(shown.trimmed() + QLatin1Char('\n'));
-}
-
-// ---- the run of several jobs ------------------------------------------------
-
-void CommandLineConverter::onItemStarted(int row, const QString &outputPath)
-{
-    m_progress.itemStarted(row, outputPath);
-}
-
-void CommandLineConverter::onItemProgress(int row, int percent, long fps, long etaSeconds)
-{
-    m_progress.itemProgress(row, percent, fps, etaSeconds);
-}
-
-void CommandLineConverter::onItemLog(int row, const QString &text)
-{
-    logLine(QStringLiteral("[%1]").arg(m_rows->index(row))
-            + (text.startsWith(QLatin1Char(' ')) ? text : QLatin1Char(' ') + text));
-}
-
-void CommandLineConverter::onItemError(int row, long code, const QString &text)
-{
-    itemError(row, code, text);
-}
-
-// The engine's "format is not supported" box, said once a run as the
-// sequential run does.
-void CommandLineConverter::onItemMessage(int, const QString &text)
-{
-    if (m_messageShown)
-        return;
-    m_messageShown = true;
-    showMessage(text);
-}
-
-void CommandLineConverter::onItemEnded(int row, const ConversionRun::ItemResult &result)
-{
-    m_progress.itemEnded(row, finalResult(row, result));
-}
-
-void CommandLineConverter::onRunEnded(const RunTally &tally)
-{
-    if (!tally.runAborted && tally.failed == 0)
-        logLine(RunTexts::done());
-    runFinished(tally);
 }

@@ -3,10 +3,8 @@
 #include "cli/CliConsole.h"
 #include "cli/CliOptions.h"
 #include "cli/ConversionSummary.h"
-#include "cli/ProgressFanOut.h"
 #include "options/OptionsRecord.h"
 #include "run/ConversionRun.h"
-#include "run/DefaultRunView.h"
 #include "run/ParallelConversionRun.h"
 #include "scenarios/ScenarioSettings.h"
 
@@ -18,13 +16,11 @@
 #include <memory>
 #include <optional>
 
+class CliRunView;
 class ConverterInputs;
 class InterruptibleLoop;
-class JsonRunEvents;
 class MediaEngine;
-class OverwritePrompt;
 class RunRows;
-class TerminalProgress;
 
 // The scenario settings stored in a scenario file, read the way the editor
 // loads them: a list field takes a stored text of its list, a number field
@@ -36,9 +32,10 @@ ScenarioSettings ScenarioSettingsFromDocument(const QHash<QString, QString> &fie
 // It converts a list or the given files with one scenario into one folder,
 // shows progress, asks (or answers by option) before replacing a file, and
 // ends with a summary. One object converts once. The inputs are loaded by
-// ConverterInputs; the progress goes to TerminalProgress and, with
-// --progress json, JsonRunEvents, both fed as ProgressEvents.
-class CommandLineConverter : public QObject, private DefaultRunView, private ParallelConversionRun::View
+// ConverterInputs; the run shows itself through a CliRunView, whose
+// progress outputs (the terminal's, the JSON events) follow the run's
+// events.
+class CommandLineConverter : public QObject
 {
     Q_OBJECT
 
@@ -70,32 +67,16 @@ private:
     void startRun(int jobs);
     bool askBeforeParallelRun();
     OverwriteAnswer parallelAnswer(int row, const QString &path) const;
-    void followOneJob();
+    void onRunEvent(const RunEvent &event);
     void endHaltedRun(int row);
     bool isRunning() const;
-    ConversionRun::ItemResult finalResult(int row, ConversionRun::ItemResult r) const;
-    ConversionRun::ItemResult finalResult(int row) const;
-    void runFinished(const RunTally &tally);
+    RunItemResult finalResult(int row, RunItemResult r) const;
+    RunItemResult finalResult(int row) const;
+    void runFinished();
     void buildSummary();
     int printSummary();
     int exitStatus() const;
-
-    // The one-job run's view: log lines, errors, questions (its progress
-    // reaches the outputs as the run's typed events, followOneJob).
-    void itemError(int row, long code, const QString &text) override;
-    void logLine(const QString &text) override;
-    OverwriteAnswer askOverwrite(const QString &path) override;
-    bool confirmAbort() override;
-    void showMessage(const QString &text) override;
-
-    // ParallelConversionRun::View
-    void onItemStarted(int row, const QString &outputPath) override;
-    void onItemProgress(int row, int percent, long fps, long etaSeconds) override;
-    void onItemLog(int row, const QString &text) override;
-    void onItemError(int row, long code, const QString &text) override;
-    void onItemMessage(int row, const QString &text) override;
-    void onItemEnded(int row, const ConversionRun::ItemResult &result) override;
-    void onRunEnded(const RunTally &tally) override;
+    void logLine(const QString &text);
 
     CliConsole &m_console;
     CliOptions m_options;
@@ -103,17 +84,13 @@ private:
     MediaEngine *m_engine = nullptr;
     ConverterInputs *m_inputs = nullptr;
     std::unique_ptr<RunRows> m_rows;
+    std::unique_ptr<CliRunView> m_view;
     ConversionRun::Settings m_runSettings;
     ConversionRun *m_run = nullptr;
     ParallelConversionRun *m_parallel = nullptr;
     QHash<int, OverwriteAnswer> m_answers; // asked before a run of several jobs
-    std::unique_ptr<TerminalProgress> m_terminal;
-    std::unique_ptr<JsonRunEvents> m_json;
-    std::unique_ptr<OverwritePrompt> m_prompt;
-    ProgressFanOut m_progress; // the terminal, and the JSON events when asked
     InterruptibleLoop *m_loop = nullptr;
     Summary m_summary;
     int m_signal = 0;
     long m_haltedRow = 0; // the row whose source could not be opened
-    bool m_messageShown = false;
 };

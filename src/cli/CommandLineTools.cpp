@@ -1,23 +1,24 @@
 #include "cli/CommandLineTools.h"
 
+#include "base/AppPaths.h"
 #include "base/ProductProfile.h"
+#include "cli/CliRunView.h"
 #include "cli/CommandLineConverter.h"
+#include "cli/ConversionSummary.h"
 #include "cli/InterruptibleLoop.h"
-#include "cli/OverwritePrompt.h"
-#include "cli/ProgressLine.h"
+#include "cli/JsonRunEvents.h"
+#include "cli/RunRows.h"
+#include "cli/TerminalProgress.h"
 #include "engine/MediaEngine.h"
-#include "run/DefaultRunView.h"
-#include "run/EndEvents.h"
 #include "run/RunNumbers.h"
 #include "run/RunTexts.h"
+#include "scenarios/DestinationNaming.h"
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioStore.h"
 #include "tools/JoinRun.h"
 #include "tools/SplitRun.h"
 
-#include <QDateTime>
 #include <QFileInfo>
-#include <QHash>
 #include <QTimer>
 
 #include <csignal>
@@ -26,107 +27,65 @@ namespace {
 
 const QString kProgram = QStringLiteral("quorvane-convert");
 
-// A join or split on the terminal: log lines, a progress line (or plain
-// lines every tenth when the output is not a terminal), the answers to the
-// overwrite question from the options, and Ctrl-C.
-class CliToolView : public QObject, public DefaultRunView
+// A join or split run by quorvane-convert: its view and progress outputs
+// (CliRunView, as a conversion's: the log, the progress line or plain
+// lines, the JSON events), the answers to the overwrite question decided
+// before the run, Ctrl-C, and what became of each job.
+class ToolRun : public QObject
 {
 public:
-    CliToolView(CliConsole &console, const CliOptions &options, QString workFolder)
-        : m_console(console)
-        , m_options(options)
-        , m_workFolder(std::move(workFolder))
-        , m_line(console)
-        , m_prompt(console, options.existing, m_line)
+    ToolRun(CliConsole &console, const CliOptions &options, JobRows rows)
+        : m_options(options)
+        , m_rows(std::move(rows))
+        , m_view(console, options, m_rows, false)
+        , m_results(m_rows.count())
     {
+        m_view.onEvent = [this](const RunEvent &event) { onEvent(event); };
     }
 
-    EngineJobDriver *run = nullptr;
+    CliRunView &view() { return m_view; }
+    const JobRows &rows() const { return m_rows; }
     int signal = 0;
     bool halted = false;
+    RunTally tally; // the run's counts once it ended
 
-    bool cancelled() const { return m_prompt.cancelled(); }
+    // The JSON start line (before anything of the run).
+    void start()
+    {
+        if (JsonRunEvents *json = m_view.json())
+            json->writer().start(m_rows.count());
+    }
 
     // Asks about an existing output before the run starts; the answer
     // stands when the run reaches that file.
     OverwriteAnswer decide(const QString &path)
     {
-        const OverwriteAnswer answer = askOverwrite(path);
-        m_decided.insert(path, answer);
+        const OverwriteAnswer answer = m_view.askOverwrite(path);
+        m_view.decide(path, answer);
+        signal = m_view.questionSignal();
         return answer;
     }
 
-    void logLine(const QString &text) override
+    // A job kept before the run (its output exists): its events, as the run
+    // gives those of a job it skips.
+    void keep(int row, const QString &path)
     {
-        if (m_options.quiet)
-            return;
-        m_line.clear();
-        m_console.out(LogLineText(QDateTime::currentDateTime(), text) + QLatin1Char('\n'));
-    }
-    void currentLabel(const QString &text) override { m_current = text; }
-    void totalLabel(const QString &text) override { m_total = text; }
-    void timeLeftText(const QString &text) override { m_timeLeft = text; }
-    void itemBar(int value, const QString &) override
-    {
-        if (m_options.quiet || value <= 0)
-            return;
-        if (m_console.outIsTerminal()) {
-            m_line.show(m_total + QLatin1Char(' ') + m_current + QStringLiteral(": ") + QString::number(value)
-                        + QStringLiteral(" %  ") + m_timeLeft);
-        } else if (value / 10 != m_lastStep || m_current != m_lastLabel) {
-            m_lastStep = value / 10;
-            m_lastLabel = m_current;
-            m_console.out(m_total + QLatin1Char(' ') + m_current + QStringLiteral(": ") + QString::number(value)
-                          + QStringLiteral(" %\n"));
-        }
-    }
-    void runEnded(bool) override
-    {
-        m_line.clear();
-        if (m_loop)
-            m_loop->quit();
-    }
-    void showMessage(const QString &text) override
-    {
-        m_line.clear();
-        QString shown = text;
-        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        m_console.err(shown.trimmed() + QLatin1Char('\n'));
-    }
-    bool confirmAbort() override { return true; }
-    void runHalted() override
-    {
-        // Nobody is there to press Abort: the run ends here, failed.
-        halted = true;
-        QTimer::singleShot(0, this, [this] {
-            if (run)
-                run->AbortNow();
-        });
-    }
-    OverwriteAnswer askOverwrite(const QString &path) override
-    {
-        // The bridged pieces are this run's own temporary files.
-        if (!m_workFolder.isEmpty() && path.startsWith(m_workFolder))
-            return OverwriteAnswer::Overwrite;
-        if (const auto decided = m_decided.constFind(path); decided != m_decided.constEnd())
-            return decided.value();
-        const OverwriteAnswer answer = m_prompt.ask(path);
-        if (m_prompt.unanswered())
-            signal = ReceivedInterrupt();
-        return answer;
+        m_view.outputs().on(RunEvent::itemStarted(row, path));
+        onEvent(RunEvent::itemEnded(row, {RunOutcome::Skipped, path, RunTexts::outputExists(), {}}));
     }
 
     // Runs the event loop until the run ends; Ctrl-C aborts it.
-    void wait()
+    void wait(EngineJobDriver &run)
     {
-        if (!run || !run->isRunning())
+        m_run = &run;
+        if (!run.isRunning())
             return;
         InterruptibleLoop events([this](int signalNumber) {
             signal = signalNumber;
-            run->AbortNow();
+            m_run->AbortNow();
         });
         m_loop = &events;
-        if (run->isRunning())
+        if (run.isRunning())
             events.exec();
         m_loop = nullptr;
     }
@@ -138,16 +97,74 @@ public:
         return signal != 0 ? CliExit::Interrupted : CliExit::Ok;
     }
 
+    // True when every job that ended did so well and nothing stopped the run.
+    bool endedWell() const
+    {
+        return !halted && !m_view.cancelled() && !tally.runError && tally.failed == 0 && tally.aborted == 0;
+    }
+
+    // The JSON summary: the jobs' counts and the exit status.
+    int summary(int status)
+    {
+        ConversionSummary summary;
+        for (int row = 1; row <= m_rows.count(); ++row)
+            summary.add(m_rows.source(row), m_results.value(row - 1));
+        if (JsonRunEvents *json = m_view.json())
+            json->writer().summary(summary.counts(m_rows.count(), status));
+        return status;
+    }
+
 private:
-    CliConsole &m_console;
+    void onEvent(const RunEvent &event)
+    {
+        switch (event.kind) {
+        case RunEvent::Kind::ItemStarted:
+        case RunEvent::Kind::ItemProgress:
+        case RunEvent::Kind::Waiting:
+            m_view.outputs().on(event);
+            break;
+        case RunEvent::Kind::Halted:
+            // Nobody is there to press Abort: the run ends here, failed.
+            halted = true;
+            QTimer::singleShot(0, this, [this] {
+                if (m_run)
+                    m_run->AbortNow();
+            });
+            break;
+        case RunEvent::Kind::ItemEnded:
+            itemEnded(event);
+            break;
+        case RunEvent::Kind::RunEnded:
+            tally = event.tally;
+            m_view.outputs().on(event);
+            if (m_loop)
+                m_loop->quit();
+            break;
+        }
+    }
+
+    // The job's final result: one the run did not finish says why; reasons
+    // as plain lines.
+    void itemEnded(RunEvent event)
+    {
+        RunItemResult &r = event.result;
+        if (halted && r.outcome != RunOutcome::Done && r.outcome != RunOutcome::Skipped)
+            r.outcome = RunOutcome::Failed;
+        if (r.outcome == RunOutcome::Pending || r.outcome == RunOutcome::Aborted)
+            r.reason = signal != 0 ? QStringLiteral("Aborted: the run was interrupted.")
+                                   : QStringLiteral("Not converted: the run was stopped.");
+        r.reason = PlainLines(r.reason);
+        if (event.row >= 1 && event.row <= m_results.size())
+            m_results[event.row - 1] = r;
+        m_view.outputs().on(event);
+    }
+
     const CliOptions &m_options;
-    QString m_workFolder;
-    ProgressLine m_line;
-    OverwritePrompt m_prompt;
+    JobRows m_rows;
+    CliRunView m_view;
+    QList<RunItemResult> m_results;
+    EngineJobDriver *m_run = nullptr;
     InterruptibleLoop *m_loop = nullptr;
-    QString m_current, m_total, m_timeLeft, m_lastLabel;
-    QHash<QString, OverwriteAnswer> m_decided;
-    int m_lastStep = -1;
 };
 
 // The format text that names a stream copy's outputs: the first item's
@@ -179,19 +196,19 @@ int PlanCopyCuts(CliConsole &console, MediaEngine &engine, SplitRun::Settings &s
 
 // Where a stream copy's split cuts, and how many planned starts fell
 // within the part before.
-void PrintCopyCuts(CliConsole &console, const QList<double> &cuts, qsizetype planned)
+void PrintCopyCuts(TerminalProgress &console, const QList<double> &cuts, qsizetype planned)
 {
     QStringList times;
     for (const double cut : cuts)
         times << RunTexts::cutTime(cut);
-    console.out(QStringLiteral("Cut at key frames (the one at or before each planned start): ")
-                + times.join(QStringLiteral(", ")) + QLatin1Char('\n'));
+    console.print(QStringLiteral("Cut at key frames (the one at or before each planned start): ")
+                  + times.join(QStringLiteral(", ")) + QLatin1Char('\n'));
     if (cuts.size() < planned)
-        console.out(QStringLiteral("%1 planned start(s) fall within the part before (no key frame since its "
-                                   "start): %2 part(s), not %3\n")
-                        .arg(planned - cuts.size())
-                        .arg(cuts.size())
-                        .arg(planned));
+        console.print(QStringLiteral("%1 planned start(s) fall within the part before (no key frame since its "
+                                     "start): %2 part(s), not %3\n")
+                          .arg(planned - cuts.size())
+                          .arg(cuts.size())
+                          .arg(planned));
 }
 
 // " (from 2.000 s to 4.000 s)" after a part a stream copy wrote; empty for
@@ -209,8 +226,28 @@ QString CutText(const SplitRun::Settings &settings, const QList<double> &cuts, c
     return QString();
 }
 
-int Join(CliConsole &console, const CliOptions &options, const ToolJobInput &input, MediaEngine &engine,
-         const RunItemSource &items, const QStringList &unopened)
+// A join's jobs as the progress outputs name them: each item's bridging and
+// the final conversion (a stream copy: its one job).
+JobRows JoinRows(const RunItemSource &items, const JoinRun::Settings &settings)
+{
+    QList<JobRows::Job> jobs;
+    const QString finalName = FileNameOfPath(settings.finalFile);
+    if (settings.streamCopy)
+        return JobRows({{items.runItem(1).sourcePath, QStringLiteral("Copying - ") + RunTexts::shownName(finalName)}});
+    for (int row = 1; row <= items.itemCount(); ++row) {
+        const QString source = items.runItem(row).sourcePath;
+        jobs << JobRows::Job{source, QStringLiteral("Bridging - ") + RunTexts::shownName(FileNameOfPath(source))};
+    }
+    jobs << JobRows::Job{AppPaths::withTrailingSeparator(settings.destinationFolder) + QStringLiteral("tmp/")
+                             + JoinRun::JoinedTempName(),
+                         QStringLiteral("Finishing - ") + RunTexts::shownName(finalName)};
+    return JobRows(jobs);
+}
+
+// Why the items cannot be joined before anything is done (printed), or
+// Ok; `bridge` gets the bridging scenario.
+int CheckJoin(CliConsole &console, const CliOptions &options, const RunItemSource &items, const QStringList &unopened,
+              QString &bridge)
 {
     const int given = items.itemCount() + int(unopened.size());
     if (given < 2) {
@@ -222,23 +259,40 @@ int Join(CliConsole &console, const CliOptions &options, const ToolJobInput &inp
                     + QStringLiteral(" cannot be opened\n"));
         return CliExit::Failed;
     }
-    QString bridge;
-    if (!options.copy) {
-        bridge = BridgingScenarioName();
-        if (bridge.isEmpty()) {
-            console.err(kProgram + QStringLiteral(": no bridging scenario (a name holding \"Joining Bridge\") in ")
-                        + ScenarioStore::folder() + QLatin1Char('\n'));
-            return CliExit::Failed;
-        }
+    if (options.copy)
+        return CliExit::Ok;
+    bridge = BridgingScenarioName();
+    if (bridge.isEmpty()) {
+        console.err(kProgram + QStringLiteral(": no bridging scenario (a name holding \"Joining Bridge\") in ")
+                    + ScenarioStore::folder() + QLatin1Char('\n'));
+        return CliExit::Failed;
     }
-    const ScenarioSettings bridgeSettings = bridge.isEmpty()
-                                                ? ScenarioSettings()
-                                                : ScenarioSettingsFromDocument(ScenarioStore::read(bridge).fields);
-    CliToolView view(console, options, options.copy ? QString() : input.folder + QStringLiteral("tmp/"));
-    JoinRun run(engine, items, view);
-    view.run = &run;
+    return CliExit::Ok;
+}
+
+// A stream copy's join needs items alike enough to share one stream.
+int CheckCopyJoin(CliConsole &console, MediaEngine &engine, const RunItemSource &items, const QString &finalFile)
+{
+    QStringList paths;
+    bool ranges = false; // a list item's range cuts inside its source
+    for (int row = 1; row <= items.itemCount(); ++row) {
+        const RunItem item = items.runItem(row);
+        paths << item.sourcePath;
+        ranges = ranges || (item.rangeAll == QLatin1String("0") && !item.rangeStart.isEmpty());
+    }
+    if (const QString refusal = engine.CopyRefusal(paths, finalFile, ranges); !refusal.isEmpty()) {
+        console.err(kProgram + QStringLiteral(": nothing was joined: the items cannot be joined without converting:\n")
+                    + refusal + QLatin1Char('\n'));
+        return CliExit::Failed;
+    }
+    return CliExit::Ok;
+}
+
+JoinRun::Settings JoinSettings(const CliOptions &options, const ToolJobInput &input, const RunItemSource &items,
+                               const QString &bridge)
+{
     JoinRun::Settings settings;
-    settings.destinationFolder = input.folder;
+    settings.destinationFolder = AppPaths::withTrailingSeparator(input.folder);
     settings.listName = options.list;
     settings.nameTemplate = options.nameTemplate.isEmpty() ? QStringLiteral("Joined_File-[date]-[time].[dest_extension]")
                                                            : options.nameTemplate;
@@ -249,77 +303,81 @@ int Join(CliConsole &console, const CliOptions &options, const ToolJobInput &inp
     // The final file is named once, and an existing one decided before any
     // work: kept, the join is skipped with nothing written.
     settings.finalFile = JoinRun::FinalFileName(settings);
-    if (options.copy) {
-        QStringList paths;
-        bool ranges = false; // a list item's range cuts inside its source
-        for (int row = 1; row <= items.itemCount(); ++row) {
-            const RunItem item = items.runItem(row);
-            paths << item.sourcePath;
-            ranges = ranges || (item.rangeAll == QLatin1String("0") && !item.rangeStart.isEmpty());
-        }
-        if (const QString refusal = engine.CopyRefusal(paths, settings.finalFile, ranges); !refusal.isEmpty()) {
-            console.err(kProgram + QStringLiteral(": nothing was joined: the items cannot be joined without converting:\n")
-                        + refusal + QLatin1Char('\n'));
-            return CliExit::Failed;
-        }
-    }
-    if (OutputNameTaken(settings.finalFile)) {
-        const OverwriteAnswer answer = view.decide(settings.finalFile);
-        if (view.signal != 0)
-            return view.interruptedStatus();
-        if (answer == OverwriteAnswer::Cancel) {
-            console.err(kProgram + QStringLiteral(": nothing was joined: cancelled at ") + settings.finalFile
-                        + QLatin1Char('\n'));
-            return CliExit::Failed;
-        }
-        if (answer == OverwriteAnswer::Skip) {
-            console.out(QStringLiteral("Skipped (output exists): ") + settings.finalFile + QLatin1Char('\n'));
-            return CliExit::Ok;
-        }
-    }
+    const ScenarioSettings bridgeSettings = bridge.isEmpty()
+                                                ? ScenarioSettings()
+                                                : ScenarioSettingsFromDocument(ScenarioStore::read(bridge).fields);
     const ScenarioSettings destination = input.settings;
     settings.applyScenario = [bridgeSettings, destination](JoinRun::Stage stage, MediaEngine &e) {
         ApplyScenarioToEngine(stage == JoinRun::Stage::Bridging ? bridgeSettings : destination, e);
     };
+    return settings;
+}
+
+int Join(CliConsole &console, const CliOptions &options, const ToolJobInput &input, MediaEngine &engine,
+         const RunItemSource &items, const QStringList &unopened)
+{
+    QString bridge;
+    if (const int status = CheckJoin(console, options, items, unopened, bridge); status != CliExit::Ok)
+        return status;
+    const JoinRun::Settings settings = JoinSettings(options, input, items, bridge);
+    if (options.copy)
+        if (const int status = CheckCopyJoin(console, engine, items, settings.finalFile); status != CliExit::Ok)
+            return status;
+    ToolRun tool(console, options, JoinRows(items, settings));
+    if (!options.copy)
+        tool.view().setOwnFolder(settings.destinationFolder + QStringLiteral("tmp/")); // the bridged pieces
+    if (OutputNameTaken(settings.finalFile)) {
+        const OverwriteAnswer answer = tool.decide(settings.finalFile);
+        if (tool.signal != 0 || answer == OverwriteAnswer::Cancel) {
+            if (tool.signal == 0)
+                console.err(kProgram + QStringLiteral(": nothing was joined: cancelled at ") + settings.finalFile
+                            + QLatin1Char('\n'));
+            tool.start();
+            return tool.summary(tool.signal != 0 ? tool.interruptedStatus() : int(CliExit::Failed));
+        }
+        if (answer == OverwriteAnswer::Skip) {
+            // Kept: one job, skipped, and nothing written.
+            ToolRun kept(console, options, JobRows({{tool.rows().source(tool.rows().count()), QString()}}));
+            kept.start();
+            kept.keep(1, settings.finalFile);
+            kept.view().terminal().print(QStringLiteral("Skipped (output exists): ") + settings.finalFile
+                                         + QLatin1Char('\n'));
+            return kept.summary(CliExit::Ok);
+        }
+    }
+    TerminalProgress &terminal = tool.view().terminal();
     if (!options.quiet && options.copy)
-        console.out(QStringLiteral("Joining %1 items without converting (stream copy) into %2\n")
-                        .arg(items.itemCount())
-                        .arg(settings.finalFile));
+        terminal.print(QStringLiteral("Joining %1 items without converting (stream copy) into %2\n")
+                           .arg(items.itemCount())
+                           .arg(settings.finalFile));
     else if (!options.quiet)
-        console.out(QStringLiteral("Joining %1 items through '%2' into '%3'\nDestination: %4\n")
-                        .arg(items.itemCount())
-                        .arg(bridge, input.scenarioName, input.folder));
+        terminal.print(QStringLiteral("Joining %1 items through '%2' into '%3'\nDestination: %4\n")
+                           .arg(items.itemCount())
+                           .arg(bridge, input.scenarioName, input.folder));
+    tool.start();
+    JoinRun run(engine, items, tool.view());
     if (ReceivedInterrupt() == 0 && run.Start(settings))
-        view.wait();
-    view.signal = view.signal ? view.signal : ReceivedInterrupt();
+        tool.wait(run);
+    tool.signal = tool.signal ? tool.signal : ReceivedInterrupt();
     run.RemoveWorkFiles();
-    if (view.interruptedStatus() != CliExit::Ok)
-        return view.interruptedStatus();
-    if (!run.finalFile().isEmpty() && !view.halted && !g_bRunError) {
-        console.out(QStringLiteral("Joined: ") + run.finalFile() + QLatin1Char('\n'));
-        return CliExit::Ok;
+    if (tool.interruptedStatus() != CliExit::Ok)
+        return tool.summary(tool.interruptedStatus());
+    if (!run.finalFile().isEmpty() && tool.endedWell()) {
+        terminal.print(QStringLiteral("Joined: ") + run.finalFile() + QLatin1Char('\n'));
+        return tool.summary(CliExit::Ok);
     }
     // The joined file's name was taken (before the final conversion, or
     // while it ran): that file is kept.
-    if (!view.halted && !view.cancelled() && !g_bRunError && run.finalOutcome() == RunOutcome::Skipped) {
-        console.out(QStringLiteral("Skipped (output exists): ") + settings.finalFile + QLatin1Char('\n'));
-        return CliExit::Ok;
+    if (tool.endedWell() && run.finalOutcome() == RunOutcome::Skipped) {
+        terminal.print(QStringLiteral("Skipped (output exists): ") + settings.finalFile + QLatin1Char('\n'));
+        return tool.summary(CliExit::Ok);
     }
     console.err(kProgram + QStringLiteral(": the join did not complete; no joined file was written\n"));
-    return CliExit::Failed;
+    return tool.summary(CliExit::Failed);
 }
 
-int Split(CliConsole &console, const CliOptions &options, const ToolJobInput &input, MediaEngine &engine,
-          const RunItemSource &items, const QStringList &unopened)
+SplitRun::Settings SplitSettings(const CliOptions &options, const ToolJobInput &input, const RunItemSource &items)
 {
-    if (!unopened.isEmpty() || items.itemCount() != 1) {
-        console.err(kProgram + QStringLiteral(": nothing was split: ") + unopened.join(QStringLiteral(", "))
-                    + QStringLiteral(" cannot be opened\n"));
-        return CliExit::Failed;
-    }
-    CliToolView view(console, options, QString());
-    SplitRun run(engine, view);
-    view.run = &run;
     SplitRun::Settings settings;
     settings.destinationFolder = input.folder;
     settings.source = items.runItem(1);
@@ -330,64 +388,101 @@ int Split(CliConsole &console, const CliOptions &options, const ToolJobInput &in
                                               : input.settings.value(QStringLiteral("ConvertTo"));
     const ScenarioSettings destination = input.settings;
     settings.applyScenario = [destination](MediaEngine &e) { ApplyScenarioToEngine(destination, e); };
+    return settings;
+}
+
+// The parts a split plans (a stream copy's found at key frames); -1 with
+// the status of a refusal, which is printed.
+qsizetype PlanParts(CliConsole &console, MediaEngine &engine, SplitRun::Settings &settings, qsizetype &planned, int &status)
+{
+    status = CliExit::Ok;
+    if (engine.OpenFile(settings.source.sourcePath) != 0)
+        return 0; // the run halts on it and says why
+    const SplitPlan plan = PlanSplit(NearestInt32(double(engine.InfoDurationSeconds)), settings.byParts, settings.number);
+    if (!plan.ok)
+        return 0; // the run says the source is too short
+    planned = plan.starts.size();
+    if (!settings.streamCopy)
+        return planned;
+    status = PlanCopyCuts(console, engine, settings, plan);
+    return status == CliExit::Ok ? settings.copyCuts.size() : -1;
+}
+
+JobRows SplitRows(const SplitRun::Settings &settings, qsizetype parts)
+{
+    QList<JobRows::Job> jobs;
+    const QString doing = QStringLiteral("Splitting - ") + RunTexts::shownName(FileNameOfPath(settings.source.sourcePath));
+    for (qsizetype i = 0; i < parts; ++i)
+        jobs << JobRows::Job{settings.source.sourcePath, doing};
+    return JobRows(jobs);
+}
+
+int Split(CliConsole &console, const CliOptions &options, const ToolJobInput &input, MediaEngine &engine,
+          const RunItemSource &items, const QStringList &unopened)
+{
+    if (!unopened.isEmpty() || items.itemCount() != 1) {
+        console.err(kProgram + QStringLiteral(": nothing was split: ") + unopened.join(QStringLiteral(", "))
+                    + QStringLiteral(" cannot be opened\n"));
+        return CliExit::Failed;
+    }
+    SplitRun::Settings settings = SplitSettings(options, input, items);
+    qsizetype plannedParts = 0;
+    int status = CliExit::Ok;
+    const qsizetype parts = PlanParts(console, engine, settings, plannedParts, status);
+    if (parts < 0)
+        return status;
+    ToolRun tool(console, options, SplitRows(settings, parts));
+    tool.start();
     // Existing part files are decided before any work; when every part is
     // kept, nothing is split.
-    qsizetype plannedParts = 0;
-    if (engine.OpenFile(settings.source.sourcePath) == 0) {
-        const SplitPlan plan = PlanSplit(NearestInt32(double(engine.InfoDurationSeconds)), settings.byParts,
-                                         settings.number);
-        qsizetype parts = plannedParts = plan.starts.size();
-        if (options.copy && plan.ok) {
-            if (const int status = PlanCopyCuts(console, engine, settings, plan); status != CliExit::Ok)
-                return status;
-            parts = settings.copyCuts.size();
+    int kept = 0;
+    for (qsizetype i = 0; i < parts; ++i) {
+        const QString part = SplitRun::PartFile(settings.destinationFolder, settings.destinationFormat, i + 1);
+        if (!OutputNameTaken(part))
+            continue;
+        const OverwriteAnswer answer = tool.decide(part);
+        if (tool.signal != 0)
+            return tool.summary(tool.interruptedStatus());
+        if (answer == OverwriteAnswer::Cancel) {
+            console.err(kProgram + QStringLiteral(": nothing was split: cancelled at ") + part + QLatin1Char('\n'));
+            return tool.summary(CliExit::Failed);
         }
-        int kept = 0;
-        for (qsizetype i = 0; plan.ok && i < parts; ++i) {
-            const QString part = SplitRun::PartFile(settings.destinationFolder, settings.destinationFormat, i + 1);
-            if (!OutputNameTaken(part))
-                continue;
-            const OverwriteAnswer answer = view.decide(part);
-            if (view.signal != 0)
-                return view.interruptedStatus();
-            if (answer == OverwriteAnswer::Cancel) {
-                console.err(kProgram + QStringLiteral(": nothing was split: cancelled at ") + part + QLatin1Char('\n'));
-                return CliExit::Failed;
-            }
-            if (answer == OverwriteAnswer::Skip) {
-                console.out(QStringLiteral("Skipped (output exists): ") + part + QLatin1Char('\n'));
-                ++kept;
-            }
+        if (answer == OverwriteAnswer::Skip) {
+            tool.view().terminal().print(QStringLiteral("Skipped (output exists): ") + part + QLatin1Char('\n'));
+            ++kept;
         }
-        if (plan.ok && kept == parts)
-            return CliExit::Ok;
     }
+    if (parts > 0 && kept == parts) {
+        for (qsizetype i = 0; i < parts; ++i)
+            tool.keep(int(i + 1), SplitRun::PartFile(settings.destinationFolder, settings.destinationFormat, i + 1));
+        return tool.summary(CliExit::Ok);
+    }
+    TerminalProgress &terminal = tool.view().terminal();
     if (!options.quiet && options.copy) {
-        console.out(QStringLiteral("Splitting '%1' without converting (stream copy)\nDestination: %2\n")
-                        .arg(settings.source.sourcePath, input.folder));
+        terminal.print(QStringLiteral("Splitting '%1' without converting (stream copy)\nDestination: %2\n")
+                           .arg(settings.source.sourcePath, input.folder));
         if (!settings.copyCuts.isEmpty())
-            PrintCopyCuts(console, settings.copyCuts, plannedParts);
+            PrintCopyCuts(terminal, settings.copyCuts, plannedParts);
     } else if (!options.quiet)
-        console.out(QStringLiteral("Splitting '%1' with '%2'\nDestination: %3\n")
-                        .arg(settings.source.sourcePath, input.scenarioName, input.folder));
+        terminal.print(QStringLiteral("Splitting '%1' with '%2'\nDestination: %3\n")
+                           .arg(settings.source.sourcePath, input.scenarioName, input.folder));
+    SplitRun run(engine, tool.view());
     bool started = false;
     if (ReceivedInterrupt() == 0) {
         started = run.Start(settings);
         if (started || run.isRunning())
-            view.wait();
+            tool.wait(run);
     }
-    view.signal = view.signal ? view.signal : ReceivedInterrupt();
-    if (view.interruptedStatus() != CliExit::Ok)
-        return view.interruptedStatus();
-    const QStringList parts = run.doneParts();
-    if (!parts.isEmpty() && !options.quiet) {
-        console.out(QStringLiteral("Parts:\n"));
-        for (const QString &part : parts)
-            console.out(QStringLiteral("  ") + part + CutText(settings, run.copyCuts(), part) + QLatin1Char('\n'));
+    tool.signal = tool.signal ? tool.signal : ReceivedInterrupt();
+    if (tool.interruptedStatus() != CliExit::Ok)
+        return tool.summary(tool.interruptedStatus());
+    const QStringList done = run.doneParts();
+    if (!done.isEmpty() && !options.quiet) {
+        terminal.print(QStringLiteral("Parts:\n"));
+        for (const QString &part : done)
+            terminal.print(QStringLiteral("  ") + part + CutText(settings, run.copyCuts(), part) + QLatin1Char('\n'));
     }
-    if (!started || view.halted || view.cancelled() || g_bRunError)
-        return CliExit::Failed;
-    return CliExit::Ok;
+    return tool.summary(started && tool.endedWell() ? CliExit::Ok : CliExit::Failed);
 }
 
 } // namespace

@@ -27,17 +27,17 @@ QString IndentedWithDetails(const QStringList &lines, const QStringList &details
 
 } // namespace
 
-void ConversionSummary::add(const QString &source, const ConversionRun::ItemResult &r)
+void ConversionSummary::add(const QString &source, const RunItemResult &r)
 {
-    if (r.outcome == ConversionRun::Outcome::Failed) {
+    if (r.outcome == RunOutcome::Failed) {
         failed << source;
         failedReasons << r.reason;
-    } else if (r.outcome == ConversionRun::Outcome::Done && !r.warnings.isEmpty()) {
+    } else if (r.outcome == RunOutcome::Done && !r.warnings.isEmpty()) {
         warned << r.outputPath;
         warnings << r.warnings.join(QLatin1Char('\n'));
-    } else if (r.outcome == ConversionRun::Outcome::Done)
+    } else if (r.outcome == RunOutcome::Done)
         done << r.outputPath;
-    else if (r.outcome == ConversionRun::Outcome::Skipped)
+    else if (r.outcome == RunOutcome::Skipped)
         skipped << r.outputPath;
     else
         notConverted << source;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/ConversionRun.h"
+#include "run/RunItemResult.h"
 
 #include <QJsonObject>
 #include <QStringList>
@@ -18,7 +18,7 @@ struct ConversionSummary
     QStringList notConverted; // left when the run stopped early
 
     // Puts an item's final result in its list.
-    void add(const QString &source, const ConversionRun::ItemResult &result);
+    void add(const QString &source, const RunItemResult &result);
     // "Summary: 2 done, 0 skipped, 1 failed" with, unless `countsOnly`, the
     // lists below it.
     QString text(bool countsOnly) const;

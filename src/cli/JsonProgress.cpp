@@ -6,6 +6,38 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+QString JsonProgress::eventName(RunEvent::Kind kind)
+{
+    switch (kind) {
+    case RunEvent::Kind::ItemStarted:
+        return QStringLiteral("item");
+    case RunEvent::Kind::ItemProgress:
+        return QStringLiteral("progress");
+    case RunEvent::Kind::RunEnded:
+        return QStringLiteral("summary");
+    case RunEvent::Kind::ItemEnded: // by the outcome
+    case RunEvent::Kind::Halted:
+    case RunEvent::Kind::Waiting:
+        break;
+    }
+    return QString();
+}
+
+QString JsonProgress::outcomeName(RunOutcome outcome)
+{
+    switch (outcome) {
+    case RunOutcome::Done:
+        return QStringLiteral("done");
+    case RunOutcome::Skipped:
+        return QStringLiteral("skipped");
+    case RunOutcome::Failed:
+    case RunOutcome::Aborted:
+    case RunOutcome::Pending:
+        break;
+    }
+    return QStringLiteral("failed");
+}
+
 void JsonProgress::write(QJsonObject object)
 {
     m_console.out(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'));
@@ -18,7 +50,7 @@ void JsonProgress::start(int items)
 
 void JsonProgress::item(long index, const QString &source, const QString &output)
 {
-    write({{QStringLiteral("event"), QStringLiteral("item")},
+    write({{QStringLiteral("event"), eventName(RunEvent::Kind::ItemStarted)},
            {QStringLiteral("index"), qint64(index)},
            {QStringLiteral("source"), source},
            {QStringLiteral("output"), output}});
@@ -31,7 +63,7 @@ void JsonProgress::progress(long index, int percent, double fps, long etaSeconds
     if (!force && last != m_lastProgress.constEnd() && now - last.value() < kProgressIntervalMs)
         return;
     m_lastProgress.insert(index, now);
-    write({{QStringLiteral("event"), QStringLiteral("progress")},
+    write({{QStringLiteral("event"), eventName(RunEvent::Kind::ItemProgress)},
            {QStringLiteral("index"), qint64(index)},
            {QStringLiteral("percent"), percent},
            {QStringLiteral("fps"), fps},
@@ -40,7 +72,7 @@ void JsonProgress::progress(long index, int percent, double fps, long etaSeconds
 
 void JsonProgress::done(long index, const QString &output, const QStringList &warnings)
 {
-    QJsonObject object{{QStringLiteral("event"), QStringLiteral("done")},
+    QJsonObject object{{QStringLiteral("event"), outcomeName(RunOutcome::Done)},
                        {QStringLiteral("index"), qint64(index)},
                        {QStringLiteral("output"), output}};
     if (!warnings.isEmpty())
@@ -50,7 +82,7 @@ void JsonProgress::done(long index, const QString &output, const QStringList &wa
 
 void JsonProgress::skipped(long index, const QString &output, const QString &reason)
 {
-    write({{QStringLiteral("event"), QStringLiteral("skipped")},
+    write({{QStringLiteral("event"), outcomeName(RunOutcome::Skipped)},
            {QStringLiteral("index"), qint64(index)},
            {QStringLiteral("output"), output},
            {QStringLiteral("reason"), reason}});
@@ -58,7 +90,7 @@ void JsonProgress::skipped(long index, const QString &output, const QString &rea
 
 void JsonProgress::failed(long index, const QString &source, const QString &reason)
 {
-    write({{QStringLiteral("event"), QStringLiteral("failed")},
+    write({{QStringLiteral("event"), outcomeName(RunOutcome::Failed)},
            {QStringLiteral("index"), qint64(index)},
            {QStringLiteral("source"), source},
            {QStringLiteral("reason"), reason}});
@@ -67,6 +99,6 @@ void JsonProgress::failed(long index, const QString &source, const QString &reas
 void JsonProgress::summary(const QJsonObject &counts)
 {
     QJsonObject object = counts;
-    object.insert(QStringLiteral("event"), QStringLiteral("summary"));
+    object.insert(QStringLiteral("event"), eventName(RunEvent::Kind::RunEnded));
     write(object);
 }

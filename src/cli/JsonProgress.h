@@ -1,5 +1,7 @@
 #pragma once
 
+#include "run/RunEvent.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QString>
@@ -29,6 +31,13 @@ class CliConsole;
 class JsonProgress
 {
 public:
+    // The "event" names of the lines, in one place: a run event's by its
+    // kind (ItemStarted "item", ItemProgress "progress", RunEnded
+    // "summary"; empty for a kind that writes no line of its own), an ended
+    // item's by its outcome ("done", "skipped", "failed").
+    static QString eventName(RunEvent::Kind kind);
+    static QString outcomeName(RunOutcome outcome);
+
     explicit JsonProgress(CliConsole &console)
         : m_console(console)
     {

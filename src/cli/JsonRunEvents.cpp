@@ -9,24 +9,33 @@ JsonRunEvents::JsonRunEvents(CliConsole &console, const RunRows &rows)
 {
 }
 
-void JsonRunEvents::itemStarted(int row, const QString &outputPath)
+void JsonRunEvents::on(const RunEvent &event)
 {
-    m_json.item(m_rows.index(row), m_rows.source(row), outputPath);
+    switch (event.kind) {
+    case RunEvent::Kind::ItemStarted:
+        m_json.item(m_rows.index(event.row), m_rows.source(event.row), event.outputPath);
+        break;
+    case RunEvent::Kind::ItemProgress:
+        if (event.percent > 0)
+            m_json.progress(m_rows.index(event.row), event.percent, double(event.fps), event.etaSeconds,
+                            event.percent >= 100);
+        break;
+    case RunEvent::Kind::ItemEnded:
+        itemEnded(event.row, event.result);
+        break;
+    case RunEvent::Kind::Halted:
+    case RunEvent::Kind::Waiting:
+    case RunEvent::Kind::RunEnded:
+        break;
+    }
 }
 
-void JsonRunEvents::itemProgress(int row, int percent, long fps, long etaSeconds)
-{
-    if (percent <= 0)
-        return;
-    m_json.progress(m_rows.index(row), percent, double(fps), etaSeconds, percent >= 100);
-}
-
-void JsonRunEvents::itemEnded(int row, const ConversionRun::ItemResult &result)
+void JsonRunEvents::itemEnded(int row, const RunItemResult &result)
 {
     const long index = m_rows.index(row);
-    if (result.outcome == ConversionRun::Outcome::Done)
+    if (result.outcome == RunOutcome::Done)
         m_json.done(index, result.outputPath, result.warnings);
-    else if (result.outcome == ConversionRun::Outcome::Skipped)
+    else if (result.outcome == RunOutcome::Skipped)
         m_json.skipped(index, result.outputPath, RunTexts::outputExists());
     else
         m_json.failed(index, m_rows.source(row), result.reason.isEmpty() ? QStringLiteral("Failed.") : result.reason);

@@ -18,12 +18,13 @@ public:
     // it, summary.
     JsonProgress &writer() { return m_json; }
 
-    void itemStarted(int row, const QString &outputPath) override;
-    void itemProgress(int row, int percent, long fps, long etaSeconds) override;
-    void itemEnded(int row, const ConversionRun::ItemResult &result) override;
-    void runEnded(bool) override {}
+    // The run's events as lines; the summary, which needs the exit
+    // status, is the caller's (writer().summary).
+    void on(const RunEvent &event) override;
 
 private:
+    void itemEnded(int row, const RunItemResult &result);
+
     JsonProgress m_json;
     const RunRows &m_rows;
 };

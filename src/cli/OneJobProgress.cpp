@@ -12,7 +12,28 @@ constexpr int kBarWidth = 20;
 
 } // namespace
 
-void OneJobProgress::itemStarted(int row, const QString &)
+void OneJobProgress::on(const RunEvent &event)
+{
+    switch (event.kind) {
+    case RunEvent::Kind::ItemStarted:
+        itemStarted(event.row);
+        break;
+    case RunEvent::Kind::ItemProgress:
+        itemProgress(event.row, event.percent, event.fps, event.etaSeconds);
+        break;
+    case RunEvent::Kind::ItemEnded:
+        itemEnded();
+        break;
+    case RunEvent::Kind::RunEnded:
+        runEnded();
+        break;
+    case RunEvent::Kind::Halted:
+    case RunEvent::Kind::Waiting:
+        break;
+    }
+}
+
+void OneJobProgress::itemStarted(int row)
 {
     m_row = row;
     m_percent = 0;
@@ -27,7 +48,7 @@ void OneJobProgress::itemProgress(int row, int percent, long fps, long etaSecond
     if (row != m_row)
         return;
     m_fps = RunTexts::fps(fps);
-    m_current = RunTexts::converting(FileNameOfPath(m_rows.source(row)));
+    m_current = m_rows.doing(row);
     m_timeLeft = RunTexts::timeLeft(etaSeconds);
     // A new share is always shown; repeats wait for the next redraw.
     const bool changed = percent != m_percent;
@@ -37,7 +58,7 @@ void OneJobProgress::itemProgress(int row, int percent, long fps, long etaSecond
         printPlainLine();
 }
 
-void OneJobProgress::itemEnded(int, const ConversionRun::ItemResult &)
+void OneJobProgress::itemEnded()
 {
     m_timeLeft = RunTexts::timeLeft(0);
     draw(true);

@@ -3,14 +3,35 @@
 #include "cli/RunRows.h"
 #include "scenarios/DestinationNaming.h"
 
-void SeveralJobsProgress::itemStarted(int row, const QString &)
+void SeveralJobsProgress::on(const RunEvent &event)
+{
+    switch (event.kind) {
+    case RunEvent::Kind::ItemStarted:
+        itemStarted(event.row);
+        break;
+    case RunEvent::Kind::ItemProgress:
+        itemProgress(event.row, event.percent);
+        break;
+    case RunEvent::Kind::ItemEnded:
+        itemEnded(event.row);
+        break;
+    case RunEvent::Kind::RunEnded:
+        runEnded();
+        break;
+    case RunEvent::Kind::Halted:
+    case RunEvent::Kind::Waiting:
+        break;
+    }
+}
+
+void SeveralJobsProgress::itemStarted(int row)
 {
     m_runningPercent.insert(row, 0);
     setRunning();
     draw(true);
 }
 
-void SeveralJobsProgress::itemProgress(int row, int percent, long, long)
+void SeveralJobsProgress::itemProgress(int row, int percent)
 {
     m_runningPercent.insert(row, percent);
     if (plainLines())
@@ -19,7 +40,7 @@ void SeveralJobsProgress::itemProgress(int row, int percent, long, long)
         draw(false);
 }
 
-void SeveralJobsProgress::itemEnded(int row, const ConversionRun::ItemResult &)
+void SeveralJobsProgress::itemEnded(int row)
 {
     m_runningPercent.remove(row);
     ++m_endedCount;

@@ -16,14 +16,15 @@ class SeveralJobsProgress : public TerminalProgress
 public:
     using TerminalProgress::TerminalProgress;
 
-    void itemStarted(int row, const QString &outputPath) override;
-    void itemProgress(int row, int percent, long fps, long etaSeconds) override;
-    void itemEnded(int row, const ConversionRun::ItemResult &result) override;
+    void on(const RunEvent &event) override;
 
 protected:
     QString line() const override;
 
 private:
+    void itemStarted(int row);
+    void itemProgress(int row, int percent);
+    void itemEnded(int row);
     QString totalText() const;
     void printPlainLine(int row, int percent);
 

@@ -33,7 +33,7 @@ void TerminalProgress::logLine(const QString &text)
         draw(true);
 }
 
-void TerminalProgress::runEnded(bool)
+void TerminalProgress::runEnded()
 {
     m_line.clear();
     m_running = false;

@@ -31,8 +31,6 @@ public:
     // The line itself, for a question that must clear it.
     ProgressLine &progressLine() { return m_line; }
 
-    void runEnded(bool aborted) override;
-
     static constexpr qint64 kRedrawMs = 200;
     static constexpr int kPlainStep = 10; // percent between plain progress lines
 
@@ -43,6 +41,8 @@ protected:
     // most every kRedrawMs.
     void draw(bool force);
     void setRunning() { m_running = true; }
+    // The run ended: the progress line goes.
+    void runEnded();
     // Progress is drawn on a terminal; plainLines(): printed as lines.
     bool drawsLine() const;
     bool plainLines() const;

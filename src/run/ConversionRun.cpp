@@ -5,7 +5,6 @@
 #include "engine/MediaEngine.h"
 #include "engine/SourceKind.h"
 #include "lists/ItemFormats.h"
-#include "run/EndEvents.h"
 #include "run/RunTexts.h"
 #include "scenarios/DestinationNaming.h"
 
@@ -39,7 +38,7 @@ void ConversionRun::Start(const Settings &settings)
         return;
     m_settings = settings;
     m_settings.destinationFolder = AppPaths::withTrailingSeparator(settings.destinationFolder);
-    m_results = QList<ItemResult>(N());
+    m_results = QList<RunItemResult>(N());
     m_waiting = false;
     beginRun();
     m_view.totalLabel(RunTexts::total(1, N()));
@@ -61,7 +60,7 @@ void ConversionRun::ConvertNextItem()
     if (m_settings.waitForItems && lCurrentItem > N() && !bAborted) {
         m_waiting = true; // ItemsAdded or AbortNow goes on
         m_view.currentLabel(QStringLiteral("Waiting for files..."));
-        m_view.waitingForItems();
+        announce(RunEvent::waiting());
         return;
     }
     if (nextStepEndsRun())
@@ -94,8 +93,9 @@ void ConversionRun::abortIdle()
     requestNext();
 }
 
-// One item: its output name, the overwrite question, the source and the
-// job. An item that is not started asks for the next one and returns.
+// One item: its output name, the checks, the overwrite question, the
+// source and the job. The driver takes the job; one that is not started
+// has ended already, and the next item follows.
 void ConversionRun::StartItem()
 {
     if (m_results.size() < N())
@@ -107,24 +107,21 @@ void ConversionRun::StartItem()
     m_view.itemBar(0, RunTexts::percent(0));
 
     const RunItem item = m_items.runItem(int(lCurrentItem));
-    beginJob(int(lCurrentItem), OutputPath(m_settings, item, lCurrentItem));
-    if (DestinationGone()) {
-        FailUnstartedItem(QStringLiteral(" - The destination folder ") + m_settings.destinationFolder
-                          + QStringLiteral(" does not exist any more; ") + item.displayName
-                          + QStringLiteral(" was not converted."));
-        return;
-    }
-    if (!CheckSource(item))
-        return;
-    QString outputPath;
-    if (!PrepareOutput(item, outputPath))
-        return;
-    m_engine.OutputFile = outputPath;
-    SetResult(Outcome::Pending, outputPath);
-    if (!OpenSource(item))
-        return;
-    SetJobProperties(item);
-    startJob(RunTexts::startConvert());
+    const QString outputPath = OutputPath(m_settings, item, lCurrentItem);
+    NextJob job;
+    job.row = int(lCurrentItem);
+    job.outputPath = outputPath;
+    job.sources = {{item.sourcePath}};
+    job.startLine = RunTexts::startConvert();
+    job.refusal = [this, item, outputPath] { return Refusal(item, outputPath); };
+    // A source rewritten after its conversion replaces its own earlier
+    // output without a question; any other file at the name is asked about.
+    job.replaceWithoutAsking = m_settings.waitForItems
+                               && ReplacesOwnEarlierOutput(m_items, m_results, int(lCurrentItem), outputPath);
+    job.failUnopenedSource = m_settings.failUnopenedSources;
+    job.sourceOpened = [this, item](int) { m_view.currentLabel(RunTexts::converting(FileNameOfPath(item.sourcePath))); };
+    job.prepare = [this, item] { SetJobProperties(item); };
+    takeJob(job);
 }
 
 QString ConversionRun::OutputPath(const Settings &settings, const RunItem &item, long row)
@@ -140,124 +137,78 @@ QString ConversionRun::OutputPath(const Settings &settings, const RunItem &item,
     return AppPaths::withTrailingSeparator(folder) + name;
 }
 
-// Output path and the overwrite question. False when the item is not started.
-bool ConversionRun::PrepareOutput(const RunItem &item, QString &outputPath)
+// Why the item cannot be converted before its overwrite question: the
+// destination is gone, the source is no media file, the name is empty or
+// the source's own, an earlier item of the run writes it, or the item's
+// own folder cannot be made. Empty when it can.
+QString ConversionRun::Refusal(const RunItem &item, const QString &outputPath) const
 {
-    outputPath = OutputPath(m_settings, item, lCurrentItem);
-    if (outputPath.isEmpty()) {
-        FailUnstartedItem(QStringLiteral(" - The file-name template gives an empty name for ") + item.displayName);
-        return false;
-    }
-    if (SameFile(outputPath, item.sourcePath)) {
-        FailUnstartedItem(QStringLiteral(" - The output file would replace its own source: ") + outputPath);
-        return false;
-    }
-    if (RepeatsEarlierOutput(outputPath))
-        return false;
-    // A source rewritten after its conversion replaces its own earlier
-    // output without a question; any other file at the name is asked about.
-    const bool ownEarlier = m_settings.waitForItems
-                            && ReplacesOwnEarlierOutput(m_items, m_results, int(lCurrentItem), outputPath);
-    const OverwriteAnswer answer = ownEarlier ? OverwriteAnswer::Overwrite : overwriteAnswer(outputPath);
-    if (ownEarlier)
-        m_engine.ReplaceOutput = true;
-    switch (answer) {
-    case OverwriteAnswer::Overwrite:
-        return MakeOutputFolder(item);
-    case OverwriteAnswer::Skip:
-        SetResult(unstartedResult(outputPath));
-        FinishItem(false);
-        return false;
-    case OverwriteAnswer::Cancel: // bAborted is set
-        FinishItem(false);
-        return false;
-    }
-    return false;
+    if (DestinationGone())
+        return QStringLiteral("The destination folder ") + m_settings.destinationFolder
+               + QStringLiteral(" does not exist any more; ") + item.displayName + QStringLiteral(" was not converted.");
+    // A folder, pipe, device or dangling link given as a source fails its
+    // item with what it is (opening a pipe would wait for ever). A missing
+    // source is left to the engine's open, which halts the run.
+    if (const QString reason = NotAMediaFileReason(item.sourcePath); !reason.isEmpty())
+        return reason;
+    if (outputPath.isEmpty())
+        return QStringLiteral("The file-name template gives an empty name for ") + item.displayName;
+    if (SameFile(outputPath, item.sourcePath))
+        return QStringLiteral("The output file would replace its own source: ") + outputPath;
+    if (const QString repeated = RepeatedOutputRefusal(item, outputPath); !repeated.isEmpty())
+        return repeated;
+    return MakeOutputFolder(item);
 }
 
 // The item's own folder, made when missing (another job of a parallel run
 // may make it at the same moment: a folder that appears meanwhile is fine).
-bool ConversionRun::MakeOutputFolder(const RunItem &item)
+QString ConversionRun::MakeOutputFolder(const RunItem &item) const
 {
     if (item.destinationFolder.isEmpty() || QFileInfo(item.destinationFolder).isDir())
-        return true;
+        return QString();
     const QString folder = AppPaths::withTrailingSeparator(item.destinationFolder);
-    if (const int error = MakeFolderPath(folder); error != 0) {
-        FailUnstartedItem(QStringLiteral(" - The folder ") + folder + QStringLiteral(" cannot be created (")
-                          + QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral("); ") + item.displayName
-                          + QStringLiteral(" was not converted."));
-        return false;
-    }
-    return true;
+    if (const int error = MakeFolderPath(folder); error != 0)
+        return QStringLiteral("The folder ") + folder + QStringLiteral(" cannot be created (")
+               + QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral("); ") + item.displayName
+               + QStringLiteral(" was not converted.");
+    return QString();
 }
 
-// A folder, pipe, device or dangling link given as a source fails its item
-// with what it is (opening a pipe would wait for ever). A missing source is
-// left to the engine's open, which halts the run.
-bool ConversionRun::CheckSource(const RunItem &item)
-{
-    const QString reason = NotAMediaFileReason(item.sourcePath);
-    if (reason.isEmpty())
-        return true;
-    FailUnstartedItem(QStringLiteral(" - ") + reason);
-    return false;
-}
-
-bool ConversionRun::ReplacesOwnEarlierOutput(const RunItemSource &items, const QList<ItemResult> &results, int row,
+bool ConversionRun::ReplacesOwnEarlierOutput(const RunItemSource &items, const QList<RunItemResult> &results, int row,
                                              const QString &outputPath)
 {
     const QString source = items.runItem(row).sourcePath;
     for (int earlier = 1; earlier < row && earlier <= results.size(); ++earlier) {
-        const ItemResult &r = results[earlier - 1];
-        if (r.outcome == Outcome::Done && r.outputPath == outputPath && items.runItem(earlier).sourcePath == source)
+        const RunItemResult &r = results[earlier - 1];
+        if (r.outcome == RunOutcome::Done && r.outputPath == outputPath && items.runItem(earlier).sourcePath == source)
             return true;
     }
     return false;
 }
 
-bool ConversionRun::RepeatsEarlierOutput(const QString &outputPath)
+// An output name an earlier item of the run produced or kept (with
+// refuseRepeatedOutput; the same watched file again is no repeat).
+QString ConversionRun::RepeatedOutputRefusal(const RunItem &item, const QString &outputPath) const
 {
     if (!m_settings.refuseRepeatedOutput)
-        return false;
-    const RunItem item = m_items.runItem(int(lCurrentItem));
+        return QString();
     for (int row = 1; row < lCurrentItem && row <= m_results.size(); ++row) {
-        const ItemResult &earlier = m_results[row - 1];
-        if (earlier.outputPath != outputPath || (earlier.outcome != Outcome::Done && earlier.outcome != Outcome::Skipped))
+        const RunItemResult &earlier = m_results[row - 1];
+        if (earlier.outputPath != outputPath
+            || (earlier.outcome != RunOutcome::Done && earlier.outcome != RunOutcome::Skipped))
             continue;
         if (m_settings.waitForItems && m_items.runItem(row).sourcePath == item.sourcePath)
             continue; // the same file again, changed since
-        FailUnstartedItem(QStringLiteral(" - ") + m_items.runItem(int(lCurrentItem)).sourcePath
-                          + QStringLiteral(" would be written to ") + outputPath
-                          + QStringLiteral(", the output of item %1 (").arg(row) + m_items.runItem(row).sourcePath
-                          + QStringLiteral(") of this run; not converted."));
-        return true;
+        return item.sourcePath + QStringLiteral(" would be written to ") + outputPath
+               + QStringLiteral(", the output of item %1 (").arg(row) + m_items.runItem(row).sourcePath
+               + QStringLiteral(") of this run; not converted.");
     }
-    return false;
+    return QString();
 }
 
 bool ConversionRun::DestinationGone() const
 {
     return !QFileInfo(m_settings.destinationFolder).isDir();
-}
-
-bool ConversionRun::OpenSource(const RunItem &item)
-{
-    m_view.itemBar(0, RunTexts::percent(0));
-    const QString sourceName = FileNameOfPath(item.sourcePath);
-    m_view.logLine(RunTexts::opening(sourceName));
-    if (openSource(item.sourcePath)) {
-        m_engine.InputFile = item.sourcePath;
-        m_view.currentLabel(RunTexts::converting(sourceName));
-        return true;
-    }
-    if (m_settings.failUnopenedSources) {
-        m_view.logLine(RunTexts::openError());
-        FailUnstartedItem(QStringLiteral(" - ") + openFailureReason(item.sourcePath));
-        return false;
-    }
-    SetResult(ItemResult{Outcome::Failed, {}, openFailureReason(item.sourcePath), {}});
-    haltOnOpenFailure(item.sourcePath); // the run halts here; Abort ends it
-    return false;
 }
 
 void ConversionRun::SetJobProperties(const RunItem &item)
@@ -291,36 +242,32 @@ void ConversionRun::ShowRunBar(long value)
     showRunShare(value, n, n * 100);
 }
 
-// Finishing an item, whether its job ran or it was never started.
-void ConversionRun::FinishItem(bool started)
+// The engine finished the item's job: the destination's check and the
+// engine's warnings, then its result.
+void ConversionRun::jobFinished()
 {
-    const int row = int(lCurrentItem);
-    stopClock();
-    if (started && !bAborted && !m_job.failed && !m_engine.OutputFile.isEmpty())
+    if (!bAborted && !m_job.failed && !m_engine.OutputFile.isEmpty())
         CheckDestinationAfterJob();
-    const bool failed = started && jobFailed();
-    ShowItemEnd(row, failed);
-    if (started) {
-        if (!bAborted)
-            LogWarnings();
-        // An aborted job leaves no output too; that is not a format failure.
-        reportEmptyOutput();
-        SetResult(finishedJobResult());
-    } else if (bAborted && m_results.value(row - 1).outcome == Outcome::Pending) {
-        SetResult(Outcome::Aborted);
-    }
+    if (!bAborted)
+        LogWarnings();
+    finishJob(startedJobResult());
+}
+
+// The item's result, whether its job ran or it was never started.
+void ConversionRun::jobEnded(const RunItemResult &result)
+{
+    ShowItemEnd(int(lCurrentItem), result);
+    SetResult(result);
     ++lCurrentItem;
-    if (started)
-        logSuccess(failed);
-    endJob(m_results.value(row - 1));
-    requestNext();
 }
 
 // The item's state in the grid: a failed item keeps its error state.
-void ConversionRun::ShowItemEnd(int row, bool failed)
+void ConversionRun::ShowItemEnd(int row, const RunItemResult &result)
 {
-    QString state = bAborted ? QStringLiteral("Aborted.") : QStringLiteral("Done.");
-    if (failed && !bAborted)
+    QString state = QStringLiteral("Done.");
+    if (bAborted)
+        state = QStringLiteral("Aborted.");
+    else if (result.outcome == RunOutcome::Failed)
         state = m_job.errorState.isEmpty() ? QStringLiteral("Failed.") : m_job.errorState;
     m_view.itemState(row, state, false);
 }
@@ -332,13 +279,12 @@ void ConversionRun::CheckDestinationAfterJob()
     if (!DestinationGone())
         return;
     m_job.failed = true;
-    g_bRunError = true;
     m_job.reason = QStringLiteral("The destination folder ") + m_settings.destinationFolder
                    + QStringLiteral(" was removed during the conversion; ") + m_engine.OutputFile
                    + QStringLiteral(" was not written.");
     m_view.currentLabel(m_job.reason);
     m_view.logLine(QStringLiteral(" - ") + m_job.reason);
-    m_view.errorLinkVisible(true);
+    setRunError();
 }
 
 // The engine's warnings of the job that just finished (damaged data
@@ -349,40 +295,19 @@ void ConversionRun::LogWarnings()
         m_view.logLine(QStringLiteral(" - Warning: ") + warning);
 }
 
-void ConversionRun::FailUnstartedItem(const QString &reason)
-{
-    const int row = int(lCurrentItem);
-    g_bRunError = true;
-    m_view.logLine(reason);
-    m_view.errorLinkVisible(true);
-    SetResult(Outcome::Failed);
-    if (row >= 1 && row <= m_results.size())
-        m_results[row - 1].reason = reason.startsWith(QStringLiteral(" - ")) ? reason.mid(3) : reason;
-    m_view.timeLeftText(RunTexts::timeLeft(0));
-    m_view.itemState(row, QStringLiteral("Failed."), false);
-    ++lCurrentItem;
-    endJob(m_results.value(row - 1));
-    requestNext();
-}
-
 void ConversionRun::EndOfRun()
 {
     stopRunWithEndLines();
-    announceRunEnd(bAborted);
-}
-
-void ConversionRun::SetResult(Outcome outcome, const QString &output)
-{
-    SetResult(ItemResult{outcome, output, {}, {}});
+    announceRunEnd(!bAborted);
 }
 
 // The outcome, reason and warnings of the current item; an empty output
 // path keeps the one it had.
-void ConversionRun::SetResult(const ItemResult &result)
+void ConversionRun::SetResult(const RunItemResult &result)
 {
     if (lCurrentItem < 1 || lCurrentItem > m_results.size())
         return;
-    ItemResult &r = m_results[lCurrentItem - 1];
+    RunItemResult &r = m_results[lCurrentItem - 1];
     r.outcome = result.outcome;
     if (!result.outputPath.isEmpty())
         r.outputPath = result.outputPath;

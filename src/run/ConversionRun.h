@@ -41,9 +41,6 @@ public:
         bool failUnopenedSources = false;
     };
 
-    using Outcome = RunOutcome;
-    using ItemResult = RunItemResult;
-
     ConversionRun(MediaEngine &engine, const RunItemSource &items, JobRunView &view, QObject *parent = nullptr);
     ~ConversionRun() override;
 
@@ -56,7 +53,7 @@ public:
     // when it changed after its conversion: its new output then replaces the
     // one the run made from the older content — an earlier row of the same
     // source that was converted into the same output.
-    static bool ReplacesOwnEarlierOutput(const RunItemSource &items, const QList<ItemResult> &results, int row,
+    static bool ReplacesOwnEarlierOutput(const RunItemSource &items, const QList<RunItemResult> &results, int row,
                                          const QString &outputPath);
 
     // Starts a run; the destination folder must have been checked.
@@ -66,40 +63,35 @@ public:
 
     // Per item, from row 1: what became of it in the last run (a source
     // that could not be opened stays Failed when Abort ends the halt).
-    const QList<ItemResult> &results() const { return m_results; }
+    const QList<RunItemResult> &results() const { return m_results; }
 
 protected:
     void nextStep() override { ConvertNextItem(); }
     bool nextStepEndsRun() const override;
-    void jobFinished() override { FinishItem(true); }
+    void jobFinished() override;
+    void jobEnded(const RunItemResult &result) override;
     void jobProgress(long percent) override;
-    void haltAborted() override { FinishItem(false); }
     void abortIdle() override;
     int jobCount() const override { return N(); }
 
 private:
     void ConvertNextItem();
     void StartItem();
-    bool CheckSource(const RunItem &item);
-    bool RepeatsEarlierOutput(const QString &outputPath);
-    bool PrepareOutput(const RunItem &item, QString &outputPath);
-    bool MakeOutputFolder(const RunItem &item);
-    bool OpenSource(const RunItem &item);
+    QString Refusal(const RunItem &item, const QString &outputPath) const;
+    QString RepeatedOutputRefusal(const RunItem &item, const QString &outputPath) const;
+    QString MakeOutputFolder(const RunItem &item) const;
     void SetJobProperties(const RunItem &item);
-    void FinishItem(bool started);
-    void ShowItemEnd(int row, bool failed);
-    void FailUnstartedItem(const QString &reason);
+    void ShowItemEnd(int row, const RunItemResult &result);
     bool DestinationGone() const;
     void CheckDestinationAfterJob();
     void LogWarnings();
     void EndOfRun();
     void ShowRunBar(long value);
-    void SetResult(Outcome outcome, const QString &output = QString());
-    void SetResult(const ItemResult &result);
+    void SetResult(const RunItemResult &result);
     int N() const { return m_items.itemCount(); }
 
     const RunItemSource &m_items;
     Settings m_settings;
-    QList<ItemResult> m_results;
+    QList<RunItemResult> m_results;
     bool m_waiting = false; // waitForItems: every item so far is finished
 };

@@ -21,7 +21,6 @@ public:
     void logLine(const QString &) override {}
     void errorLinkVisible(bool) override {}
     void buttons(bool, bool, bool) override {}
-    void runEnded(bool) override {}
 
     QWidget *dialogParent() const override { return nullptr; }
     bool confirmAbort() override;
@@ -31,6 +30,5 @@ public:
     void itemState(int, const QString &, bool) override {}
     OverwriteAnswer askOverwrite(const QString &path) override;
     void itemError(int, long, const QString &) override {}
-    void runHalted() override {}
-    void waitingForItems() override {}
+    void runEvent(const RunEvent &) override {}
 };

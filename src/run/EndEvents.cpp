@@ -5,8 +5,6 @@
 #include "options/OptionsRecord.h"
 #include "run/mdlShutDown.h"
 
-bool g_bRunError = false;
-
 EndEventChecks EndEventChecksFromOptions()
 {
     return EndEventChecks{g_Options.bPlaySound, g_Options.bOpenDestFolder, g_Options.bTurnOffComputer};
@@ -19,7 +17,7 @@ QString EndSoundFile()
     return AppPaths::inApplicationFolder(QStringLiteral("sound/notify.wav"));
 }
 
-void DoEndEvents(const EndEventChecks &checks, const QString &destination, QWidget *owner)
+void DoEndEvents(const EndEventChecks &checks, const QString &destination, bool runError, QWidget *owner)
 {
     if (checks.playSound)
         shell().playSound(EndSoundFile());
@@ -27,6 +25,6 @@ void DoEndEvents(const EndEventChecks &checks, const QString &destination, QWidg
         shell().openPath(destination);
     if (g_Options.bNoticeApp && !g_Options.sNoticeApp.trimmed().isEmpty())
         shell().startCommand(g_Options.sNoticeApp.trimmed(), AppPaths::applicationFolder());
-    if (!g_bRunError && checks.turnOff)
+    if (!runError && checks.turnOff)
         StartTurnOffCountdown(30, owner);
 }

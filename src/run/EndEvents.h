@@ -4,10 +4,6 @@
 
 class QWidget;
 
-// Set by any engine error or failed item of a run; cleared when a run
-// starts. An error keeps the end of the run from turning the machine off.
-extern bool g_bRunError;
-
 // The run window's "Events when done:" check boxes.
 struct EndEventChecks
 {
@@ -25,5 +21,6 @@ QString EndSoundFile();
 
 // The end of a run that was not aborted, in four steps that never stop each
 // other: the sound, the destination folder, the notice application (from the
-// options) and, without a run error, the 30-second turn-off countdown.
-void DoEndEvents(const EndEventChecks &checks, const QString &destination, QWidget *owner = nullptr);
+// options) and, without a run error (RunTally::runError), the 30-second
+// turn-off countdown.
+void DoEndEvents(const EndEventChecks &checks, const QString &destination, bool runError, QWidget *owner = nullptr);

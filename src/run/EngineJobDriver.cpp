@@ -6,9 +6,9 @@
 #include "base/ProductProfile.h"
 #include "base/TextFiles.h"
 #include "engine/MediaEngine.h"
-#include "run/EndEvents.h"
 #include "run/RunNumbers.h"
 #include "run/RunTexts.h"
+#include "scenarios/DestinationNaming.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ void EngineJobDriver::beginRun()
         m_tally = RunTally();
         m_inhibitor = power().inhibitSleep(RunTexts::sleepReason());
     }
-    g_bRunError = false;
+    m_runError = false;
     lCurrentItem = 1;
     bAborted = false;
     m_halted = false;
@@ -108,44 +108,145 @@ void EngineJobDriver::stopRun()
 void EngineJobDriver::stopRunWithEndLines()
 {
     stopRun();
-    if (!bAborted && !g_bRunError)
+    if (!bAborted && !m_runError)
         m_view.logLine(RunTexts::done());
     m_view.buttons(true, false, true);
     m_view.currentLabel(bAborted ? RunTexts::aborted() : RunTexts::ready());
     m_view.mainCaption(ApplicationTitle());
 }
 
-void EngineJobDriver::announceRunEnd(bool aborted)
+void EngineJobDriver::announceRunEnd(bool endEvents)
 {
     RunTally tally = m_tally;
     tally.runAborted = bAborted;
+    tally.runError = m_runError;
     const int counted = tally.done + tally.warned + tally.skipped + tally.failed + tally.aborted + tally.notStarted;
     tally.notStarted += qMax(0, jobCount() - counted);
-    emit runEnded(tally);
-    m_view.runEnded(aborted);
+    announce(RunEvent::runEnded(tally, endEvents));
 }
 
-void EngineJobDriver::beginJob(int row, const QString &outputPath)
+void EngineJobDriver::announce(const RunEvent &event)
+{
+    emit runEvent(event);
+    m_view.runEvent(event);
+}
+
+EngineJobDriver::JobTaken EngineJobDriver::takeJob(const NextJob &job)
 {
     m_job = Job();
-    m_job.row = row;
-    m_job.outputPath = outputPath;
+    m_job.row = job.row;
+    m_job.outputPath = job.outputPath;
     m_jobClock.start();
-    emit itemStarted(row, outputPath);
+    announce(RunEvent::itemStarted(job.row, job.outputPath));
+    if (job.refusal) {
+        if (const QString why = job.refusal(); !why.isEmpty()) {
+            failJob(why);
+            return JobTaken::Failed;
+        }
+    }
+    if (overwriteAnswer(job) != OverwriteAnswer::Overwrite) {
+        finishJob(unstartedResult(job.outputPath));
+        return JobTaken::Skipped;
+    }
+    m_engine.OutputFile = job.outputPath;
+    if (!openSources(job))
+        return m_halted ? JobTaken::Halted : JobTaken::Failed;
+    if (job.prepare)
+        job.prepare();
+    startJob(job.startLine);
+    return JobTaken::Started;
 }
 
-OverwriteAnswer EngineJobDriver::overwriteAnswer(const QString &path)
+// The answer about the job's output: Overwrite when the name is free or the
+// file is the run's own earlier output, else the view's; Cancel also sets
+// bAborted. The job may replace a file at the name (the engine's
+// ReplaceOutput) only when one is there and the answer is Overwrite: at a
+// name that is free now, a file that appears while the job runs is kept.
+OverwriteAnswer EngineJobDriver::overwriteAnswer(const NextJob &job)
 {
-    // The job replaces only the file the user agreed to replace; at a name
-    // that is free now, a file that appears while the job runs is kept.
-    m_engine.ReplaceOutput = false;
-    if (!OutputNameTaken(path))
+    m_engine.ReplaceOutput = job.replaceWithoutAsking;
+    if (job.replaceWithoutAsking || !OutputNameTaken(job.outputPath))
         return OverwriteAnswer::Overwrite;
-    const OverwriteAnswer answer = m_view.askOverwrite(path);
+    const OverwriteAnswer answer = m_view.askOverwrite(job.outputPath);
     if (answer == OverwriteAnswer::Cancel)
         bAborted = true;
     m_engine.ReplaceOutput = answer == OverwriteAnswer::Overwrite;
     return answer;
+}
+
+// Each source after its log line; false when one cannot be opened (the run
+// halts, or the job fails).
+bool EngineJobDriver::openSources(const NextJob &job)
+{
+    for (int i = 0; i < job.sources.size(); ++i) {
+        const JobSource &source = job.sources.at(i);
+        m_view.logLine(RunTexts::opening(source.shownName.isEmpty() ? FileNameOfPath(source.path) : source.shownName));
+        if (!openSource(source.path)) {
+            if (!job.failUnopenedSource) {
+                haltOnOpenFailure(source.path);
+                return false;
+            }
+            m_view.logLine(RunTexts::openError());
+            failJob(openFailureReason(source.path));
+            return false;
+        }
+        m_engine.InputFile = source.path;
+        if (job.sourceOpened)
+            job.sourceOpened(i);
+    }
+    return true;
+}
+
+void EngineJobDriver::finishJob(const RunItemResult &result)
+{
+    stopClock();
+    if (const int row = m_job.row; row > 0) {
+        // A job without output still names the file it was to write.
+        RunItemResult ended = result;
+        if (ended.outputPath.isEmpty())
+            ended.outputPath = m_job.outputPath;
+        jobEnded(ended);
+        m_job.row = 0;
+        m_tally.add(ended);
+        announce(RunEvent::itemEnded(row, ended));
+    }
+    requestNext();
+}
+
+RunItemResult EngineJobDriver::startedJobResult()
+{
+    reportEmptyOutput();
+    const bool failed = jobFailed();
+    const RunItemResult result = finishedJobResult();
+    // The job's own failure too: a failed job says no " - Success.".
+    if (!bAborted && !failed && !m_runError && !outputKept())
+        m_view.logLine(RunTexts::success());
+    return result;
+}
+
+void EngineJobDriver::failJob(const QString &reason)
+{
+    m_view.logLine(QStringLiteral(" - ") + reason);
+    setRunError();
+    m_job.failed = true;
+    m_job.reason = reason;
+    finishJob({RunOutcome::Failed, m_job.outputPath, reason, {}});
+}
+
+void EngineJobDriver::setRunError()
+{
+    m_runError = true;
+    m_view.errorLinkVisible(true);
+}
+
+void EngineJobDriver::jobFinished()
+{
+    finishJob(startedJobResult());
+}
+
+void EngineJobDriver::haltAborted()
+{
+    finishJob(haltedResult());
 }
 
 RunItemResult EngineJobDriver::unstartedResult(const QString &outputPath) const
@@ -175,19 +276,17 @@ void EngineJobDriver::haltOnOpenFailure(const QString &path)
     const QString why = m_engine.OpenError;
     m_job.failed = true;
     m_job.reason = openFailureReason(path);
-    if (m_job.row > 0)
-        emit itemHalted(m_job.row, m_job.reason);
-    haltRun();
+    haltRun(m_job.reason);
     m_view.showMessage(RunTexts::openError());
     m_view.logLine(RunTexts::openError());
     if (!why.isEmpty())
         m_view.logLine(QStringLiteral(" - ") + why);
 }
 
-void EngineJobDriver::haltRun()
+void EngineJobDriver::haltRun(const QString &reason)
 {
     m_halted = true;
-    m_view.runHalted();
+    announce(RunEvent::halted(m_job.row, reason));
 }
 
 void EngineJobDriver::startJob(const QString &logText)
@@ -206,6 +305,11 @@ bool EngineJobDriver::outputKept() const
     return !bAborted && !m_job.failed && m_engine.OutputNameWasTaken;
 }
 
+// After a started job without output: the error link and the run error;
+// without an error reported, "Cannot convert ..." on the label and in the
+// log. A job whose output name was taken while it ran (and kept) is none of
+// these: one log line says so. An aborted job leaves no output too; that is
+// not a failure.
 void EngineJobDriver::reportEmptyOutput()
 {
     if (bAborted || !m_engine.OutputFile.isEmpty())
@@ -215,8 +319,7 @@ void EngineJobDriver::reportEmptyOutput()
                        + m_job.outputPath + QStringLiteral(" during the conversion and was kept."));
         return;
     }
-    m_view.errorLinkVisible(true);
-    g_bRunError = true;
+    setRunError();
     if (!m_job.reason.isEmpty())
         return; // the reported error stays the reason, on the label too
     m_job.reason = RunTexts::cannotConvert();
@@ -240,27 +343,9 @@ RunItemResult EngineJobDriver::finishedJobResult() const
     return {RunOutcome::Done, m_engine.OutputFile, {}, m_engine.JobWarnings};
 }
 
-void EngineJobDriver::logSuccess(bool failed)
-{
-    // The job's own failure too: runs going on side by side share the
-    // run-error flag, and another one's start clears it.
-    if (!bAborted && !failed && !g_bRunError && !outputKept())
-        m_view.logLine(RunTexts::success());
-}
-
 RunItemResult EngineJobDriver::haltedResult() const
 {
     return {RunOutcome::Failed, m_job.outputPath, m_job.reason, {}};
-}
-
-void EngineJobDriver::endJob(const RunItemResult &result)
-{
-    if (m_job.row <= 0)
-        return;
-    const int row = m_job.row;
-    m_job.row = 0;
-    m_tally.add(result);
-    emit itemEnded(row, result);
 }
 
 void EngineJobDriver::stopClock()
@@ -305,7 +390,7 @@ void EngineJobDriver::OnProgress(long enginePercent, long position, long fps)
     m_view.itemBar(int(percent), RunTexts::percent(percent));
     jobProgress(percent);
     showCaptions();
-    emit itemProgress(m_job.row, int(percent), fps, etaSeconds(percent));
+    announce(RunEvent::itemProgress(m_job.row, int(percent), fps, etaSeconds(percent)));
 }
 
 void EngineJobDriver::OnFinished()
@@ -321,7 +406,7 @@ void EngineJobDriver::OnErrorReported(long code, const QString &text)
     if (!m_running || IgnoredError(code, text))
         return;
     m_timer.stop();
-    g_bRunError = true;
+    m_runError = true;
     m_job.failed = true;
     m_job.errorState = RunTexts::conversionError(code);
     m_job.reason = text;

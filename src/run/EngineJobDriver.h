@@ -1,5 +1,6 @@
 #pragma once
 
+#include "run/RunEvent.h"
 #include "run/RunItemResult.h"
 #include "run/RunTally.h"
 #include "run/RunView.h"
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class MediaEngine;
@@ -27,8 +29,15 @@ class SleepInhibitor;
 // errors (and of a job that ends without output and without error); the
 // open failure that halts the run until Abort; "Abort operation?" with its
 // hold (while it is open no further job or stage starts) and its close (a
-// run that ends while it is open closes it); and the typed run events
-// below, beside the view's display calls.
+// run that ends while it is open closes it); the run's own error state;
+// and the run's events (RunEvent), on one signal and the view.
+//
+// A run takes each job through one protocol: takeJob (the job's row,
+// output, sources and start line; the driver announces it, asks about an
+// existing output, opens the sources and starts it, or skips, fails or
+// halts it) and finishJob (the job's result: the clock stops, the run
+// records it in jobEnded, ItemEnded is announced and the next step is
+// asked for). A run cannot drop an event by forgetting a call.
 //
 // A run is a plain state machine driven from the event loop: a job's end
 // asks for the next step (requestNext) and the loop there takes it, never
@@ -49,8 +58,11 @@ public:
     // quorvane-convert): a running job is aborted, a held or halted run ends.
     void AbortNow();
     bool isRunning() const { return m_running; }
-    // True while the run waits for Abort (runHalted of the view).
+    // True while the run waits for Abort (a Halted event).
     bool isHalted() const { return m_halted; }
+    // The run (or the joiner's stage) met an error: an engine error, a job
+    // that failed or was not taken for a reason; cleared when it starts.
+    bool runError() const { return m_runError; }
 
     // One tick of the 1000 ms timer: elapsed time and time left.
     void TimerTick();
@@ -66,55 +78,67 @@ public:
     QString runBarText() const { return m_runBarText; }
 
 signals:
-    // The typed run events, for listeners that need no display text (the
-    // several-at-once run, quorvane-convert's JSON). Emitted directly, in
-    // this order for every job: itemStarted, then any itemProgress, then
-    // (for a source that cannot be opened) itemHalted, then itemEnded once;
-    // runEnded once at the end of the run. `row` is the job's number in
-    // the run from 1: the converter's item row, the joiner's item row while
-    // bridging and the item count + 1 for its final conversion, the
-    // splitter's part number.
-
-    // A job is taken: after the total and current labels and the grid's
-    // "Preparing...", before any log line of the job and before the
-    // overwrite question. `outputPath` is the job's output file (empty when
-    // the name template gives no name).
-    void itemStarted(int row, const QString &outputPath);
-    // The running job reported progress above 0: after the labels, bars and
-    // captions show it. `etaSeconds` is the time left of the job by the
-    // time since itemStarted and the percentage.
-    void itemProgress(int row, int percent, long fps, long etaSeconds);
-    // The job's source could not be opened and the run halts until Abort:
-    // before the "Error opening the source file." box and log lines.
-    // `reason` is the engine's open error, or the stock text and the path.
-    // A split whose one source fails to open before its first part halts
-    // without this event (no job is taken yet).
-    void itemHalted(int row, const QString &reason);
-    // The job's result is final: after every log line of the job (warnings,
-    // errors, " - Success."), before the next job is taken and before the
-    // run's own end lines. A halted job ends when Abort ends the run, as
-    // Failed with the open error as its reason.
-    void itemEnded(int row, const RunItemResult &result);
-    // The run ended: after its last log line and labels (" - Done.",
-    // "Ready"/"Aborted"), just before the view's runEnded; isRunning() is
-    // false already. The counts include the jobs never taken.
-    void runEnded(const RunTally &tally);
+    // Every event of the run (see RunEvent), emitted directly, just before
+    // the view's runEvent.
+    void runEvent(const RunEvent &event);
 
 protected:
     EngineJobDriver(MediaEngine &engine, JobRunView &view, QObject *parent);
+
+    // A source the driver opens for a job: its path and the name its log
+    // line shows (empty: the file name).
+    struct JobSource
+    {
+        QString path;
+        QString shownName = {};
+    };
+
+    // The job a run takes next.
+    struct NextJob
+    {
+        int row = 0;
+        QString outputPath;
+        // Opened in turn, each after its " - Opening" line; the last one is
+        // the engine's InputFile. None: the run opened its source itself.
+        QList<JobSource> sources;
+        QString startLine; // the log line the job starts with
+        // The output is the run's own earlier one: replaced without asking.
+        bool replaceWithoutAsking = false;
+        // A source that cannot be opened fails the job and the run goes on,
+        // instead of halting until Abort.
+        bool failUnopenedSource = false;
+        // Why the job cannot be taken (checked after ItemStarted, before the
+        // overwrite question); empty when it can. The job then fails.
+        std::function<QString()> refusal = {};
+        // After each source is open (its index in sources).
+        std::function<void(int)> sourceOpened = {};
+        // The job's own engine properties, just before it starts.
+        std::function<void()> prepare = {};
+    };
+    enum class JobTaken {
+        Started, // running: the engine's Finished ends it (jobFinished)
+        Skipped, // the output exists and is kept, or Cancel: ended already
+        Failed,  // refused, or its source could not be opened: ended already
+        Halted,  // its source could not be opened: the run waits for Abort
+    };
 
     // The run's next step: take the next job or stage, or end the run.
     virtual void nextStep() = 0;
     // True when nextStep ends the run: such a step is not held while
     // "Abort operation?" is open.
     virtual bool nextStepEndsRun() const = 0;
-    // The engine finished the running job (an aborted one too).
-    virtual void jobFinished() = 0;
+    // The engine finished the running job (an aborted one too): by default
+    // its result (startedJobResult) ends it (finishJob).
+    virtual void jobFinished();
+    // A job's result is final (finishJob): the run records it and moves its
+    // own count on, before ItemEnded is announced and the next step taken.
+    virtual void jobEnded(const RunItemResult &result) = 0;
     // The running job reported progress: the run bar and what only this
     // run shows (the item bar, FPS and captions are shown already).
     virtual void jobProgress(long percent) = 0;
-    // AbortNow while the run is halted: the halted job ends, then the run.
-    virtual void haltAborted() = 0;
+    // AbortNow while the run is halted: by default the halted job ends as
+    // failed with the reason its source could not be opened.
+    virtual void haltAborted();
     // AbortNow while no job runs, no step is held and the run is not
     // halted (the joiner's raw join, a run waiting for items).
     virtual void abortIdle() {}
@@ -146,18 +170,34 @@ protected:
     // an error or Abort, the buttons, "Ready" or "Aborted" and the main
     // window's caption.
     void stopRunWithEndLines();
-    // runEnded with the counts (runAborted: bAborted), then the view's
-    // runEnded(aborted): true also for a run that ends failed without its
-    // end-of-job events (the joiner's failed raw join).
-    void announceRunEnd(bool aborted);
+    // RunEnded with the counts (runAborted: bAborted; runError).
+    // endEvents: the run reached its end and its window may run the
+    // end-of-job events.
+    void announceRunEnd(bool endEvents);
+    // The event on the signal, then to the view.
+    void announce(const RunEvent &event);
 
-    // A job is taken: its error state is cleared, itemStarted is emitted.
-    void beginJob(int row, const QString &outputPath);
-    // The answer about the job's output: Overwrite when the name is free,
-    // else the view's; Cancel also sets bAborted. It also sets whether the
-    // job may replace a file at the name (the engine's ReplaceOutput): only
-    // when one is there and the answer is Overwrite.
-    OverwriteAnswer overwriteAnswer(const QString &path);
+    // Takes a job: ItemStarted; the refusal; the overwrite answer (Skip or
+    // Cancel end the job at once); the engine's OutputFile; the sources'
+    // opens (one that fails halts the run, or fails the job); prepare; the
+    // start line, the timer and StartConversion.
+    JobTaken takeJob(const NextJob &job);
+    // The job taken last has ended with this result: the clock stops,
+    // jobEnded records it, ItemEnded is announced (and counted), and the
+    // next step is asked for (also when no job was taken: a halt before
+    // the first one).
+    void finishJob(const RunItemResult &result);
+    // The result of the started job the engine just finished, with its end
+    // lines: a job without output is reported (the error link, the run
+    // error, "Cannot convert ..." without a reported error); " - Success."
+    // for a job that ended well in a run without error.
+    RunItemResult startedJobResult();
+    // The job taken last cannot be done: the log line " - " + reason, the
+    // error link and the run error, then finishJob with Failed.
+    void failJob(const QString &reason);
+    // The run met an error outside a job (the joiner's raw join, a job the
+    // run found failed): the error link and the run error.
+    void setRunError();
     // The result of a job that was not started: Skipped (the output is
     // kept) or, after Cancel or Abort, Aborted.
     RunItemResult unstartedResult(const QString &outputPath) const;
@@ -166,32 +206,14 @@ protected:
     // Why the source could not be opened: the engine's open error, or the
     // stock text and the path.
     QString openFailureReason(const QString &path) const;
-    // The source could not be opened: itemHalted, the halt, the box and
-    // the log lines; the job's reason is kept for its end.
+    // The run stops here and waits for Abort, which ends it: the Halted
+    // event for the job taken (row 0 when none is).
+    void haltRun(const QString &reason);
+    // The source could not be opened: the halt (with the reason the source
+    // could not be opened), the box and the log lines.
     void haltOnOpenFailure(const QString &path);
-    // The run stops here and waits for Abort, which ends it.
-    void haltRun();
-    // PrepareConversion, the log line, the timer and StartConversion.
-    void startJob(const QString &logText);
-    // After a started job without output: the error link and the run
-    // error; without an error reported, "Cannot convert ..." on the label
-    // and in the log. A job whose output name was taken while it ran (and
-    // kept) is none of these: one log line says so.
-    void reportEmptyOutput();
-    // The started job ended without output because a file appeared at its
-    // name while it ran, which it could not replace: the item is Skipped.
-    bool outputKept() const;
     // The started job failed: an error, or no output (other than kept).
     bool jobFailed() const;
-    // The result of the job that just finished.
-    RunItemResult finishedJobResult() const;
-    // " - Success." for a job that ended well in a run without error.
-    void logSuccess(bool failed);
-    // The result of a halted job that Abort ended: Failed, with the reason
-    // the source could not be opened.
-    RunItemResult haltedResult() const;
-    // itemEnded for the job taken last (nothing when none is taken).
-    void endJob(const RunItemResult &result);
     // Stops the timer and shows no time left.
     void stopClock();
     void showRunBar(long value, int maximum, const QString &text);
@@ -217,6 +239,13 @@ protected:
     bool m_jobRunning = false;
 
 private:
+    OverwriteAnswer overwriteAnswer(const NextJob &job);
+    bool openSources(const NextJob &job);
+    void startJob(const QString &logText);
+    void reportEmptyOutput();
+    bool outputKept() const;
+    RunItemResult finishedJobResult() const;
+    RunItemResult haltedResult() const;
     void OnProgress(long percent, long position, long fps);
     void OnFinished();
     void OnErrorReported(long code, const QString &text);
@@ -229,6 +258,7 @@ private:
     RunTally m_tally;
     bool m_running = false;
     bool m_halted = false;
+    bool m_runError = false;
     bool m_nextWanted = false;
     bool m_driving = false;
     bool m_askingAbort = false; // "Abort operation?" is open: hold the next step

@@ -28,7 +28,6 @@ public:
     void logLine(const QString &text) override { m_target.logLine(text); }
     void errorLinkVisible(bool visible) override { m_target.errorLinkVisible(visible); }
     void buttons(bool start, bool abort, bool exit) override { m_target.buttons(start, abort, exit); }
-    void runEnded(bool aborted) override { m_target.runEnded(aborted); }
 
     QWidget *dialogParent() const override { return m_target.dialogParent(); }
     bool confirmAbort() override { return m_target.confirmAbort(); }
@@ -38,8 +37,7 @@ public:
     void itemState(int row, const QString &text, bool percent) override { m_target.itemState(row, text, percent); }
     OverwriteAnswer askOverwrite(const QString &path) override { return m_target.askOverwrite(path); }
     void itemError(int row, long code, const QString &text) override { m_target.itemError(row, code, text); }
-    void runHalted() override { m_target.runHalted(); }
-    void waitingForItems() override { m_target.waitingForItems(); }
+    void runEvent(const RunEvent &event) override { m_target.runEvent(event); }
 
 protected:
     JobRunView &target() const { return m_target; }

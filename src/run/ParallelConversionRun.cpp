@@ -19,7 +19,7 @@ struct ParallelConversionRun::Slot
     ConversionRun *run = nullptr;
     std::unique_ptr<SlotView> view;
     int row = 0;
-    ConversionRun::ItemResult result; // from the run's itemEnded
+    RunItemResult result; // from the run's itemEnded
     bool halted = false; // the source could not be opened
     // A watched file changed since its conversion: its new output replaces
     // the one this run made from the older content.
@@ -92,7 +92,7 @@ void ParallelConversionRun::Start(const ConversionRun::Settings &settings, Overw
     m_waitForItems = settings.waitForItems;
     m_settings.waitForItems = false;
     m_overwrite = std::move(overwrite);
-    m_results = QList<ConversionRun::ItemResult>(m_items.itemCount());
+    m_results = QList<RunItemResult>(m_items.itemCount());
     m_halted.clear();
     m_next = 1;
     m_aborted = m_stopStarting = false;
@@ -186,21 +186,21 @@ bool ParallelConversionRun::StartItem(Slot &slot, int row)
     if (!output.isEmpty() && !slot.replacesOwn && OutputNameTaken(output) && m_overwrite) {
         const OverwriteAnswer answer = m_overwrite(row, output);
         if (answer != OverwriteAnswer::Overwrite) {
-            m_view.onItemStarted(row, output);
+            emit runEvent(RunEvent::itemStarted(row, output));
             if (answer == OverwriteAnswer::Skip)
-                m_results[row - 1] = {ConversionRun::Outcome::Skipped, output, RunTexts::outputExists(), {}};
-            m_view.onItemEnded(row, m_results[row - 1]);
+                m_results[row - 1] = {RunOutcome::Skipped, output, RunTexts::outputExists(), {}};
+            emit runEvent(RunEvent::itemEnded(row, m_results[row - 1]));
             if (answer == OverwriteAnswer::Cancel)
                 AbortNow(); // nothing more is converted
             return false;
         }
     }
     slot.row = row;
-    slot.result = ConversionRun::ItemResult();
+    slot.result = RunItemResult();
     slot.halted = slot.muted = false;
     slot.item.items = {item};
     slot.engine->JobThreads = JobThreads(row, m_items.itemCount(), int(m_slots.size()), QThread::idealThreadCount());
-    m_view.onItemStarted(row, output);
+    emit runEvent(RunEvent::itemStarted(row, output));
     // The slot's run checks the run's destination folder and makes the
     // item's own folder when missing, as the one-job run does.
     slot.run = new ConversionRun(*slot.engine, slot.item, *slot.view, this);
@@ -209,28 +209,39 @@ bool ParallelConversionRun::StartItem(Slot &slot, int row)
     return true;
 }
 
-// The typed events of a slot's run: progress with the item's row, the
-// halt (the run waits for Abort; nobody is there to press it, so the item
-// ends here as failed and no further item starts), the result, the end.
+// The events of a slot's run: progress with the item's row, the halt (the
+// run waits for Abort; nobody is there to press it, so the item ends here
+// as failed and no further item starts), the result, the end.
 void ParallelConversionRun::WatchSlotRun(Slot &slot)
 {
-    ConversionRun *run = slot.run;
-    connect(run, &ConversionRun::itemProgress, this,
-            [this, &slot](int, int percent, long fps, long eta) { m_view.onItemProgress(slot.row, percent, fps, eta); });
-    connect(run, &ConversionRun::itemHalted, this, [this, &slot](int, const QString &) {
+    connect(slot.run, &ConversionRun::runEvent, this, [this, &slot](const RunEvent &event) { SlotEvent(slot, event); });
+}
+
+void ParallelConversionRun::SlotEvent(Slot &slot, const RunEvent &event)
+{
+    switch (event.kind) {
+    case RunEvent::Kind::ItemStarted: // announced when the slot took the item
+    case RunEvent::Kind::Waiting:     // a slot's run holds one item and never waits
+        break;
+    case RunEvent::Kind::ItemProgress:
+        emit runEvent(event.withRow(slot.row));
+        break;
+    case RunEvent::Kind::Halted:
         slot.halted = true;
         QTimer::singleShot(0, this, [&slot, run = QPointer<ConversionRun>(slot.run)] {
             slot.muted = true;
             if (run && run->isRunning())
                 run->AbortNow();
         });
-    });
-    connect(run, &ConversionRun::itemEnded, this, [&slot](int, const ConversionRun::ItemResult &result) {
-        slot.result = result;
+        break;
+    case RunEvent::Kind::ItemEnded:
+        slot.result = event.result;
         slot.muted = true;
-    });
-    connect(run, &ConversionRun::runEnded, this,
-            [this, &slot] { QTimer::singleShot(0, this, [this, &slot] { ItemEnded(&slot); }); });
+        break;
+    case RunEvent::Kind::RunEnded:
+        QTimer::singleShot(0, this, [this, &slot] { ItemEnded(&slot); });
+        break;
+    }
 }
 
 // Two items of one run never write one output: an item whose name an
@@ -239,19 +250,19 @@ void ParallelConversionRun::WatchSlotRun(Slot &slot)
 bool ParallelConversionRun::RefuseRepeatedOutput(int row, const QString &outputPath)
 {
     for (int earlier = 1; earlier < row; ++earlier) {
-        const ConversionRun::ItemResult &r = m_results[earlier - 1];
-        if (r.outputPath != outputPath || r.outcome == ConversionRun::Outcome::Failed)
+        const RunItemResult &r = m_results[earlier - 1];
+        if (r.outputPath != outputPath || r.outcome == RunOutcome::Failed)
             continue;
         if (m_waitForItems && m_items.runItem(earlier).sourcePath == m_items.runItem(row).sourcePath)
             continue; // the same watched file again, changed since
-        ConversionRun::ItemResult &mine = m_results[row - 1];
-        mine.outcome = ConversionRun::Outcome::Failed;
+        RunItemResult &mine = m_results[row - 1];
+        mine.outcome = RunOutcome::Failed;
         mine.reason = m_items.runItem(row).sourcePath + QStringLiteral(" would be written to ") + outputPath
                       + QStringLiteral(", the output of item %1 (").arg(earlier) + m_items.runItem(earlier).sourcePath
                       + QStringLiteral(") of this run; not converted.");
-        m_view.onItemStarted(row, outputPath);
+        emit runEvent(RunEvent::itemStarted(row, outputPath));
         m_view.onItemLog(row, QStringLiteral(" - ") + mine.reason);
-        m_view.onItemEnded(row, mine);
+        emit runEvent(RunEvent::itemEnded(row, mine));
         return true;
     }
     return false;
@@ -261,9 +272,9 @@ void ParallelConversionRun::ItemEnded(Slot *slot)
 {
     if (!slot->run)
         return;
-    ConversionRun::ItemResult result = slot->result;
+    RunItemResult result = slot->result;
     if (slot->halted) {
-        result.outcome = ConversionRun::Outcome::Failed;
+        result.outcome = RunOutcome::Failed;
         m_halted << slot->row;
         m_stopStarting = true;
     }
@@ -272,7 +283,7 @@ void ParallelConversionRun::ItemEnded(Slot *slot)
     m_results[slot->row - 1] = result;
     slot->run->deleteLater();
     slot->run = nullptr;
-    m_view.onItemEnded(slot->row, result);
+    emit runEvent(RunEvent::itemEnded(slot->row, result));
     Fill();
 }
 
@@ -293,5 +304,7 @@ void ParallelConversionRun::AbortNow()
 void ParallelConversionRun::EndRun()
 {
     m_running = false;
-    m_view.onRunEnded(RunTally::of(m_results, m_aborted));
+    RunTally tally = RunTally::of(m_results, m_aborted);
+    tally.runError = tally.failed > 0;
+    emit runEvent(RunEvent::runEnded(tally, !m_aborted));
 }

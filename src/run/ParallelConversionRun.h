@@ -18,9 +18,10 @@ class MediaEngine;
 // staged output, error handling and log. Items start in list order; a slot
 // that frees takes the next one. Driven from the event loop: an item's end
 // is handled by a queued call, never by recursion into the next start.
-// It follows its one-item runs by their typed events (progress, halt, end)
-// alone; their display calls other than log lines, errors and messages
-// are not used.
+// It follows its one-item runs by their events (RunEvent: progress, halt,
+// end) alone and announces them with its own rows on its runEvent signal;
+// their display calls other than log lines, errors and messages are not
+// used.
 //
 // An item carries its own source and (optionally) its own destination
 // folder (RunItem::destinationFolder, made when missing before its job);
@@ -30,24 +31,16 @@ class ParallelConversionRun : public QObject
     Q_OBJECT
 
 public:
-    // What the run reports; rows count from 1 in the item source. The
-    // item calls of a row come in this order: onItemStarted, any
-    // onItemProgress, onItemLog, onItemError and onItemMessage, then
-    // onItemEnded once; onRunEnded last.
+    // What the items' runs show, with the item's row (from 1 in the item
+    // source): between the row's ItemStarted and ItemEnded events.
     class View
     {
     public:
         virtual ~View() = default;
-        virtual void onItemStarted(int row, const QString &outputPath) = 0;
-        // etaSeconds: the item's time left by its time since it started.
-        virtual void onItemProgress(int row, int percent, long fps, long etaSeconds) = 0;
         virtual void onItemLog(int row, const QString &text) = 0;
         virtual void onItemError(int row, long code, const QString &text) = 0;
         // A message box of the item's run (the engine error's box).
         virtual void onItemMessage(int row, const QString &text) = 0;
-        // The row's result is final (also in results()).
-        virtual void onItemEnded(int row, const ConversionRun::ItemResult &result) = 0;
-        virtual void onRunEnded(const RunTally &tally) = 0;
     };
     // What to do with an output name that is taken (the item's row, the path).
     using OverwriteRule = std::function<OverwriteAnswer(int row, const QString &path)>;
@@ -65,7 +58,7 @@ public:
     // waitForItems: the run then waits for them until it is aborted).
     void ItemsAdded();
 
-    const QList<ConversionRun::ItemResult> &results() const { return m_results; }
+    const QList<RunItemResult> &results() const { return m_results; }
     // A row whose source could not be opened: it failed, and no item was
     // started after it (as the sequential run halts there).
     bool halted(int row) const { return m_halted.contains(row); }
@@ -76,6 +69,13 @@ public:
     // the cores shared among the jobs running beside it; 0 with one slot.
     static int JobThreads(int row, int itemCount, int slotCount, int cores);
 
+signals:
+    // The items' events with their rows in the item source (an ItemEnded
+    // result is also in results()), and RunEnded once at the end. The halt
+    // of an item's run is not passed on: the item ends as failed and no
+    // further item starts.
+    void runEvent(const RunEvent &event);
+
 private:
     struct Slot;
     class SlotView;
@@ -85,6 +85,7 @@ private:
     bool RefuseRepeatedOutput(int row, const QString &outputPath);
     bool SourceBusy(int row) const;
     void WatchSlotRun(Slot &slot);
+    void SlotEvent(Slot &slot, const RunEvent &event);
     void ItemEnded(Slot *slot);
     void EndRun();
 
@@ -94,7 +95,7 @@ private:
     ConversionRun::Settings m_settings;
     OverwriteRule m_overwrite;
     std::vector<std::unique_ptr<Slot>> m_slots;
-    QList<ConversionRun::ItemResult> m_results;
+    QList<RunItemResult> m_results;
     QList<int> m_halted;
     int m_next = 1; // the next row to start
     bool m_running = false;

@@ -15,6 +15,9 @@ struct RunTally
     int aborted = 0;    // stopped by Abort while taken
     int notStarted = 0; // never taken: the run ended before them
     bool runAborted = false;
+    // The run met an error (an engine error, a failed job, a failed raw join
+    // or burn): its end does not turn the machine off.
+    bool runError = false;
 
     // Counts one ended item (a Pending outcome counts as not started).
     void add(const RunItemResult &result);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/DestinationFolder.h"
+#include "run/RunEvent.h"
 
 #include <QDateTime>
 #include <QString>
@@ -33,8 +34,6 @@ public:
     virtual void errorLinkVisible(bool visible) = 0;
     // Start (and the main window's "Convert"), Abort and Exit.
     virtual void buttons(bool start, bool abort, bool exit) = 0;
-    // The run ended; the window runs its end-of-job events unless aborted.
-    virtual void runEnded(bool aborted) = 0;
 
     // The owner of the questions and messages.
     virtual QWidget *dialogParent() const = 0;
@@ -47,8 +46,8 @@ public:
 
 // What a run of engine jobs (the converter's items, the joiner's and the
 // splitter's jobs, the burner's tracks) shows and asks beyond RunView:
-// the item states, the overwrite question, an item's engine error, the halt
-// and the wait for more items.
+// the item states, the overwrite question, an item's engine error, and the
+// run's events (the halt, the wait for more items, the end).
 class JobRunView : public RunView
 {
 public:
@@ -61,12 +60,11 @@ public:
     // An engine error of the item in the row, its whole text (the reason on
     // the first line, a hint after it). The label shows the first line.
     virtual void itemError(int row, long code, const QString &text) = 0;
-    // The run stopped before a job (a source that cannot be opened, a
-    // source too short to split) and waits for Abort, which ends it.
-    virtual void runHalted() = 0;
-    // A run waiting for items (ConversionRun::Settings::waitForItems) has
-    // finished every item it was given so far.
-    virtual void waitingForItems() = 0;
+    // Every event of the run, as its driver's runEvent signal carries it,
+    // right after the signal: a window shows the end (its end-of-job events
+    // unless the event says otherwise), a view without a window follows the
+    // halt or the wait.
+    virtual void runEvent(const RunEvent &event) = 0;
 };
 
 // The log line form: the date and time in the locale's short form, ":", the text.

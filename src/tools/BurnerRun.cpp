@@ -74,13 +74,13 @@ void ApplyTrackSettings(MediaEngine &engine)
     engine.AudioChannels = kStereo;
 }
 
-void BurnerEndEvents(const EndEventChecks &checks, AudioBurner &burner, int drive, QWidget *owner)
+void BurnerEndEvents(const EndEventChecks &checks, AudioBurner &burner, int drive, bool runError, QWidget *owner)
 {
     if (checks.playSound)
         shell().playSound(EndSoundFile());
     if (checks.openDestination)
         burner.OpenTray(drive);
-    DoEndEvents(EndEventChecks{false, false, checks.turnOff}, QString(), owner);
+    DoEndEvents(EndEventChecks{false, false, checks.turnOff}, QString(), runError, owner);
 }
 
 // The conversion stage's view: everything goes to the burner's view, but the
@@ -94,7 +94,13 @@ public:
     {
     }
 
-    void runEnded(bool aborted) override { m_run.ConversionEnded(aborted); }
+    void runEvent(const RunEvent &event) override
+    {
+        if (event.kind == RunEvent::Kind::RunEnded)
+            m_run.ConversionEnded(event.tally, !event.endEvents);
+        else
+            ForwardingRunView::runEvent(event);
+    }
 
 private:
     BurnerRun &m_run;
@@ -158,6 +164,7 @@ bool BurnerRun::Start(const QString &workFolder, const QString &imagePath)
         return false;
     }
     bAborted = false;
+    m_tally = RunTally();
     m_workFolder = AppPaths::withTrailingSeparator(workFolder);
     m_burner.ImagePath = imagePath;
     m_stage = Stage::Converting;
@@ -170,8 +177,9 @@ bool BurnerRun::Start(const QString &workFolder, const QString &imagePath)
     return true;
 }
 
-void BurnerRun::ConversionEnded(bool aborted)
+void BurnerRun::ConversionEnded(const RunTally &tally, bool aborted)
 {
+    m_tally = tally;
     if (aborted) {
         bAborted = true;
         m_stage = Stage::Idle;
@@ -267,14 +275,16 @@ void BurnerRun::OnBurnFinished()
     m_burner.OpenTray(m_drive);
     BurnEnded();
     EndWith(End::How::Burnt);
-    m_view.runEnded(bAborted);
+    RunTally tally = m_tally;
+    tally.runAborted = bAborted;
+    m_view.runEvent(RunEvent::runEnded(tally, !bAborted));
 }
 
 void BurnerRun::OnBurnError(long code, const QString &text)
 {
     if (m_stage != Stage::Burning)
         return;
-    g_bRunError = true;
+    m_tally.runError = true;
     const QString shown = QStringLiteral("Error:") + text + QStringLiteral("(%1)").arg(code);
     m_view.logLine(shown);
     m_view.currentLabel(bAborted ? RunTexts::aborted() : shown);

@@ -39,7 +39,7 @@ void ApplyTrackSettings(MediaEngine &engine);
 // The burner's end-of-job events: the sound, the disc ejected ("Open the CD
 // door" in place of the destination folder), the notice application and,
 // without a run error, the turn-off countdown.
-void BurnerEndEvents(const EndEventChecks &checks, AudioBurner &burner, int drive, QWidget *owner);
+void BurnerEndEvents(const EndEventChecks &checks, AudioBurner &burner, int drive, bool runError, QWidget *owner);
 
 // What the burner's run sets on and reads from its window's drive
 // controls, beside its run view.
@@ -58,8 +58,8 @@ public:
 // stereo WAV in the work folder (one engine job each, a conversion run
 // reporting to the burner's view through a forwarding view, so it shows and
 // asks all a conversion does), then those files burnt as audio tracks in
-// list order. Driven by the engine's and the burner's events; runEnded of
-// the view follows the burn's end (never an abort, an error or an aborted
+// list order. Driven by the engine's and the burner's events; the view's
+// RunEnded event follows the burn's end (never an abort, an error or an aborted
 // conversion), and `ended` follows every end of a started run.
 //
 // A list of more items than an audio CD has tracks is refused before any
@@ -98,6 +98,8 @@ public:
     void AbortNow();
 
     Stage stage() const { return m_stage; }
+    // The run met an error: in its conversion, or the burn failed.
+    bool runError() const { return m_tally.runError; }
     bool isRunning() const { return m_stage != Stage::Idle; }
     ConversionRun &conversion() { return *m_conversion; }
     QString workFolder() const { return m_workFolder; }
@@ -119,7 +121,7 @@ signals:
 private:
     class StageView;
 
-    void ConversionEnded(bool aborted);
+    void ConversionEnded(const RunTally &tally, bool aborted);
     void Burn();
     void OnBurnProgress(short percent, short track);
     void OnBurnStep(const QString &text);
@@ -137,6 +139,7 @@ private:
     BurnerDriveControls &m_drives;
     std::unique_ptr<StageView> m_stageView;
     ConversionRun *m_conversion = nullptr;
+    RunTally m_tally; // the conversion's counts and error, then the burn's error
     Stage m_stage = Stage::Idle;
     QString m_workFolder;
     int m_drive = 0;

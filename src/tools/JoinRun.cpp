@@ -4,7 +4,6 @@
 #include "base/DestinationFolder.h"
 #include "engine/MediaEngine.h"
 #include "lists/ItemFormats.h"
-#include "run/EndEvents.h"
 #include "run/RunNumbers.h"
 #include "run/RunTexts.h"
 #include "scenarios/DestinationNaming.h"
@@ -13,6 +12,8 @@
 
 #include <QFile>
 #include <QTimer>
+
+#include <memory>
 
 JoinRun::JoinRun(MediaEngine &engine, const RunItemSource &items, JobRunView &view, QObject *parent)
     : EngineJobDriver(engine, view, parent)
@@ -140,28 +141,22 @@ void JoinRun::bridgeNextItem()
     m_view.currentLabel(RunTexts::preparing());
     m_view.itemBar(0, RunTexts::percent(0));
     const RunItem item = m_items.runItem(row);
-    const QString output = bridgedFile(row);
-    beginJob(row, output);
-    if (overwriteAnswer(output) != OverwriteAnswer::Overwrite) {
-        skipJob(output);
-        return;
-    }
-    m_engine.OutputFile = output;
-    m_view.logLine(RunTexts::opening(FileNameOfPath(item.sourcePath)));
-    if (!openSource(item.sourcePath)) {
-        haltOnOpenFailure(item.sourcePath); // halted until Abort
-        return;
-    }
-    m_engine.InputFile = item.sourcePath;
-    if (m_firstFps.isEmpty())
-        m_firstFps = m_engine.InfoVideoFPS;
-    JoinBridge::Apply(m_engine, m_settings.destination, m_firstFps, m_engine.InfoVideoResolution);
-    m_view.currentLabel(QStringLiteral("Bridging - ") + RunTexts::shownName(FileNameOfPath(item.sourcePath)));
-    setRange(item);
-    setTags(row);
-    m_engine.FillMissingStreams = true; // every piece holds sound and picture, so the join stays in step
-    m_madeFiles.insert(output);
-    startJob(QStringLiteral(" - Start bridging..."));
+    NextJob job;
+    job.row = row;
+    job.outputPath = bridgedFile(row);
+    job.sources = {{item.sourcePath}};
+    job.startLine = QStringLiteral(" - Start bridging...");
+    job.prepare = [this, row, item, output = job.outputPath] {
+        if (m_firstFps.isEmpty())
+            m_firstFps = m_engine.InfoVideoFPS;
+        JoinBridge::Apply(m_engine, m_settings.destination, m_firstFps, m_engine.InfoVideoResolution);
+        m_view.currentLabel(QStringLiteral("Bridging - ") + RunTexts::shownName(FileNameOfPath(item.sourcePath)));
+        setRange(item);
+        setTags(row);
+        m_engine.FillMissingStreams = true; // every piece holds sound and picture, so the join stays in step
+        m_madeFiles.insert(output);
+    };
+    takeJob(job);
 }
 
 // An item's range and size limit, when it converts a range.
@@ -177,43 +172,22 @@ void JoinRun::setRange(const RunItem &item)
         m_engine.SizeLimit = LenientWholeNumber(item.sizeLimit);
 }
 
-// A job whose output exists and is kept (or the run was cancelled there).
-void JoinRun::skipJob(const QString &output)
-{
-    jobDone(unstartedResult(output));
-}
-
-void JoinRun::jobFinished()
-{
-    reportEmptyOutput();
-    const bool failed = jobFailed();
-    logSuccess(failed);
-    jobDone(finishedJobResult());
-}
-
-void JoinRun::haltAborted()
-{
-    jobDone(haltedResult());
-}
-
-// The job taken last ended: its event, then the next step.
-void JoinRun::jobDone(const RunItemResult &result)
+// The job taken last ended: the final conversion's result is kept; the
+// next bridging job or stage follows.
+void JoinRun::jobEnded(const RunItemResult &result)
 {
     if (m_stage == Stage::Converting) {
         m_finalResult = result;
         if (result.outcome == RunOutcome::Done && QFile::exists(m_finalName))
             m_finalFile = m_finalName;
     }
-    stopClock();
-    endJob(result);
     ++lCurrentItem;
-    requestNext();
 }
 
 void JoinRun::endBridging()
 {
     stopClock();
-    if (!bAborted && !g_bRunError)
+    if (!bAborted && !runError())
         m_view.logLine(RunTexts::done());
     if (bAborted) {
         endAborted();
@@ -230,7 +204,7 @@ void JoinRun::endAborted()
 {
     stopRun();
     m_view.buttons(true, false, true);
-    announceRunEnd(true);
+    announceRunEnd(false);
 }
 
 void JoinRun::joinFiles()
@@ -256,7 +230,7 @@ void JoinRun::joinFiles()
         // A failed join raises no Done: the run ends here, without end-of-job events.
         m_joinEnded = true;
         stopRun();
-        announceRunEnd(true);
+        announceRunEnd(false);
     }
 }
 
@@ -274,12 +248,11 @@ void JoinRun::onJoinProgress(const QString &file, qint32 number, qint32 percent)
 void JoinRun::onJoinError(qint32 code, const QString &text)
 {
     stopClock();
-    g_bRunError = true;
     m_view.buttons(true, false, true);
     const QString shown = text + RunTexts::errorCode(code);
     m_view.currentLabel(shown);
     m_view.logLine(shown);
-    m_view.errorLinkVisible(true);
+    setRunError();
 }
 
 // Arrives while the raw join is still finishing, also after an abort.
@@ -302,29 +275,23 @@ void JoinRun::convertJoinedFile()
     }
     m_view.currentLabel(RunTexts::preparing());
     m_view.itemBar(0, RunTexts::percent(0));
-    const QString output = m_finalName;
     const QString input = workFolder() + JoinedTempName();
-    beginJob(N() + 1, output);
-    if (overwriteAnswer(output) != OverwriteAnswer::Overwrite) {
-        skipJob(output);
-        return;
-    }
-    m_joinedSeconds = measureJoinedSeconds();
-    m_engine.OutputFile = output;
-    m_view.logLine(RunTexts::opening(input));
-    if (!openSource(input)) {
-        haltOnOpenFailure(input);
-        return;
-    }
     // The joined file's own length is that of its first piece (each piece
     // starts its times again); its pieces together give the real one.
-    lDurationSec = qMax(lDurationSec, m_joinedSeconds);
-    m_engine.InputFile = input;
-    m_view.currentLabel(QStringLiteral("Finishing - This may take some time, please wait... "));
-    m_engine.RangeStart = m_engine.RangeDuration = m_engine.SizeLimit = -1;
-    setTags(1);
-    m_engine.FillMissingStreams = false;
-    startJob(RunTexts::startConvert());
+    m_joinedSeconds = measureJoinedSeconds();
+    NextJob job;
+    job.row = N() + 1;
+    job.outputPath = m_finalName;
+    job.sources = {{input, input}};
+    job.startLine = RunTexts::startConvert();
+    job.prepare = [this] {
+        lDurationSec = qMax(lDurationSec, m_joinedSeconds);
+        m_view.currentLabel(QStringLiteral("Finishing - This may take some time, please wait... "));
+        m_engine.RangeStart = m_engine.RangeDuration = m_engine.SizeLimit = -1;
+        setTags(1);
+        m_engine.FillMissingStreams = false;
+    };
+    takeJob(job);
 }
 
 // A stream copy: every item, whole or its range, into the final file in one
@@ -333,21 +300,16 @@ void JoinRun::copyItems()
 {
     m_view.currentLabel(RunTexts::preparing());
     m_view.itemBar(0, RunTexts::percent(0));
-    const QString output = m_finalName;
-    beginJob(N() + 1, output);
-    if (overwriteAnswer(output) != OverwriteAnswer::Overwrite) {
-        skipJob(output);
-        return;
-    }
-    QList<CopyPiece> pieces;
-    long seconds = 0;
-    for (int row = 1; row <= N(); ++row) {
-        const RunItem item = m_items.runItem(row);
-        m_view.logLine(RunTexts::opening(FileNameOfPath(item.sourcePath)));
-        if (!openSource(item.sourcePath)) {
-            haltOnOpenFailure(item.sourcePath);
-            return;
-        }
+    auto pieces = std::make_shared<QList<CopyPiece>>();
+    auto seconds = std::make_shared<long>(0);
+    NextJob job;
+    job.row = 1;
+    job.outputPath = m_finalName;
+    for (int row = 1; row <= N(); ++row)
+        job.sources << JobSource{m_items.runItem(row).sourcePath};
+    job.startLine = RunTexts::startCopy();
+    job.sourceOpened = [this, pieces, seconds](int index) {
+        const RunItem item = m_items.runItem(index + 1);
         CopyPiece piece{item.sourcePath};
         long length = lDurationSec;
         if (item.rangeAll == QLatin1String("0") && !item.rangeStart.isEmpty()) {
@@ -358,17 +320,18 @@ void JoinRun::copyItems()
             if (wanted > 0)
                 piece.end = double(start + wanted);
         }
-        seconds += length;
-        pieces << piece;
-    }
-    m_joinedSeconds = seconds;
-    lDurationSec = seconds;
-    m_engine.OutputFile = output;
-    m_engine.CopyPieces = pieces; // after the opens, which clear it
-    m_view.currentLabel(QStringLiteral("Copying - ") + RunTexts::shownName(FileNameOfPath(output)));
-    setTags(1);
-    m_engine.FillMissingStreams = false;
-    startJob(RunTexts::startCopy());
+        *seconds += length;
+        *pieces << piece;
+    };
+    job.prepare = [this, pieces, seconds] {
+        m_joinedSeconds = *seconds;
+        lDurationSec = *seconds;
+        m_engine.CopyPieces = *pieces; // after the opens, which clear it
+        m_view.currentLabel(QStringLiteral("Copying - ") + RunTexts::shownName(FileNameOfPath(m_finalName)));
+        setTags(1);
+        m_engine.FillMissingStreams = false;
+    };
+    takeJob(job);
 }
 
 // The length of the joined file: its pieces' lengths added up.
@@ -400,7 +363,7 @@ void JoinRun::endOfRun()
 {
     stopRunWithEndLines();
     setStage(Stage::None);
-    announceRunEnd(bAborted);
+    announceRunEnd(!bAborted);
 }
 
 void JoinRun::abortIdle()

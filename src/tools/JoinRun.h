@@ -23,7 +23,7 @@ class cFileTools;
 // the halt and Abort are the driver's (EngineJobDriver); "Abort
 // operation?" holds the next bridging job and the next stage. The typed
 // events count the bridging jobs by their item rows and the final
-// conversion as row N + 1.
+// conversion as row N + 1 (a stream copy, one job, as row 1).
 class JoinRun : public EngineJobDriver
 {
     Q_OBJECT
@@ -97,12 +97,11 @@ signals:
 protected:
     void nextStep() override;
     bool nextStepEndsRun() const override;
-    void jobFinished() override;
+    void jobEnded(const RunItemResult &result) override;
     void jobProgress(long percent) override;
     long jobPercent(long percent, long position) const override;
-    void haltAborted() override;
     void abortIdle() override;
-    int jobCount() const override { return N() + 1; }
+    int jobCount() const override { return m_settings.streamCopy ? 1 : N() + 1; }
 
 private:
     void setStage(Stage stage);
@@ -116,8 +115,6 @@ private:
     void onJoinDone();
     void convertJoinedFile();
     void copyItems();
-    void skipJob(const QString &output);
-    void jobDone(const RunItemResult &result);
     void endOfRun();
     void endAborted();
     void setTags(int row);

@@ -4,7 +4,6 @@
 #include "base/DestinationFolder.h"
 #include "engine/MediaEngine.h"
 #include "lists/ItemFormats.h"
-#include "run/EndEvents.h"
 #include "run/RunNumbers.h"
 #include "run/RunTexts.h"
 #include "scenarios/DestinationNaming.h"
@@ -93,7 +92,7 @@ bool SplitRun::Start(const Settings &settings)
     const SplitPlan plan = PlanSplit(lDurationSec, settings.byParts, settings.number);
     if (!plan.ok) {
         m_view.showMessage(TooSmallText());
-        haltRun(); // as a source that cannot be opened: Abort ends the run
+        haltRun(TooSmallText().trimmed()); // as a source that cannot be opened: Abort ends the run
         return false;
     }
     partNumber = 1;
@@ -128,7 +127,7 @@ bool SplitRun::startCopy(const SplitPlan &plan)
     if (!refusal.isEmpty()) {
         m_view.showMessage(refusal);
         m_view.logLine(refusal.section(QLatin1Char('\n'), 0, 0));
-        haltRun();
+        haltRun(refusal);
         return false;
     }
     partsCount = m_plannedParts = m_cuts.size();
@@ -169,14 +168,19 @@ void SplitRun::produceNextPart()
 {
     m_view.totalLabel(RunTexts::total(partNumber, partsCount));
     m_output = PartFile(m_settings.destinationFolder, m_settings.destinationFormat, partNumber);
-    beginJob(int(partNumber), m_output);
-    if (overwriteAnswer(m_output) != OverwriteAnswer::Overwrite) {
-        partDone(unstartedResult(m_output));
-        return;
-    }
+    NextJob job; // the source is open since the start
+    job.row = int(partNumber);
+    job.outputPath = m_output;
+    job.startLine = m_settings.streamCopy ? RunTexts::startCopy() : RunTexts::startConvert();
+    job.prepare = [this] { preparePart(); };
+    takeJob(job);
+}
+
+// The part's range, log line, label and tags.
+void SplitRun::preparePart()
+{
     m_engine.RangeStart = partStart;
     m_engine.RangeDuration = partLength;
-    m_engine.OutputFile = m_output;
     m_view.itemBar(0, RunTexts::percent(0));
     const QString name = FileNameOfPath(m_settings.source.sourcePath);
     m_view.logLine(RunTexts::opening(name));
@@ -190,39 +194,23 @@ void SplitRun::produceNextPart()
     m_engine.TagAuthor = ExpandTagText(item.tagAuthor, naming);
     m_engine.TagComment = ExpandTagText(item.tagComment, naming);
     m_engine.FillMissingStreams = false;
-    startJob(m_settings.streamCopy ? RunTexts::startCopy() : RunTexts::startConvert());
 }
 
-void SplitRun::jobFinished()
+// The part taken last ended: a part written is kept in the list; the next
+// part or the end follows.
+void SplitRun::jobEnded(const RunItemResult &result)
 {
-    // A part without output is a failure, never a success.
-    reportEmptyOutput();
-    if (!bAborted && !m_engine.OutputFile.isEmpty())
-        m_done << m_engine.OutputFile;
-    logSuccess(jobFailed());
-    partDone(finishedJobResult());
-}
-
-void SplitRun::haltAborted()
-{
-    partDone(haltedResult());
-}
-
-// The part taken last ended: its event, then the next part or the end.
-void SplitRun::partDone(const RunItemResult &result)
-{
-    stopClock();
-    endJob(result);
+    if (result.outcome == RunOutcome::Done && !result.outputPath.isEmpty())
+        m_done << result.outputPath;
     ++partNumber;
     partStart += partLength;
-    requestNext();
 }
 
 void SplitRun::endOfRun()
 {
     stopRun();
     m_view.buttons(true, false, true);
-    announceRunEnd(bAborted);
+    announceRunEnd(!bAborted);
 }
 
 void SplitRun::jobProgress(long percent)

@@ -86,9 +86,8 @@ public:
 protected:
     void nextStep() override;
     bool nextStepEndsRun() const override;
-    void jobFinished() override;
+    void jobEnded(const RunItemResult &result) override;
     void jobProgress(long percent) override;
-    void haltAborted() override;
     long timeLeft() const override;
     int jobCount() const override { return int(m_plannedParts); }
 
@@ -96,7 +95,7 @@ private:
     void produceNextPart();
     bool startCopy(const SplitPlan &plan);
     void setCopyPiece();
-    void partDone(const RunItemResult &result);
+    void preparePart();
     void endOfRun();
 
     Settings m_settings;

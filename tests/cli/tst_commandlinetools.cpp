@@ -1,11 +1,13 @@
 #include "cli/CommandLineConverter.h"
 #include "cli/CommandLineTools.h"
 #include "scenarios/ScenarioStore.h"
+#include "support/ConverterProcess.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
@@ -425,6 +427,90 @@ private slots:
         for (const QString &reason : reasons)
             QVERIFY2(r.err.contains(reason), qPrintable(r.err));
         QCOMPARE(QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    // --progress json with a join or a split: the same event stream as a
+    // conversion (every line one JSON object; start, each job's item,
+    // progress and end by its outcome, the summary last with the exit
+    // status), and the text for people on standard error.
+    void jsonEventsOfJoinsAndSplits_data()
+    {
+        QTest::addColumn<QStringList>("job");
+        QTest::addColumn<QStringList>("kept");  // files made before the run, kept by --skip-existing
+        QTest::addColumn<QStringList>("ends"); // the end events in order ("done 1", "skipped 3" ...)
+        QTest::addColumn<int>("status");
+        const QString mp4 = QStringLiteral("Video MP4 - Phones and Web (H.264, AAC)");
+        const QString avi = QStringLiteral("Video AVI - Audio Video Interleave (DIVX)");
+        QTest::newRow("join: two bridges and the final conversion")
+            << QStringList{"--join", "--scenario", mp4, "--name", "both.[dest_extension]", "one.avi", "two.mp4"}
+            << QStringList{} << QStringList{"done 1", "done 2", "done 3"} << 0;
+        QTest::newRow("join by copy: one job")
+            << QStringList{"--join", "--copy", "--name", "both.[dest_extension]", "copy-a.mp4", "copy-b.mp4"}
+            << QStringList{} << QStringList{"done 1"} << 0;
+        QTest::newRow("join kept before any work")
+            << QStringList{"--join", "--scenario", mp4, "--name", "both.[dest_extension]", "one.avi", "two.mp4"}
+            << QStringList{"both.mp4"} << QStringList{"skipped 1"} << 0;
+        QTest::newRow("split in two parts, the first kept")
+            << QStringList{"--split-parts", "2", "--scenario", avi, "one.avi"} << QStringList{"1.AVI"}
+            << QStringList{"skipped 1", "done 2"} << 0;
+        QTest::newRow("split by copy") << QStringList{"--split-seconds", "1", "--copy", "copy-b.mp4"} << QStringList{}
+                                       << QStringList{"done 1", "done 2", "done 3"} << 0;
+        QTest::newRow("split of a silent clip into sound: both parts fail")
+            << QStringList{"--split-parts", "2", "--scenario", "Audio MP3 - 192 kbps", "two.mp4"} << QStringList{}
+            << QStringList{"failed 1", "failed 2"} << 1;
+    }
+    void jsonEventsOfJoinsAndSplits()
+    {
+        QFETCH(QStringList, job);
+        QFETCH(QStringList, kept);
+        QFETCH(QStringList, ends);
+        QFETCH(int, status);
+        const QString dest = freshFolder(QStringLiteral("json-tools"));
+        for (const QString &name : kept) {
+            QFile file(dest + QLatin1Char('/') + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("kept");
+        }
+        QStringList args{"--progress", "json", "--skip-existing", "--dest", dest};
+        for (const QString &arg : job)
+            args << (QFileInfo::exists(m_env->path(arg)) ? m_env->path(arg) : arg);
+        const ConverterProcess::Result r = ConverterProcess::run(args);
+        QVERIFY2(r.exitCode == status, (r.out + r.err).constData());
+        QString problem;
+        const QList<QJsonObject> events = ConverterProcess::jsonEvents(r.out, &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(events.size() >= 2);
+        QCOMPARE(events.first().value(QStringLiteral("event")).toString(), QStringLiteral("start"));
+        const int items = events.first().value(QStringLiteral("items")).toInt();
+        QCOMPARE(items, int(ends.size()));
+        QStringList seen;
+        QSet<int> started;
+        for (const QJsonObject &e : events) {
+            const QString name = e.value(QStringLiteral("event")).toString();
+            const int index = e.value(QStringLiteral("index")).toInt();
+            if (name == QLatin1String("item")) {
+                QVERIFY(index >= 1 && index <= items);
+                started.insert(index);
+            } else if (name == QLatin1String("progress")) {
+                QVERIFY(started.contains(index));
+            } else if (name == QLatin1String("done") || name == QLatin1String("skipped")
+                       || name == QLatin1String("failed")) {
+                QVERIFY2(started.contains(index), qPrintable(name));
+                seen << QStringLiteral("%1 %2").arg(name).arg(index);
+                if (name == QLatin1String("failed"))
+                    QVERIFY(!e.value(QStringLiteral("reason")).toString().isEmpty());
+                else
+                    QVERIFY(e.value(QStringLiteral("output")).toString().startsWith(dest));
+            }
+        }
+        QCOMPARE(seen, ends);
+        const QJsonObject summary = events.last();
+        QCOMPARE(summary.value(QStringLiteral("event")).toString(), QStringLiteral("summary"));
+        QCOMPARE(summary.value(QStringLiteral("items")).toInt(), items);
+        QCOMPARE(summary.value(QStringLiteral("status")).toInt(), status);
+        QCOMPARE(summary.value(QStringLiteral("done")).toInt(), int(ends.filter(QStringLiteral("done")).size()));
+        QCOMPARE(summary.value(QStringLiteral("skipped")).toInt(), int(ends.filter(QStringLiteral("skipped")).size()));
+        QCOMPARE(summary.value(QStringLiteral("failed")).toInt(), int(ends.filter(QStringLiteral("failed")).size()));
     }
 
     void helpDescribesTheJobs()

@@ -11,7 +11,7 @@
 
 namespace {
 
-using Outcome = ConversionRun::Outcome;
+using Outcome = RunOutcome;
 
 // Two items of a list, its records 3 and 5.
 struct Fixture
@@ -31,9 +31,9 @@ struct Fixture
     BufferConsole console;
 };
 
-ConversionRun::ItemResult result(Outcome outcome, const QString &output, const QString &reason = QString())
+RunItemResult result(Outcome outcome, const QString &output, const QString &reason = QString())
 {
-    ConversionRun::ItemResult r;
+    RunItemResult r;
     r.outcome = outcome;
     r.outputPath = output;
     r.reason = reason;
@@ -42,7 +42,7 @@ ConversionRun::ItemResult result(Outcome outcome, const QString &output, const Q
 
 } // namespace
 
-// The progress outputs of quorvane-convert fed with progress events alone:
+// The progress outputs of quorvane-convert fed with run events alone:
 // no label text of a run is needed to draw the lines or write the events.
 class TestProgressOutputs : public QObject
 {
@@ -59,11 +59,11 @@ private slots:
         OneJobProgress progress(f.console, f.options, f.rows);
         progress.logLine(QStringLiteral("before the run"));
         QVERIFY(!f.console.outText.contains(QLatin1Char('\r'))); // nothing to draw yet
-        progress.itemStarted(1, QStringLiteral("/out/a.mp4"));
+        progress.on(RunEvent::itemStarted(1, QStringLiteral("/out/a.mp4")));
         QVERIFY2(f.console.outText.endsWith(
                      QStringLiteral("\rTotal (1/2) 0 % [--------------------] 0 %      Preparing...\x1b[K")),
                  qPrintable(f.console.outText));
-        progress.itemProgress(1, 25, 30, 42);
+        progress.on(RunEvent::itemProgress(1, 25, 30, 42));
         // Cut to the terminal's width (80 columns) less one.
         const QString full = QStringLiteral(
             "Total (1/2) 12 % [#####---------------] 25 %  Time Left: 0:00:42  FPS:30  Converting - a.avi");
@@ -73,12 +73,12 @@ private slots:
         progress.logLine(QStringLiteral(" - Success."));
         QVERIFY(f.console.outText.startsWith(QStringLiteral("\r\x1b[K")));
         QVERIFY(f.console.outText.contains(QStringLiteral(": - Success.\n\rTotal (1/2) 12 %")));
-        progress.itemEnded(1, result(Outcome::Done, QStringLiteral("/out/a.mp4")));
-        progress.itemStarted(2, QStringLiteral("/out/b.mp4"));
-        progress.itemProgress(2, 50, 30, 0);
+        progress.on(RunEvent::itemEnded(1, result(Outcome::Done, QStringLiteral("/out/a.mp4"))));
+        progress.on(RunEvent::itemStarted(2, QStringLiteral("/out/b.mp4")));
+        progress.on(RunEvent::itemProgress(2, 50, 30, 0));
         QVERIFY(f.console.outText.contains(QStringLiteral("\rTotal (2/2) 75 % [##########----------] 50 %")));
         f.console.outText.clear();
-        progress.runEnded(false);
+        progress.on(RunEvent::runEnded(RunTally(), true));
         QCOMPARE(f.console.outText, QStringLiteral("\r\x1b[K"));
         progress.logLine(QStringLiteral(" - Done."));
         QVERIFY(!f.console.outText.contains(QStringLiteral("Total (")));
@@ -89,9 +89,9 @@ private slots:
     {
         Fixture f;
         OneJobProgress progress(f.console, f.options, f.rows);
-        progress.itemStarted(2, QStringLiteral("/out/b.mp4"));
+        progress.on(RunEvent::itemStarted(2, QStringLiteral("/out/b.mp4")));
         for (const int percent : {5, 8, 10, 19, 20, 100})
-            progress.itemProgress(2, percent, 25, 0);
+            progress.on(RunEvent::itemProgress(2, percent, 25, 0));
         const QStringList lines = f.console.outText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 4);
         QVERIFY2(lines[0].startsWith(QStringLiteral("Total (2/2) b.avi: 5 % (run 52 %) Time Left: ")),
@@ -127,10 +127,10 @@ private slots:
         SeveralJobsProgress several(f.console, f.options, f.rows);
         for (TerminalProgress *progress :
              {static_cast<TerminalProgress *>(&one), static_cast<TerminalProgress *>(&several)}) {
-            progress->itemStarted(1, QStringLiteral("/out/a.mp4"));
-            progress->itemProgress(1, 50, 25, 0);
+            progress->on(RunEvent::itemStarted(1, QStringLiteral("/out/a.mp4")));
+            progress->on(RunEvent::itemProgress(1, 50, 25, 0));
             progress->logLine(QStringLiteral(" - Success."));
-            progress->itemEnded(1, result(Outcome::Done, QStringLiteral("/out/a.mp4")));
+            progress->on(RunEvent::itemEnded(1, result(Outcome::Done, QStringLiteral("/out/a.mp4"))));
         }
         QCOMPARE(f.console.outText, QString());
         QCOMPARE(f.console.errText.count(QStringLiteral(": - Success.\n")), quiet ? 0 : 2);
@@ -143,18 +143,18 @@ private slots:
         Fixture f;
         f.console.terminal = true;
         SeveralJobsProgress progress(f.console, f.options, f.rows);
-        progress.itemStarted(1, QStringLiteral("/out/a.mp4"));
-        progress.itemStarted(2, QStringLiteral("/out/b.mp4"));
+        progress.on(RunEvent::itemStarted(1, QStringLiteral("/out/a.mp4")));
+        progress.on(RunEvent::itemStarted(2, QStringLiteral("/out/b.mp4")));
         QVERIFY(f.console.outText.endsWith(QStringLiteral("\rTotal 0/2 done 0 % | [3] a.avi 0 % | [5] b.avi 0 %\x1b[K")));
-        progress.itemEnded(1, result(Outcome::Done, QStringLiteral("/out/a.mp4")));
+        progress.on(RunEvent::itemEnded(1, result(Outcome::Done, QStringLiteral("/out/a.mp4"))));
         QVERIFY2(f.console.outText.endsWith(QStringLiteral("\rTotal 1/2 done 50 % | [5] b.avi 0 %\x1b[K")),
                  qPrintable(f.console.outText));
 
         Fixture plain;
         SeveralJobsProgress lines(plain.console, plain.options, plain.rows);
-        lines.itemStarted(2, QStringLiteral("/out/b.mp4"));
-        lines.itemProgress(2, 40, 25, 0);
-        lines.itemProgress(2, 45, 25, 0);
+        lines.on(RunEvent::itemStarted(2, QStringLiteral("/out/b.mp4")));
+        lines.on(RunEvent::itemProgress(2, 40, 25, 0));
+        lines.on(RunEvent::itemProgress(2, 45, 25, 0));
         QCOMPARE(plain.console.outText, QStringLiteral("[5] b.avi: 40 % (Total 0/2 done 20 %)\n"));
     }
 
@@ -164,15 +164,16 @@ private slots:
     {
         Fixture f;
         JsonRunEvents events(f.console, f.rows);
-        events.itemStarted(1, QStringLiteral("/out/a.mp4"));
-        events.itemProgress(1, 0, 25, 0); // nothing done yet: no event
-        events.itemProgress(1, 100, 25, 0);
-        ConversionRun::ItemResult done = result(Outcome::Done, QStringLiteral("/out/a.mp4"));
+        events.on(RunEvent::itemStarted(1, QStringLiteral("/out/a.mp4")));
+        events.on(RunEvent::itemProgress(1, 0, 25, 0)); // nothing done yet: no event
+        events.on(RunEvent::itemProgress(1, 100, 25, 0));
+        RunItemResult done = result(Outcome::Done, QStringLiteral("/out/a.mp4"));
         done.warnings = QStringList{QStringLiteral("damaged data skipped")};
-        events.itemEnded(1, done);
-        events.itemEnded(2, result(Outcome::Skipped, QStringLiteral("/out/b.mp4")));
-        events.itemEnded(2, result(Outcome::Failed, QString()));
-        events.itemEnded(2, result(Outcome::Aborted, QString(), QStringLiteral("Aborted: the run was interrupted.")));
+        events.on(RunEvent::itemEnded(1, done));
+        events.on(RunEvent::itemEnded(2, result(Outcome::Skipped, QStringLiteral("/out/b.mp4"))));
+        events.on(RunEvent::itemEnded(2, result(Outcome::Failed, QString())));
+        events.on(RunEvent::itemEnded(2, result(Outcome::Aborted, QString(),
+                                                QStringLiteral("Aborted: the run was interrupted."))));
         QString problem;
         const QList<QJsonObject> lines = ConverterProcess::jsonEvents(f.console.outText.toUtf8(), &problem);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));

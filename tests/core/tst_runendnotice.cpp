@@ -12,7 +12,7 @@ private slots:
     // skipped (an existing file kept) or not reached count as neither.
     void body_data()
     {
-        using O = ConversionRun::Outcome;
+        using O = RunOutcome;
         QTest::addColumn<QList<int>>("outcomes");
         QTest::addColumn<bool>("aborted");
         QTest::addColumn<QString>("body");
@@ -33,10 +33,10 @@ private slots:
         QFETCH(QList<int>, outcomes);
         QFETCH(bool, aborted);
         QFETCH(QString, body);
-        QList<ConversionRun::ItemResult> results;
+        QList<RunItemResult> results;
         for (int outcome : outcomes) {
-            ConversionRun::ItemResult result;
-            result.outcome = ConversionRun::Outcome(outcome);
+            RunItemResult result;
+            result.outcome = RunOutcome(outcome);
             results.append(result);
         }
         QCOMPARE(RunEndNoticeBody(RunTally::of(results, aborted)), body);

@@ -1,7 +1,6 @@
 #include "base/ProductProfile.h"
 #include "base/TextFiles.h"
 #include "run/ConversionRun.h"
-#include "run/EndEvents.h"
 #include "support/RecordingPower.h"
 #include "support/RecordingRunView.h"
 #include "support/RunItems.h"
@@ -56,7 +55,6 @@ private slots:
         items = new RunItemList;
         run = new ConversionRun(*engine, *items, *view);
         QDir().mkpath(dest());
-        g_bRunError = true; // left over from an earlier run
     }
     void cleanup()
     {
@@ -75,7 +73,7 @@ private slots:
         items->items[0].tagTitle = QStringLiteral("[file_name] #[123]");
         start();
         QVERIFY(run->isRunning());
-        QVERIFY(!g_bRunError);
+        QVERIFY(!run->runError());
         QCOMPARE(view->buttonsState, QList<bool>({false, true, false}));
         QCOMPARE(pow->inhibitsHeld, 1);
         QCOMPARE(engine->OutputFormat, 7L);
@@ -109,7 +107,7 @@ private slots:
         QCOMPARE(view->ended, QList<int>({0}));
         QCOMPARE(pow->inhibitsHeld, 0);
         QVERIFY(!run->isRunning());
-        QCOMPARE(run->results()[0].outcome, ConversionRun::Outcome::Done);
+        QCOMPARE(run->results()[0].outcome, RunOutcome::Done);
         QVERIFY(dlg->asked.isEmpty());
     }
 
@@ -162,7 +160,7 @@ private slots:
         }
         if (answer == int(MsgAnswer::No)) {
             QCOMPARE(view->lastState(1), QStringLiteral("Done."));
-            QCOMPARE(run->results()[0].outcome, ConversionRun::Outcome::Skipped);
+            QCOMPARE(run->results()[0].outcome, RunOutcome::Skipped);
             QCOMPARE(engine->jobs.size(), 1);
             QCOMPARE(engine->jobs[0].value(QStringLiteral("OutputFile")).toString(), dest() + QStringLiteral("clip2.mp4"));
             QCOMPARE(view->log,
@@ -190,14 +188,14 @@ private slots:
         engine->emitProgress(50, 1, 25);
         engine->finishWithNameTaken();
         const QString kept = dest() + QStringLiteral("clip1.mp4");
-        QCOMPARE(run->results()[0].outcome, ConversionRun::Outcome::Skipped);
+        QCOMPARE(run->results()[0].outcome, RunOutcome::Skipped);
         QCOMPARE(run->results()[0].outputPath, kept);
         QCOMPARE(run->results()[0].reason, QStringLiteral("The output file exists."));
         QCOMPARE(view->lastState(1), QStringLiteral("Done."));
-        QVERIFY(!g_bRunError);
+        QVERIFY(!run->runError());
         QVERIFY(!view->errorLink);
         engine->finish();
-        QCOMPARE(run->results()[1].outcome, ConversionRun::Outcome::Done);
+        QCOMPARE(run->results()[1].outcome, RunOutcome::Done);
         QCOMPARE(view->log, QStringList({QStringLiteral(" - Opening clip1.avi"), QStringLiteral(" - Start convert..."),
                                          QStringLiteral(" - The output file exists. It appeared at ") + kept
                                              + QStringLiteral(" during the conversion and was kept."),
@@ -236,7 +234,7 @@ private slots:
         const QStringList logBefore = view->log;
         engine->emitError(code, text);
         QCOMPARE(view->log, logBefore);
-        QVERIFY(!g_bRunError);
+        QVERIFY(!run->runError());
         QVERIFY(dlg->asked.isEmpty());
         QVERIFY(!QFile::exists(env->home() + QStringLiteral("/last_error.txt")));
         engine->finish();
@@ -251,7 +249,7 @@ private slots:
         QCOMPARE(view->lastState(1), QStringLiteral("Conversion Error (12)"));
         QCOMPARE(view->currents.last(), QStringLiteral("Error opening codec (12)")); // the reason, not the hint
         QCOMPARE(view->log.last(), QStringLiteral(" opening codec\r (12)"));
-        QVERIFY(g_bRunError);
+        QVERIFY(run->runError());
         QCOMPARE(dlg->asked.size(), 1);
         QCOMPARE(dlg->asked[0].text, QStringLiteral("Erorr: opening codec\r (12)\n\nFormat is not supported!\n\n"
                                                     "Try to set a different Codec, FPS, Rate or the format himself.")
@@ -277,8 +275,8 @@ private slots:
         QVERIFY(!view->log.contains(QStringLiteral(" - Success.")));
         QVERIFY(!view->log.contains(QStringLiteral(" - Done.")));
         QCOMPARE(view->ended, QList<int>({0}));
-        QCOMPARE(run->results()[0].outcome, ConversionRun::Outcome::Failed);
-        QCOMPARE(run->results()[1].outcome, ConversionRun::Outcome::Failed);
+        QCOMPARE(run->results()[0].outcome, RunOutcome::Failed);
+        QCOMPARE(run->results()[1].outcome, RunOutcome::Failed);
     }
 
     void failedJobWithoutError()
@@ -286,7 +284,7 @@ private slots:
         addItems(1);
         start();
         engine->finish(false);
-        QVERIFY(g_bRunError);
+        QVERIFY(run->runError());
         QVERIFY(view->errorLink);
         QCOMPARE(view->lastState(1), QStringLiteral("Failed."));
         QCOMPARE(view->log.mid(2),
@@ -425,9 +423,9 @@ private slots:
         items->items << item << WholeFileItem(env->path(QStringLiteral("src/other.avi")));
         start(nameTemplate);
         QVERIFY(dlg->asked.isEmpty());
-        QVERIFY(g_bRunError);
+        QVERIFY(run->runError());
         QCOMPARE(view->lastState(1), QStringLiteral("Failed."));
-        QCOMPARE(run->results()[0].outcome, ConversionRun::Outcome::Failed);
+        QCOMPARE(run->results()[0].outcome, RunOutcome::Failed);
         QCOMPARE(engine->jobs.size(), 1); // the next item goes on
         QCOMPARE(engine->jobs[0].value(QStringLiteral("InputFile")).toString(), items->items[1].sourcePath);
         QVERIFY(QFile::exists(item.sourcePath));
@@ -460,7 +458,7 @@ private slots:
         QVERIFY(!run->isRunning());
         QCOMPARE(view->ended, QList<int>({0}));
         QVERIFY(engine->jobs.isEmpty());
-        const auto expected = outputsExist ? ConversionRun::Outcome::Skipped : ConversionRun::Outcome::Failed;
+        const auto expected = outputsExist ? RunOutcome::Skipped : RunOutcome::Failed;
         QCOMPARE(run->results().first().outcome, expected);
         QCOMPARE(run->results().last().outcome, expected);
         QCOMPARE(run->lCurrentItem, long(kItems + 1));
@@ -491,7 +489,7 @@ private slots:
         QCOMPARE(dlg->asked.size(), 1);
         QCOMPARE(dlg->asked[0].text, OverwriteQuestionText(dest() + QStringLiteral("clip1.mp4")));
         QVERIFY(engine->jobs.isEmpty());
-        QCOMPARE(run->results()[0].outcome, ConversionRun::Outcome::Skipped);
+        QCOMPARE(run->results()[0].outcome, RunOutcome::Skipped);
         QCOMPARE(QFileInfo(dest() + QStringLiteral("clip1.mp4")).symLinkTarget(), target);
         QCOMPARE(QFile::exists(target), !dangling);
     }
@@ -511,11 +509,11 @@ private slots:
         QVERIFY(!view->log.contains(QStringLiteral(" - Success.")));
         QVERIFY(!view->log.contains(QStringLiteral(" - Done.")));
         for (int row = 0; row < 2; ++row) {
-            QCOMPARE(run->results()[row].outcome, ConversionRun::Outcome::Failed);
+            QCOMPARE(run->results()[row].outcome, RunOutcome::Failed);
             QVERIFY2(run->results()[row].reason.contains(dest()), qPrintable(run->results()[row].reason));
         }
         QVERIFY(view->currents.contains(run->results()[0].reason));
-        QVERIFY(g_bRunError);
+        QVERIFY(run->runError());
         QVERIFY(view->errorLink);
     }
 
@@ -546,7 +544,7 @@ private slots:
         items->items << WholeFileItem(source) << WholeFileItem(env->path(QStringLiteral("src/next.avi")));
         start();
         QVERIFY(!engine->calls.contains(QStringLiteral("OpenFile ") + source));
-        QCOMPARE(run->results()[0].outcome, ConversionRun::Outcome::Failed);
+        QCOMPARE(run->results()[0].outcome, RunOutcome::Failed);
         QVERIFY2(run->results()[0].reason.endsWith(said), qPrintable(run->results()[0].reason));
         QVERIFY(view->log.contains(QStringLiteral(" - ") + run->results()[0].reason));
         QCOMPARE(engine->jobs.size(), 1);
@@ -603,7 +601,7 @@ private slots:
                                    QStringLiteral("clip1.avi: the source ended at 0:00:08 of 0:00:10.")};
         engine->JobWarnings = warnings;
         engine->finish(true);
-        QCOMPARE(run->results()[0].outcome, ConversionRun::Outcome::Done);
+        QCOMPARE(run->results()[0].outcome, RunOutcome::Done);
         QCOMPARE(run->results()[0].warnings, warnings);
         QVERIFY(view->log.contains(QStringLiteral(" - Warning: ") + warnings[0]));
         QVERIFY(view->log.contains(QStringLiteral(" - Warning: ") + warnings[1]));
@@ -638,13 +636,13 @@ private slots:
         const bool aborted = run->Abort();
         QCOMPARE(jobsWhileOpen, 1);
         QCOMPARE(questionsWhileOpen, 1); // no overwrite question on top
-        QCOMPARE(run->results()[0].outcome, ConversionRun::Outcome::Done);
+        QCOMPARE(run->results()[0].outcome, RunOutcome::Done);
         if (answer == int(MsgAnswer::Yes)) {
             QVERIFY(aborted);
             QVERIFY(!run->isRunning());
             QCOMPARE(engine->jobs.size(), 1);
             QCOMPARE(view->ended, QList<int>({1}));
-            QCOMPARE(run->results()[1].outcome, ConversionRun::Outcome::Pending);
+            QCOMPARE(run->results()[1].outcome, RunOutcome::Pending);
             return;
         }
         QVERIFY(!aborted);
@@ -662,7 +660,7 @@ private slots:
         QVERIFY(!run->Abort());
         QCOMPARE(dlg->closed, QStringList({QStringLiteral("Abort operation?") + QString(33, QLatin1Char(' '))}));
         QCOMPARE(view->ended, QList<int>({0}));
-        QCOMPARE(run->results()[0].outcome, ConversionRun::Outcome::Done);
+        QCOMPARE(run->results()[0].outcome, RunOutcome::Done);
         QVERIFY(view->log.contains(QStringLiteral(" - Done.")));
     }
 
@@ -694,7 +692,7 @@ private slots:
         engine->OpenError = QStringLiteral("gone.avi cannot be opened.");
         run->ItemsAdded();
         QVERIFY(run->isRunning());
-        QCOMPARE(run->results().value(0).outcome, ConversionRun::Outcome::Failed);
+        QCOMPARE(run->results().value(0).outcome, RunOutcome::Failed);
         QCOMPARE(run->results().value(0).reason, QStringLiteral("gone.avi cannot be opened."));
 
         engine->openResult = 0;
@@ -708,7 +706,7 @@ private slots:
         QCOMPARE(view->total(), QStringLiteral("Total (2/2)"));
         engine->finish();
         QVERIFY(run->isRunning());
-        QCOMPARE(run->results().value(1).outcome, ConversionRun::Outcome::Done);
+        QCOMPARE(run->results().value(1).outcome, RunOutcome::Done);
         QVERIFY(view->ended.isEmpty());
 
         run->AbortNow();

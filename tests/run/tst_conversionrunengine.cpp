@@ -1,6 +1,5 @@
 #include "engine/MediaEngine.h"
 #include "run/ConversionRun.h"
-#include "run/EndEvents.h"
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioSettings.h"
 #include "support/MediaFixtures.h"
@@ -93,8 +92,8 @@ private slots:
         QVERIFY(run.Abort());
         QTRY_VERIFY_WITH_TIMEOUT(!run.isRunning(), 10000);
         QCOMPARE(view.ended, QList<int>({1}));
-        QCOMPARE(run.results()[0].outcome, ConversionRun::Outcome::Aborted);
-        QCOMPARE(run.results()[1].outcome, ConversionRun::Outcome::Pending);
+        QCOMPARE(run.results()[0].outcome, RunOutcome::Aborted);
+        QCOMPARE(run.results()[1].outcome, RunOutcome::Pending);
         QCOMPARE(QDir(dest).entryList(QDir::Files), QStringList());
     }
 
@@ -110,7 +109,6 @@ private slots:
         RecordingRunView view;
         ConversionRun run(*engine, items, view);
         QSignalSpy progress(engine.get(), &MediaEngine::Progress);
-        QSignalSpy ended(&run, &ConversionRun::itemEnded);
         const QString dest = env->path(QStringLiteral("taken/"));
         QVERIFY(QDir().mkpath(dest));
         run.Start(settings(dest));
@@ -127,14 +125,15 @@ private slots:
         QFile file(taken);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), mine);
-        QCOMPARE(run.results()[0].outcome, ConversionRun::Outcome::Skipped);
+        QCOMPARE(run.results()[0].outcome, RunOutcome::Skipped);
         QCOMPARE(run.results()[0].outputPath, taken);
         QCOMPARE(run.results()[0].reason, QStringLiteral("The output file exists."));
-        QCOMPARE(run.results()[1].outcome, ConversionRun::Outcome::Done);
+        QCOMPARE(run.results()[1].outcome, RunOutcome::Done);
+        const QList<RunEvent> ended = view.eventsOf(RunEvent::Kind::ItemEnded);
         QCOMPARE(ended.size(), 2);
-        QCOMPARE(ended[0].at(1).value<RunItemResult>().outcome, RunOutcome::Skipped);
+        QCOMPARE(ended[0].result.outcome, RunOutcome::Skipped);
         QVERIFY(view.errors.isEmpty());
-        QVERIFY(!g_bRunError);
+        QVERIFY(!run.runError());
         QCOMPARE(view.ended, QList<int>({0}));
         QCOMPARE(view.log.count(QStringLiteral(" - Success.")), 1);
         QVERIFY(dlg.asked.isEmpty());

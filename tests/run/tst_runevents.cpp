@@ -1,6 +1,5 @@
 #include "run/ConversionRun.h"
 #include "run/DefaultRunView.h"
-#include "run/EndEvents.h"
 #include "run/ParallelConversionRun.h"
 #include "support/RecordingPower.h"
 #include "support/RunItems.h"
@@ -48,6 +47,30 @@ public:
     QStringList lines;
     QList<long> etas;
 
+    void on(const RunEvent &e)
+    {
+        switch (e.kind) {
+        case RunEvent::Kind::ItemStarted:
+            started(e.row, e.outputPath);
+            break;
+        case RunEvent::Kind::ItemProgress:
+            progress(e.row, e.percent, e.fps, e.etaSeconds);
+            break;
+        case RunEvent::Kind::Halted:
+            halted(e.row, e.reason);
+            break;
+        case RunEvent::Kind::ItemEnded:
+            ended(e.row, e.result);
+            break;
+        case RunEvent::Kind::Waiting:
+            add(QStringLiteral("waiting"));
+            break;
+        case RunEvent::Kind::RunEnded:
+            run(e.tally);
+            break;
+        }
+    }
+
     void started(int row, const QString &output) { add(QStringLiteral("started %1 %2").arg(row).arg(output)); }
     void progress(int row, int percent, long fps, long eta)
     {
@@ -78,31 +101,16 @@ private:
     QString m_folder;
 };
 
-// The several-at-once run's report, by typed calls alone.
-class ParallelEvents : public ParallelConversionRun::View
+// The several-at-once run's log lines and messages by row.
+class ParallelView : public ParallelConversionRun::View
 {
 public:
-    explicit ParallelEvents(const QString &folder)
-        : events(folder)
-    {
-    }
-
-    EventLog events;
     QStringList logs;
     QStringList messages;
-    bool ended = false;
 
-    void onItemStarted(int row, const QString &output) override { events.started(row, output); }
-    void onItemProgress(int row, int percent, long fps, long eta) override { events.progress(row, percent, fps, eta); }
     void onItemLog(int row, const QString &text) override { logs << QStringLiteral("%1:%2").arg(row).arg(text); }
     void onItemError(int, long, const QString &) override {}
     void onItemMessage(int, const QString &text) override { messages << text; }
-    void onItemEnded(int row, const ConversionRun::ItemResult &result) override { events.ended(row, result); }
-    void onRunEnded(const RunTally &tally) override
-    {
-        events.run(tally);
-        ended = true;
-    }
 };
 
 } // namespace
@@ -155,13 +163,7 @@ private slots:
         DefaultRunView view; // shows nothing
         ConversionRun run(engine, items, view);
         EventLog log(dest());
-        connect(&run, &ConversionRun::itemStarted, this, [&log](int row, const QString &out) { log.started(row, out); });
-        connect(&run, &ConversionRun::itemProgress, this,
-                [&log](int row, int percent, long fps, long eta) { log.progress(row, percent, fps, eta); });
-        connect(&run, &ConversionRun::itemHalted, this, [&log](int row, const QString &why) { log.halted(row, why); });
-        connect(&run, &ConversionRun::itemEnded, this,
-                [&log](int row, const RunItemResult &result) { log.ended(row, result); });
-        connect(&run, &ConversionRun::runEnded, this, [&log](const RunTally &tally) { log.run(tally); });
+        connect(&run, &ConversionRun::runEvent, this, [&log](const RunEvent &event) { log.on(event); });
 
         run.Start({dest(), kTemplate, kMp4, {}});
         engine.emitProgress(40, 4, 25);
@@ -191,8 +193,8 @@ private slots:
         QCOMPARE(log.etas.size(), 1);
         QVERIFY(log.etas[0] >= 0);
         // The results say the same as the events.
-        QCOMPARE(run.results()[3].outcome, ConversionRun::Outcome::Failed);
-        QCOMPARE(run.results()[4].outcome, ConversionRun::Outcome::Pending);
+        QCOMPARE(run.results()[3].outcome, RunOutcome::Failed);
+        QCOMPARE(run.results()[4].outcome, RunOutcome::Pending);
     }
 
     // Two jobs at once: item 1 converts with progress and a warning, item 2
@@ -206,22 +208,28 @@ private slots:
         for (const char *name : {"a", "b", "c", "d"})
             items.items << WholeFileItem(env->path(QStringLiteral("src/%1.avi").arg(QLatin1String(name))));
         touch(dest() + QStringLiteral("b.mp4"));
-        ParallelEvents view(dest());
+        ParallelView view;
         ParallelConversionRun run(items, 2, view);
+        EventLog log(dest());
+        bool ended = false;
+        connect(&run, &ParallelConversionRun::runEvent, this, [&](const RunEvent &event) {
+            log.on(event);
+            ended = ended || event.kind == RunEvent::Kind::RunEnded;
+        });
         run.Start({dest(), kTemplate, kMp4, {}}, [](int, const QString &) { return OverwriteAnswer::Skip; });
         QCOMPARE(ScriptedEngine::created().size(), 2);
         ScriptedEngine *first = ScriptedEngine::created()[0];
         ScriptedEngine *second = ScriptedEngine::created()[1];
         second->openResult = 1;
         second->OpenError = QStringLiteral("c.avi cannot be opened.");
-        QTRY_VERIFY2(view.events.lines.size() >= 5, qPrintable(view.events.lines.join(QLatin1Char('\n')))); // item 3 ended
+        QTRY_VERIFY2(log.lines.size() >= 5, qPrintable(log.lines.join(QLatin1Char('\n')))); // item 3 ended
         QVERIFY(run.isRunning());
         first->emitProgress(50, 5, 30);
         first->JobWarnings = {QStringLiteral("a.avi: the source ended at 0:00:08 of 0:00:10.")};
         first->finish(true);
-        QTRY_VERIFY(view.ended);
+        QTRY_VERIFY(ended);
 
-        QCOMPARE(view.events.lines,
+        QCOMPARE(log.lines,
                  QStringList({
                      QStringLiteral("started 1 DEST/a.mp4"),
                      QStringLiteral("started 2 DEST/b.mp4"),

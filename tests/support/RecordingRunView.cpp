@@ -48,3 +48,33 @@ void RecordingRunView::itemError(int row, long code, const QString &text)
 {
     errors << QStringLiteral("%1:%2:%3").arg(row).arg(code).arg(text);
 }
+
+void RecordingRunView::runEvent(const RunEvent &event)
+{
+    events << event;
+    switch (event.kind) {
+    case RunEvent::Kind::Halted:
+        ++halts;
+        break;
+    case RunEvent::Kind::Waiting:
+        ++waits;
+        break;
+    case RunEvent::Kind::RunEnded:
+        ended << (event.endEvents ? 0 : 1);
+        tally = event.tally;
+        break;
+    case RunEvent::Kind::ItemStarted:
+    case RunEvent::Kind::ItemProgress:
+    case RunEvent::Kind::ItemEnded:
+        break;
+    }
+}
+
+QList<RunEvent> RecordingRunView::eventsOf(RunEvent::Kind kind) const
+{
+    QList<RunEvent> found;
+    for (const RunEvent &event : events)
+        if (event.kind == kind)
+            found << event;
+    return found;
+}

@@ -26,7 +26,9 @@ public:
     QString itemText, fps, timeLeft, caption, mainCaptionText;
     bool errorLink = false;
     QList<bool> buttonsState{true, false, true}; // start, abort, exit
-    QList<int> ended;     // per runEnded: 1 aborted, 0 not
+    QList<int> ended;     // per RunEnded event: 1 without end-of-job events (aborted), 0 with
+    QList<RunEvent> events; // every run event, in order
+    RunTally tally;       // the last RunEnded event's counts
     QStringList errors;   // "row:code:text"
     QStringList overwriteAsked;
     // Answers to the overwrite question, taken in order; then `overwrite`
@@ -46,6 +48,8 @@ public:
     // The last state shown in the row ("Done.", "50%"), empty when none.
     QString lastState(int row) const;
     int endings() const { return int(ended.size()); }
+    // The run events of one kind, in order.
+    QList<RunEvent> eventsOf(RunEvent::Kind kind) const;
     bool lastEndAborted() const { return !ended.isEmpty() && ended.last() == 1; }
 
     void currentLabel(const QString &text) override;
@@ -59,11 +63,9 @@ public:
     void logLine(const QString &text) override { log << text; }
     void errorLinkVisible(bool visible) override { errorLink = visible; }
     void buttons(bool start, bool abort, bool exit) override { buttonsState = {start, abort, exit}; }
-    void runEnded(bool aborted) override { ended << (aborted ? 1 : 0); }
     void closeAbortQuestion() override;
     void itemState(int row, const QString &text, bool percent) override;
     OverwriteAnswer askOverwrite(const QString &path) override;
     void itemError(int row, long code, const QString &text) override;
-    void runHalted() override { ++halts; }
-    void waitingForItems() override { ++waits; }
+    void runEvent(const RunEvent &event) override;
 };

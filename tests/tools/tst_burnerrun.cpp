@@ -272,7 +272,7 @@ private slots:
         QVERIFY(s->view.drives);
         QVERIFY(s->view.ended.isEmpty());
         QVERIFY(!s->run.isRunning());
-        QVERIFY(g_bRunError);
+        QVERIFY(s->run.runError());
         s->burner.finish(); // a stray late event changes nothing
         QVERIFY(s->view.ended.isEmpty());
     }
@@ -471,7 +471,7 @@ private slots:
         QFETCH(bool, sound);
         QFETCH(bool, door);
         ScriptedBurner burner;
-        BurnerEndEvents(EndEventChecks{sound, door, false}, burner, 3, nullptr);
+        BurnerEndEvents(EndEventChecks{sound, door, false}, burner, 3, false, nullptr);
         QCOMPARE(sh->played.size(), sound ? 1 : 0);
         QCOMPARE(burner.calls, door ? QStringList({QStringLiteral("OpenTray 3")}) : QStringList());
         QVERIFY(sh->opened.isEmpty());

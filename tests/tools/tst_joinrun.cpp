@@ -419,7 +419,7 @@ private slots:
         QVERIFY(view->lastEndAborted());
         QCOMPARE(engine->jobs.size(), 2);
         QVERIFY(view->log.contains(QStringLiteral("Cannot open source file:-1 (-5)")));
-        QVERIFY(g_bRunError);
+        QVERIFY(view->tally.runError);
         QCOMPARE(int(run->stage()), int(Stage::Joining));
     }
 
@@ -584,7 +584,7 @@ private slots:
         };
         QVERIFY(join.Start(settings));
         QTRY_VERIFY_WITH_TIMEOUT(view->endings() == 1, 240000);
-        QVERIFY2(!view->lastEndAborted() && !g_bRunError, qPrintable(view->log.join(QLatin1Char('\n'))));
+        QVERIFY2(!view->lastEndAborted() && !view->tally.runError, qPrintable(view->log.join(QLatin1Char('\n'))));
         const QString final = join.finalFile();
         QCOMPARE(final, dest() + QStringLiteral("joined.mp4"));
 
@@ -645,7 +645,7 @@ private slots:
         };
         QVERIFY(join.Start(settings));
         QTRY_VERIFY_WITH_TIMEOUT(view->endings() == 1, 240000);
-        QVERIFY2(!view->lastEndAborted() && !g_bRunError, qPrintable(view->log.join(QLatin1Char('\n'))));
+        QVERIFY2(!view->lastEndAborted() && !view->tally.runError, qPrintable(view->log.join(QLatin1Char('\n'))));
         const QString final = join.finalFile();
         const MediaFixtures::FileFacts facts = MediaFixtures::probeFile(final);
         QCOMPARE(facts.width, 1280);
@@ -696,7 +696,7 @@ private slots:
         };
         QVERIFY(join.Start(settings));
         QTRY_VERIFY_WITH_TIMEOUT(view->endings() == 1, 240000);
-        QVERIFY2(view->overwriteAsked.isEmpty() && !g_bRunError, qPrintable(view->log.join(QLatin1Char('\n'))));
+        QVERIFY2(view->overwriteAsked.isEmpty() && !view->tally.runError, qPrintable(view->log.join(QLatin1Char('\n'))));
         const auto pictures = MediaFixtures::decodePictures(join.finalFile());
         QVERIFY(pictures.size() >= 45);
         for (const auto &[index, redFirst] : {std::pair{12, true}, std::pair{int(pictures.size()) - 12, false}}) {

@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(view.endings(), 1);
         QCOMPARE(view.log.count(QStringLiteral(" - Success.")), 1);
         QVERIFY(view.log.contains(RunTexts::cannotConvert()));
-        QVERIFY(g_bRunError);
+        QVERIFY(run.runError());
         QCOMPARE(view.overwriteAsked, QStringList{old.fileName()});
         QFile kept(old.fileName());
         QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -334,7 +334,7 @@ private slots:
         settings.applyScenario = [scenario](MediaEngine &e) { ApplyScenarioToEngine(scenario, e); };
         QVERIFY(run.Start(settings));
         QTRY_VERIFY_WITH_TIMEOUT(view.endings() == 1, 120000);
-        QVERIFY2(!g_bRunError, qPrintable(view.log.join(QLatin1Char('\n'))));
+        QVERIFY2(!view.tally.runError, qPrintable(view.log.join(QLatin1Char('\n'))));
         const QList<double> lengths{3, 3, 1};
         for (int part = 1; part <= 3; ++part) {
             const QString path = settings.destinationFolder + QStringLiteral("/%1.AVI").arg(part);

@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace {
 
 const QString kNotifierName = QStringLiteral("RunEndNotifier");
@@ -71,30 +73,38 @@ bool UserWatchesRun(const QWidget *runWindow)
     return false;
 }
 
+namespace {
+
+// The notice of a window's run of engine jobs: the body from the counts,
+// "Open destination folder" for the window's destination box.
+template <typename Window>
+void NotifyWhenDriverEnds(Window *window, const std::function<QString(const RunTally &)> &body)
+{
+    RunEndNotifier *notifier = Watch(window);
+    if (!notifier)
+        return;
+    QObject::connect(&window->run(), &EngineJobDriver::runEvent, notifier, [window, notifier, body](const RunEvent &e) {
+        if (e.kind == RunEvent::Kind::RunEnded)
+            notifier->runEnded(body(e.tally), window->txtToPath->currentText());
+    });
+}
+
+} // namespace
+
 void NotifyWhenRunEnds(g_frmVideoConverter *converter)
 {
-    if (RunEndNotifier *notifier = Watch(converter))
-        QObject::connect(&converter->run(), &EngineJobDriver::runEnded, notifier,
-                         [converter, notifier](const RunTally &tally) {
-            notifier->runEnded(RunEndNoticeBody(tally), converter->txtToPath->currentText());
-        });
+    NotifyWhenDriverEnds(converter, RunEndNoticeBody);
 }
 
 void NotifyWhenRunEnds(g_frmVideoJoiner *joiner)
 {
-    if (RunEndNotifier *notifier = Watch(joiner))
-        QObject::connect(&joiner->run(), &EngineJobDriver::runEnded, notifier, [joiner, notifier](const RunTally &tally) {
-            notifier->runEnded(JoinEndNoticeBody(tally, joiner->run().finalFile()), joiner->txtToPath->currentText());
-        });
+    NotifyWhenDriverEnds(joiner,
+                         [joiner](const RunTally &tally) { return JoinEndNoticeBody(tally, joiner->run().finalFile()); });
 }
 
 void NotifyWhenRunEnds(g_frmVideoSplitter *splitter)
 {
-    if (RunEndNotifier *notifier = Watch(splitter))
-        QObject::connect(&splitter->run(), &EngineJobDriver::runEnded, notifier,
-                         [splitter, notifier](const RunTally &tally) {
-            notifier->runEnded(SplitEndNoticeBody(tally), splitter->txtToPath->currentText());
-        });
+    NotifyWhenDriverEnds(splitter, SplitEndNoticeBody);
 }
 
 void NotifyWhenRunEnds(g_frmVideoCDBurner *burner)

@@ -264,12 +264,27 @@ void RunWindow::buttons(bool start, bool abort, bool exit)
     cmdExit->setEnabled(exit);
 }
 
-void RunWindow::runEnded(bool aborted)
+void RunWindow::runEvent(const RunEvent &event)
 {
-    if (isMinimized() || isMaximized())
-        showNormal();
-    if (!aborted)
-        DoEndEvents(endEventChecks(), endEventsFolder(), dialogParent());
+    switch (event.kind) {
+    case RunEvent::Kind::ItemStarted:
+    case RunEvent::Kind::ItemProgress:
+    case RunEvent::Kind::Halted:
+    case RunEvent::Kind::ItemEnded:
+    case RunEvent::Kind::Waiting:
+        break;
+    case RunEvent::Kind::RunEnded:
+        if (isMinimized() || isMaximized())
+            showNormal();
+        if (event.endEvents)
+            endEventsRun(event.tally.runError);
+        break;
+    }
+}
+
+void RunWindow::endEventsRun(bool runError)
+{
+    DoEndEvents(endEventChecks(), endEventsFolder(), runError, dialogParent());
 }
 
 QWidget *RunWindow::dialogParent() const

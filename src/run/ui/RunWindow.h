@@ -83,9 +83,11 @@ protected:
     void logLine(const QString &text) override { AddLogLine(text); }
     void errorLinkVisible(bool visible) override;
     void buttons(bool start, bool abort, bool exit) override;
-    // A minimised or maximised window returns to normal; unless aborted, the
-    // end-of-job events of the checked boxes run.
-    void runEnded(bool aborted) override;
+    // At the run's end a minimised or maximised window returns to normal;
+    // unless the run was aborted, the end-of-job events of the checked boxes
+    // run (endEventsRun).
+    void runEvent(const RunEvent &event) override;
+    virtual void endEventsRun(bool runError);
     // This window while it is shown (or when there is no main window), the
     // main window otherwise.
     QWidget *dialogParent() const override;

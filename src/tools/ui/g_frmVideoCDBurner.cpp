@@ -397,12 +397,9 @@ void g_frmVideoCDBurner::driveControls(bool enabled)
         w->setEnabled(enabled);
 }
 
-void g_frmVideoCDBurner::runEnded(bool aborted)
+void g_frmVideoCDBurner::endEventsRun(bool runError)
 {
-    if (isMinimized() || isMaximized())
-        showNormal();
-    if (!aborted)
-        BurnerEndEvents(endEventChecks(), *m_burner, selectedDrive(), dialogParent());
+    BurnerEndEvents(endEventChecks(), *m_burner, selectedDrive(), runError, dialogParent());
 }
 
 void g_frmVideoCDBurner::done(int result)

@@ -97,7 +97,8 @@ private:
     void driveControls(bool enabled) override;
     int selectedDrive() const override;
     long selectedSpeed() const override;
-    void runEnded(bool aborted) override;
+    // The burner's end-of-job events: the sound, the disc ejected, the turn-off.
+    void endEventsRun(bool runError) override;
 
     ItemsGrid &m_grid;
     ItemsRunSource m_items;   // the open list, live

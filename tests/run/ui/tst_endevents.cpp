@@ -53,7 +53,6 @@ private slots:
     void init()
     {
         g_Options = OptionsRecord();
-        g_bRunError = false;
         unloads = 0;
         SetMainWindowUnloader([this] { ++unloads; });
     }
@@ -89,12 +88,11 @@ private slots:
         g_Options.sSoundFile = QStringLiteral("/sounds/end.wav");
         g_Options.bNoticeApp = notice;
         g_Options.sNoticeApp = noticeCommand;
-        g_bRunError = runError;
         QString seen;
         if (countdown)
             ClickWhenShown(QStringLiteral("cmdCancel"), &seen);
 
-        DoEndEvents({sound, folder, turnOff}, QStringLiteral("/out/"));
+        DoEndEvents({sound, folder, turnOff}, QStringLiteral("/out/"), runError);
 
         QCOMPARE(sh.played, sound ? QStringList{QStringLiteral("/sounds/end.wav")} : QStringList());
         QCOMPARE(sh.opened, folder ? QStringList{QStringLiteral("/out/")} : QStringList());
@@ -109,7 +107,7 @@ private slots:
     {
         TestEnvironment env;
         RecordingShell sh;
-        DoEndEvents({true, false, false}, QString());
+        DoEndEvents({true, false, false}, QString(), false);
         QCOMPARE(sh.played, QStringList{env.home() + QStringLiteral("/sound/notify.wav")});
     }
 

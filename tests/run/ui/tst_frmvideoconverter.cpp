@@ -234,7 +234,7 @@ private slots:
         ScriptedEngine *engine = engineOf(w);
         engine->emitError(4, QStringLiteral("Error: no encoder\r\nfor this size"));
         engine->finish(false);
-        QVERIFY(g_bRunError);
+        QVERIFY(w.run().runError());
         QVERIFY(!w.lblError->isHidden());
         QCOMPARE(grid->model()->CellText(1, ItemCol::Progress), QStringLiteral("Conversion Error (4)"));
         QCOMPARE(sh->played.size(), 1);

@@ -4,7 +4,6 @@
 #include "cli/CliOptions.h"
 #include "cli/ConversionSummary.h"
 #include "cli/ProgressFanOut.h"
-#include "options/OptionsRecord.h"
 #include "run/ConversionRun.h"
 #include "run/DefaultRunView.h"
 #include "run/ParallelConversionRun.h"
@@ -99,7 +98,6 @@ private:
 
     CliConsole &m_console;
     CliOptions m_options;
-    OptionsRecord m_stored; // the options as stored: lists folder, tags
     MediaEngine *m_engine = nullptr;
     ConverterInputs *m_inputs = nullptr;
     std::unique_ptr<RunRows> m_rows;

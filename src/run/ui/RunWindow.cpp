@@ -165,7 +165,7 @@ void RunWindow::ApplyAppearance()
 
 void RunWindow::LoadEndEventChecks()
 {
-    const EndEventChecks checks = EndEventChecksFromOptions();
+    const EndEventChecks checks = EndEventChecksFromOptions(g_Options);
     chkPlaySound->setChecked(checks.playSound);
     chkOpenDestinationFolder->setChecked(checks.openDestination);
     chkTurnOffComputer->setChecked(checks.turnOff);
@@ -269,7 +269,7 @@ void RunWindow::runEnded(bool aborted)
     if (isMinimized() || isMaximized())
         showNormal();
     if (!aborted)
-        DoEndEvents(endEventChecks(), endEventsFolder(), dialogParent());
+        DoEndEvents(endEventChecks(), endEventsFolder(), g_Options, dialogParent());
 }
 
 QWidget *RunWindow::dialogParent() const

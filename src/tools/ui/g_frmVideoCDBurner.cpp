@@ -12,6 +12,7 @@
 #include "lists/ItemFormats.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ListsFolder.h"
+#include "options/OptionsRecord.h"
 #include "options/ui/WindowLook.h"
 #include "run/ui/g_frmVideoConverter.h"
 #include "scenarios/DestinationNaming.h"
@@ -402,7 +403,7 @@ void g_frmVideoCDBurner::runEnded(bool aborted)
     if (isMinimized() || isMaximized())
         showNormal();
     if (!aborted)
-        BurnerEndEvents(endEventChecks(), *m_burner, selectedDrive(), dialogParent());
+        BurnerEndEvents(endEventChecks(), g_Options, *m_burner, selectedDrive(), dialogParent());
 }
 
 void g_frmVideoCDBurner::done(int result)

@@ -52,7 +52,6 @@ private slots:
 
     void init()
     {
-        g_Options = OptionsRecord();
         g_bRunError = false;
         unloads = 0;
         SetMainWindowUnloader([this] { ++unloads; });
@@ -86,15 +85,16 @@ private slots:
         TestEnvironment env;
         RecordingShell sh;
         RecordingPower pow;
-        g_Options.sSoundFile = QStringLiteral("/sounds/end.wav");
-        g_Options.bNoticeApp = notice;
-        g_Options.sNoticeApp = noticeCommand;
+        OptionsRecord options;
+        options.sSoundFile = QStringLiteral("/sounds/end.wav");
+        options.bNoticeApp = notice;
+        options.sNoticeApp = noticeCommand;
         g_bRunError = runError;
         QString seen;
         if (countdown)
             ClickWhenShown(QStringLiteral("cmdCancel"), &seen);
 
-        DoEndEvents({sound, folder, turnOff}, QStringLiteral("/out/"));
+        DoEndEvents({sound, folder, turnOff}, QStringLiteral("/out/"), options);
 
         QCOMPARE(sh.played, sound ? QStringList{QStringLiteral("/sounds/end.wav")} : QStringList());
         QCOMPARE(sh.opened, folder ? QStringList{QStringLiteral("/out/")} : QStringList());
@@ -109,15 +109,16 @@ private slots:
     {
         TestEnvironment env;
         RecordingShell sh;
-        DoEndEvents({true, false, false}, QString());
+        DoEndEvents({true, false, false}, QString(), OptionsRecord());
         QCOMPARE(sh.played, QStringList{env.home() + QStringLiteral("/sound/notify.wav")});
     }
 
     void checksStartFromOptions()
     {
-        g_Options.bPlaySound = true;
-        g_Options.bTurnOffComputer = true;
-        const EndEventChecks c = EndEventChecksFromOptions();
+        OptionsRecord options;
+        options.bPlaySound = true;
+        options.bTurnOffComputer = true;
+        const EndEventChecks c = EndEventChecksFromOptions(options);
         QVERIFY(c.playSound && !c.openDestination && c.turnOff);
     }
 

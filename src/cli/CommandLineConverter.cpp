@@ -15,6 +15,7 @@
 #include "cli/RunRows.h"
 #include "cli/TerminalProgress.h"
 #include "engine/MediaEngine.h"
+#include "options/OptionsRecord.h"
 #include "options/OptionsStore.h"
 #include "run/RunTexts.h"
 #include "scenarios/DestinationNaming.h"
@@ -130,7 +131,7 @@ int CommandLineConverter::run(const CliOptions &options)
 }
 
 // The settings file must be readable and hold the program's key; the
-// options stored there are read once.
+// options stored there are loaded into g_Options once.
 int CommandLineConverter::checkSettings()
 {
     if (g_sAppName.isEmpty())
@@ -145,7 +146,7 @@ int CommandLineConverter::checkSettings()
                                      "sofrware aurhor.\n\nThe main reistry key doesn't existed.\n"));
         return CliExit::Failed;
     }
-    OptionsStore::Load(m_stored);
+    OptionsStore::Load(g_Options);
     return CliExit::Ok;
 }
 
@@ -237,7 +238,7 @@ bool CommandLineConverter::loadInputs(const CliOptions &options, QString &folder
 {
     // The engine probes the given files, so it exists before the items do.
     m_engine = CreateMediaEngine(this);
-    m_inputs = new ConverterInputs(m_console, m_options, m_stored, this);
+    m_inputs = new ConverterInputs(m_console, m_options, this);
     if (options.recursive || !options.watch.isEmpty()) {
         status = CliExit::Failed;
         if (!chooseDestination(options, folder, status) || !m_inputs->checkWalkedFolders(folder, status))

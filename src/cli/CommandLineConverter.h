@@ -3,7 +3,6 @@
 #include "cli/CliConsole.h"
 #include "cli/CliOptions.h"
 #include "cli/ConversionSummary.h"
-#include "options/OptionsRecord.h"
 #include "run/ConversionRun.h"
 #include "run/ParallelConversionRun.h"
 #include "scenarios/ScenarioSettings.h"
@@ -80,7 +79,6 @@ private:
 
     CliConsole &m_console;
     CliOptions m_options;
-    OptionsRecord m_stored; // the options as stored: lists folder, tags
     MediaEngine *m_engine = nullptr;
     ConverterInputs *m_inputs = nullptr;
     std::unique_ptr<RunRows> m_rows;

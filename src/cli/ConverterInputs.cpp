@@ -25,11 +25,10 @@ const QString kProgram = QStringLiteral("quorvane-convert");
 
 } // namespace
 
-ConverterInputs::ConverterInputs(CliConsole &console, const CliOptions &options, const OptionsRecord &stored, QObject *parent)
+ConverterInputs::ConverterInputs(CliConsole &console, const CliOptions &options, QObject *parent)
     : QObject(parent)
     , m_console(console)
     , m_options(options)
-    , m_stored(stored)
 {
 }
 
@@ -82,18 +81,19 @@ bool ConverterInputs::load(MediaEngine &engine, const QString &destination, int 
 
 QString ConverterInputs::itemsListsFolder() const
 {
-    return AppPaths::withTrailingSeparator(m_stored.sItemsListsFolder);
+    return AppPaths::withTrailingSeparator(g_Options.sItemsListsFolder);
 }
 
 // A new item for a file given (or found in a folder): the whole file, with
-// the stored tags.
+// the tags a new item of a list gets.
 RunItem ConverterInputs::taggedItemPrototype() const
 {
     RunItem item;
     item.rangeAll = QStringLiteral("1");
-    item.tagTitle = m_stored.sTagTitle;
-    item.tagAuthor = m_stored.sTagAuthor;
-    item.tagComment = m_stored.sTagComment;
+    const ItemTags tags = NewItemTags(g_Options);
+    item.tagTitle = tags.title;
+    item.tagAuthor = tags.author;
+    item.tagComment = tags.comment;
     return item;
 }
 

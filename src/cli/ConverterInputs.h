@@ -15,7 +15,6 @@ class DropFolder;
 class DropFolderItems;
 class MediaEngine;
 struct CliOptions;
-struct OptionsRecord;
 struct TreeFile;
 
 // What quorvane-convert converts, as the run's items: the items of a list
@@ -28,8 +27,9 @@ struct TreeFile;
 class ConverterInputs : public QObject
 {
 public:
-    // `stored` gives the items lists folder and the tags of new items.
-    ConverterInputs(CliConsole &console, const CliOptions &options, const OptionsRecord &stored, QObject *parent = nullptr);
+    // The options in force (g_Options) give the items lists folder and the
+    // tags of new items.
+    ConverterInputs(CliConsole &console, const CliOptions &options, QObject *parent = nullptr);
     ~ConverterInputs() override;
 
     // The folders to walk must not be the destination itself; false (with
@@ -71,7 +71,6 @@ private:
 
     CliConsole &m_console;
     const CliOptions &m_options;
-    const OptionsRecord &m_stored;
     QString m_destination;
     std::unique_ptr<RunItemSource> m_items;
     QList<long> m_indexes;

@@ -5,6 +5,7 @@
 #include "base/DestinationFolder.h"
 #include "base/ProductProfile.h"
 #include "base/RegFile.h"
+#include "options/OptionsKeys.h"
 #include "scenarios/ScenarioStore.h"
 
 #include <QDir>
@@ -59,8 +60,10 @@ void copyResourceFolder(const QString &folder, const QString &target, Result &re
 // no check box in the options window, so only the install step can set it.
 void addGeneralDefaults(RegKey &key)
 {
-    if (key.path().endsWith(QStringLiteral("\\General")) && !key.find(QStringLiteral("chkDisplayPlayer")))
-        key.set(RegValue{QStringLiteral("chkDisplayPlayer"), RegType::Sz, regStringBytes(QStringLiteral("1"))});
+    const OptionsStore::OptionKey *player = OptionsStore::KeyOf(&OptionsRecord::bDisplayPlayer);
+    const QString name = QLatin1String(player->name);
+    if (key.path().endsWith(QLatin1Char('\\') + QLatin1String(player->section)) && !key.find(name))
+        key.set(RegValue{name, RegType::Sz, regStringBytes(QStringLiteral("1"))});
 }
 
 // The script reader's key: the engine reads effects scripts itself, so the

@@ -7,7 +7,12 @@
 
 #include <QFileInfo>
 
-ItemRow NewItemRow(const QString &path, const MediaEngine &engine)
+ItemTags NewItemTags(const OptionsRecord &options)
+{
+    return ItemTags{options.sTagTitle, options.sTagAuthor, options.sTagComment};
+}
+
+ItemRow NewItemRow(const QString &path, const MediaEngine &engine, const ItemTags &tags)
 {
     ItemRow item;
     item.incIcon = ItemIcon::Marked;
@@ -21,9 +26,9 @@ ItemRow NewItemRow(const QString &path, const MediaEngine &engine)
     item[ItemCol::Range] = QStringLiteral("All");
     item[ItemCol::RangeAll] = QStringLiteral("1");
     item[ItemCol::FileInfo] = GetFileInfo(engine);
-    item[ItemCol::TagTitle] = g_Options.sTagTitle;
-    item[ItemCol::TagAuth] = g_Options.sTagAuthor;
-    item[ItemCol::TagComment] = g_Options.sTagComment;
+    item[ItemCol::TagTitle] = tags.title;
+    item[ItemCol::TagAuth] = tags.author;
+    item[ItemCol::TagComment] = tags.comment;
     item[ItemCol::VideoCodec] = engine.InfoVideoCodec;
     item[ItemCol::VideoResolution] = engine.InfoVideoResolution;
     item[ItemCol::VideoFps] = engine.InfoVideoFPS;

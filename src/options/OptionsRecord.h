@@ -3,9 +3,13 @@
 #include <QString>
 
 // The options in force: read from the settings store and written back by
-// OptionsStore (options/OptionsStore.h); the options window fills g_Options
-// (frmOptions::GetOptions) and every other window reads it. Flags are true when the stored value is non-zero; colours
-// are system colour values (red in the low byte).
+// OptionsStore (options/OptionsStore.h). Each program fills g_Options at its
+// start: the window program through the options window's GetOptions (read
+// again by the main window's load and by OK), quorvane-convert as it checks
+// its settings. The windows and the command line read it; code below them
+// takes the values it needs as parameters. Flags are true when the stored
+// value is non-zero; colours are system colour values (red in the low
+// byte).
 struct OptionsRecord
 {
     // General

@@ -1,11 +1,16 @@
 #include "options/OptionsStore.h"
 
-#include "base/AppPaths.h"
 #include "base/ProductProfile.h"
 #include "base/RegistryRoutines.h"
+#include "options/OptionsKeys.h"
 #include "options/OptionsRecord.h"
 
+#include <variant>
+
 namespace {
+
+using OptionsStore::OptionKey;
+using Kind = OptionKey::Kind;
 
 // A stored flag: empty is off, a number is on when not 0, anything else
 // keeps `current`.
@@ -29,101 +34,96 @@ QString FileNamePart(const QString &path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-OptionsStore::Loaded LoadGeneral(OptionsRecord &o)
+// Reading a key's stored text into its field, by the field's type; a path
+// answers true when it took its default.
+bool ReadInto(const OptionKey &, const QString &stored, bool &field)
 {
-    const RegistryRoutines reg(ProductKeyPath(), QStringLiteral("General"));
-    const auto flag = [&reg](const char *name, bool &value) {
-        value = StoredFlag(reg.GetText(QLatin1String(name)), value);
-    };
-    flag("chkCloseAddWindowAfterAddingFiles", o.bCloseAddWindow);
-    flag("chkDisplayPlayer", o.bDisplayPlayer);
-    flag("chkDisplayGridHotTrack", o.bDisplayGridHotTrack);
-    flag("chkDisplayTitle", o.bDisplayTitle);
-    flag("chkDisplayGridLine", o.bDisplayGridLines);
-    flag("chkDisplaySplash", o.bDisplaySplash);
-    flag("chkOpenAddMenu", o.bOpenAddMenu);
-    o.lAppColor = reg.GetText(QStringLiteral("picColor")).trimmed().toLongLong();
-    o.lFontColor = reg.GetText(QStringLiteral("picTextColor")).trimmed().toLongLong();
-    o.lPlayerMode = reg.GetText(QStringLiteral("VideoPlayerMode")) == QLatin1String("1") ? 1 : 0;
-    o.lWidth = reg.GetText(QStringLiteral("l_Width")).trimmed().toLong();
-    o.lHeight = reg.GetText(QStringLiteral("l_Height")).trimmed().toLong();
-    OptionsStore::Loaded loaded;
-    o.sItemsListsFolder = reg.GetText(QStringLiteral("txtToPath"));
-    if (o.sItemsListsFolder.isEmpty()) {
-        o.sItemsListsFolder = AppPaths::applicationFolder() + QStringLiteral("/Main/");
-        loaded.defaultItemsListsFolder = true;
+    field = StoredFlag(stored, field);
+    return false;
+}
+
+bool ReadInto(const OptionKey &key, const QString &stored, long &field)
+{
+    if (key.kind == Kind::PlayerMode)
+        field = stored == QLatin1String("1") ? 1 : 0;
+    else
+        field = stored.trimmed().toLong();
+    return false;
+}
+
+bool ReadInto(const OptionKey &, const QString &stored, qint64 &field)
+{
+    field = stored.trimmed().toLongLong();
+    return false;
+}
+
+bool ReadInto(const OptionKey &key, const QString &stored, QString &field)
+{
+    const bool unusable = (key.kind == Kind::Folder && stored.isEmpty())
+                          || (key.kind == Kind::File && FileNamePart(stored).isEmpty());
+    field = unusable ? key.defaultValue() : stored;
+    return unusable;
+}
+
+// The text a field is stored as, by the field's type.
+QString StoredText(const OptionKey &, bool on)
+{
+    return FlagText(on);
+}
+
+QString StoredText(const OptionKey &key, long value)
+{
+    return key.kind == Kind::PlayerMode ? FlagText(value == 1) : QString::number(value);
+}
+
+QString StoredText(const OptionKey &, qint64 value)
+{
+    return QString::number(value);
+}
+
+QString StoredText(const OptionKey &, const QString &text)
+{
+    return text;
+}
+
+// Writes the keys of the main window's size, or all the others, in one
+// locked write.
+SaveResult WriteKeys(const OptionsRecord &o, bool windowSize)
+{
+    QVector<RegistryRoutines::Write> writes;
+    for (const OptionKey &key : OptionsStore::Keys()) {
+        if ((key.kind == Kind::WindowSize) != windowSize)
+            continue;
+        const QString text = std::visit([&](auto member) { return StoredText(key, o.*member); }, key.member);
+        writes.append({QLatin1String(key.section), QLatin1String(key.name), text, RegistryRoutines::REG_SZ});
     }
-    return loaded;
-}
-
-void LoadEvents(OptionsRecord &o)
-{
-    const RegistryRoutines reg(ProductKeyPath(), QStringLiteral("Events"));
-    o.bOpenDestFolder = StoredFlag(reg.GetText(QStringLiteral("chkOpenDestFolder")), o.bOpenDestFolder);
-    o.bTurnOffComputer = StoredFlag(reg.GetText(QStringLiteral("chkTurnOffComputer")), o.bTurnOffComputer);
-    o.bPlaySound = StoredFlag(reg.GetText(QStringLiteral("chkPlaySound")), o.bPlaySound);
-    o.sSoundFile = reg.GetText(QStringLiteral("txtPlayAtEnd"));
-    if (FileNamePart(o.sSoundFile).isEmpty())
-        o.sSoundFile = AppPaths::inApplicationFolder(QStringLiteral("sound/notify.wav"));
-    o.bNoticeApp = StoredFlag(reg.GetText(QStringLiteral("chkNoticeApp")), o.bNoticeApp);
-    o.sNoticeApp = reg.GetText(QStringLiteral("txtAppNotice"));
-}
-
-void LoadTags(OptionsRecord &o)
-{
-    const RegistryRoutines reg(ProductKeyPath(), QStringLiteral("IDv Tags"));
-    o.sTagTitle = reg.GetText(QStringLiteral("txtIDvTitle"));
-    o.sTagAuthor = reg.GetText(QStringLiteral("txtIDvAuthor"));
-    o.sTagComment = reg.GetText(QStringLiteral("txtIDvComment"));
+    return RegistryRoutines().SetRegistryValues(writes);
 }
 
 } // namespace
 
 OptionsStore::Loaded OptionsStore::Load(OptionsRecord &record)
 {
-    const Loaded loaded = LoadGeneral(record);
-    LoadEvents(record);
-    LoadTags(record);
+    Loaded loaded;
+    for (const OptionKey &key : Keys()) {
+        const RegistryRoutines reg(ProductKeyPath(), QLatin1String(key.section));
+        const QString stored = reg.GetText(QLatin1String(key.name));
+        const bool tookDefault = std::visit([&](auto member) { return ReadInto(key, stored, record.*member); }, key.member);
+        if (tookDefault && key.kind == Kind::Folder)
+            loaded.defaultItemsListsFolder = true;
+    }
     return loaded;
 }
 
-SaveResult OptionsStore::Save(const OptionsRecord &o)
+SaveResult OptionsStore::Save(const OptionsRecord &record)
 {
-    QVector<RegistryRoutines::Write> writes;
-    QString subkey;
-    const auto put = [&](const char *name, const QString &value) {
-        writes.append({subkey, QLatin1String(name), value, RegistryRoutines::REG_SZ});
-    };
-    subkey = QStringLiteral("General");
-    put("chkDisplayPlayer", FlagText(o.bDisplayPlayer));
-    put("chkDisplayGridHotTrack", FlagText(o.bDisplayGridHotTrack));
-    put("chkDisplayTitle", FlagText(o.bDisplayTitle));
-    put("chkDisplayGridLine", FlagText(o.bDisplayGridLines));
-    put("picColor", QString::number(o.lAppColor));
-    put("picTextColor", QString::number(o.lFontColor));
-    put("chkCloseAddWindowAfterAddingFiles", FlagText(o.bCloseAddWindow));
-    put("chkDisplaySplash", FlagText(o.bDisplaySplash));
-    put("chkOpenAddMenu", FlagText(o.bOpenAddMenu));
-    put("VideoPlayerMode", FlagText(o.lPlayerMode == 1));
-    put("txtToPath", o.sItemsListsFolder);
-    subkey = QStringLiteral("Events");
-    put("chkOpenDestFolder", FlagText(o.bOpenDestFolder));
-    put("chkTurnOffComputer", FlagText(o.bTurnOffComputer));
-    put("chkPlaySound", FlagText(o.bPlaySound));
-    put("txtPlayAtEnd", o.sSoundFile);
-    put("chkNoticeApp", FlagText(o.bNoticeApp));
-    put("txtAppNotice", o.sNoticeApp);
-    subkey = QStringLiteral("IDv Tags");
-    put("txtIDvTitle", o.sTagTitle);
-    put("txtIDvAuthor", o.sTagAuthor);
-    put("txtIDvComment", o.sTagComment);
-    return RegistryRoutines().SetRegistryValues(writes);
+    return WriteKeys(record, false);
 }
 
 SaveResult OptionsStore::SaveMainSize(long width, long height)
 {
-    const RegistryRoutines reg(ProductKeyPath(), QStringLiteral("General"));
-    return reg.SetRegistryValues(
-        {{QString(), QStringLiteral("l_Width"), QString::number(width), RegistryRoutines::REG_SZ},
-         {QString(), QStringLiteral("l_Height"), QString::number(height), RegistryRoutines::REG_SZ}});
+    OptionsRecord size;
+    size.lWidth = width;
+    size.lHeight = height;
+    return WriteKeys(size, true);
 }

@@ -4,11 +4,12 @@
 
 struct OptionsRecord;
 
-// The options record in the settings store: the one place that knows its
-// keys (under "General", "Events" and "IDv Tags" of the product's key),
-// their value texts and their defaults. The options window shows and edits
-// the record it loads and hands it back to be saved; quorvane-convert reads
-// it for the items lists folder and the tags of new items.
+// The options record in the settings store, read and written key by key
+// through the one table of keys (options/OptionsKeys.h: under "General",
+// "Events" and "IDv Tags" of the product's key), which gives each key's
+// field, value text and default. The options window shows and edits the
+// record it loads and hands it back to be saved; quorvane-convert loads
+// g_Options once at its start.
 namespace OptionsStore {
 
 // What a load found besides the values.

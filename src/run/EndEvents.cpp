@@ -2,29 +2,29 @@
 
 #include "base/AppPaths.h"
 #include "base/Shell.h"
+#include "options/OptionsKeys.h"
 #include "options/OptionsRecord.h"
 #include "run/mdlShutDown.h"
 
-EndEventChecks EndEventChecksFromOptions()
+EndEventChecks EndEventChecksFromOptions(const OptionsRecord &options)
 {
-    return EndEventChecks{g_Options.bPlaySound, g_Options.bOpenDestFolder, g_Options.bTurnOffComputer};
+    return EndEventChecks{options.bPlaySound, options.bOpenDestFolder, options.bTurnOffComputer};
 }
 
-QString EndSoundFile()
+QString EndSoundFile(const QString &soundFile)
 {
-    if (!g_Options.sSoundFile.isEmpty())
-        return g_Options.sSoundFile;
-    return AppPaths::inApplicationFolder(QStringLiteral("sound/notify.wav"));
+    return soundFile.isEmpty() ? OptionsStore::DefaultSoundFile() : soundFile;
 }
 
-void DoEndEvents(const EndEventChecks &checks, const QString &destination, bool runError, QWidget *owner)
+void DoEndEvents(const EndEventChecks &checks, const QString &destination, const OptionsRecord &options,
+                 bool runError, QWidget *owner)
 {
     if (checks.playSound)
-        shell().playSound(EndSoundFile());
+        shell().playSound(EndSoundFile(options.sSoundFile));
     if (checks.openDestination && !destination.isEmpty())
         shell().openPath(destination);
-    if (g_Options.bNoticeApp && !g_Options.sNoticeApp.trimmed().isEmpty())
-        shell().startCommand(g_Options.sNoticeApp.trimmed(), AppPaths::applicationFolder());
+    if (options.bNoticeApp && !options.sNoticeApp.trimmed().isEmpty())
+        shell().startCommand(options.sNoticeApp.trimmed(), AppPaths::applicationFolder());
     if (!runError && checks.turnOff)
         StartTurnOffCountdown(30, owner);
 }

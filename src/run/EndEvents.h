@@ -3,6 +3,7 @@
 #include <QString>
 
 class QWidget;
+struct OptionsRecord;
 
 // The run window's "Events when done:" check boxes.
 struct EndEventChecks
@@ -13,14 +14,15 @@ struct EndEventChecks
 };
 
 // The check boxes' first state, from the options.
-EndEventChecks EndEventChecksFromOptions();
+EndEventChecks EndEventChecksFromOptions(const OptionsRecord &options);
 
-// The sound played at the end of a run: the option's file, or the
-// application folder's sound/notify.wav when the option is empty.
-QString EndSoundFile();
+// The sound played at the end of a run: the sound file option, or the
+// default sound when the option is empty.
+QString EndSoundFile(const QString &soundFile);
 
 // The end of a run that was not aborted, in four steps that never stop each
-// other: the sound, the destination folder, the notice application (from the
-// options) and, without a run error (RunTally::runError), the 30-second
-// turn-off countdown.
-void DoEndEvents(const EndEventChecks &checks, const QString &destination, bool runError, QWidget *owner = nullptr);
+// other: the sound (the options' sound file), the destination folder, the
+// notice application (when the options name one) and, without a run error
+// (RunTally::runError), the 30-second turn-off countdown.
+void DoEndEvents(const EndEventChecks &checks, const QString &destination, const OptionsRecord &options,
+                 bool runError, QWidget *owner = nullptr);

@@ -5,6 +5,7 @@
 #include "base/Shell.h"
 #include "burner/CdAudio.h"
 #include "engine/MediaEngine.h"
+#include "options/OptionsRecord.h"
 #include "run/ForwardingRunView.h"
 #include "run/RunNumbers.h"
 #include "run/RunTexts.h"
@@ -74,13 +75,14 @@ void ApplyTrackSettings(MediaEngine &engine)
     engine.AudioChannels = kStereo;
 }
 
-void BurnerEndEvents(const EndEventChecks &checks, AudioBurner &burner, int drive, bool runError, QWidget *owner)
+void BurnerEndEvents(const EndEventChecks &checks, const OptionsRecord &options, AudioBurner &burner, int drive,
+                     bool runError, QWidget *owner)
 {
     if (checks.playSound)
-        shell().playSound(EndSoundFile());
+        shell().playSound(EndSoundFile(options.sSoundFile));
     if (checks.openDestination)
         burner.OpenTray(drive);
-    DoEndEvents(EndEventChecks{false, false, checks.turnOff}, QString(), runError, owner);
+    DoEndEvents(EndEventChecks{false, false, checks.turnOff}, QString(), options, runError, owner);
 }
 
 // The conversion stage's view: everything goes to the burner's view, but the

@@ -12,6 +12,7 @@
 
 class MediaEngine;
 class SleepInhibitor;
+struct OptionsRecord;
 
 // The burner window's figures.
 
@@ -37,9 +38,11 @@ bool EmptyWorkFolder(const QString &folder);
 // rest as default. No scenario is involved.
 void ApplyTrackSettings(MediaEngine &engine);
 // The burner's end-of-job events: the sound, the disc ejected ("Open the CD
-// door" in place of the destination folder), the notice application and,
-// without a run error, the turn-off countdown.
-void BurnerEndEvents(const EndEventChecks &checks, AudioBurner &burner, int drive, bool runError, QWidget *owner);
+// door" in place of the destination folder), the notice application (both
+// as the options give them) and, without a run error, the turn-off
+// countdown.
+void BurnerEndEvents(const EndEventChecks &checks, const OptionsRecord &options, AudioBurner &burner, int drive,
+                     bool runError, QWidget *owner);
 
 // What the burner's run sets on and reads from its window's drive
 // controls, beside its run view.

@@ -1,8 +1,11 @@
 #include "base/AppPaths.h"
 #include "base/PathHistory.h"
+#include "base/ProductProfile.h"
+#include "base/RegistryRoutines.h"
 #include "cli/CommandLineConverter.h"
 #include "lists/ItemsModel.h"
 #include "lists/ListFile.h"
+#include "options/OptionsRecord.h"
 #include "scenarios/ScenarioStore.h"
 #include "scenarios/mdlScens.h"
 #include "support/BufferConsole.h"
@@ -316,6 +319,47 @@ private slots:
         QVERIFY(facts.opened);
         QVERIFY2(facts.duration > 0.8 && facts.duration < 1.4, qPrintable(QString::number(facts.duration)));
         QCOMPARE(facts.tags.value(QStringLiteral("title")), QStringLiteral("Part 1 of Clip One"));
+    }
+
+    // The files given become items with the tags stored for new items (as
+    // the window's adding of files gives them), read as the converter
+    // starts; each job expands them for its item.
+    void filesGivenTakeTheStoredTags()
+    {
+        ScriptedEngine::Installer scripted;
+        const QString out = freshFolder(QStringLiteral("tags-out"));
+        if (g_sAppName.isEmpty())
+            SetProductProfile();
+        const RegistryRoutines tags(ProductKeyPath(), QStringLiteral("IDv Tags"));
+        QVERIFY(tags.SetRegistryValue(QStringLiteral("txtIDvTitle"), QStringLiteral("[file_name] #[123]"),
+                                      RegistryRoutines::REG_SZ));
+        QVERIFY(tags.SetRegistryValue(QStringLiteral("txtIDvAuthor"), QStringLiteral("Me"), RegistryRoutines::REG_SZ));
+        QVERIFY(tags.SetRegistryValue(QStringLiteral("txtIDvComment"), QStringLiteral("from [source_extension]"),
+                                      RegistryRoutines::REG_SZ));
+        g_Options = OptionsRecord(); // nothing left from an earlier start counts
+        BufferConsole console;
+        CliOptions options;
+        options.scenario = kAvi;
+        options.destination = out;
+        options.jobs = 1;
+        options.files = QStringList{m_clipAvi, m_clipMp4};
+        CommandLineConverter converter(console);
+        QTimer finisher;
+        QObject::connect(&finisher, &QTimer::timeout, [] {
+            ScriptedEngine *e = ScriptedEngine::lastCreated();
+            if (e && e->IsConverting())
+                e->finish(true);
+        });
+        finisher.start(20);
+        const int status = converter.run(options);
+        m_env->writeSettings();
+        QCOMPARE(status, int(CliExit::Ok));
+        QStringList seen;
+        for (const QVariantMap &job : ScriptedEngine::lastCreated()->jobs)
+            seen << job.value(QStringLiteral("TagTitle")).toString() + QLatin1Char('|')
+                        + job.value(QStringLiteral("TagAuthor")).toString() + QLatin1Char('|')
+                        + job.value(QStringLiteral("TagComment")).toString();
+        QCOMPARE(seen, QStringList({QStringLiteral("Clip One #1|Me|from avi"), QStringLiteral("clip2 #2|Me|from mp4")}));
     }
 
     void existingOutputs_data()

@@ -3,7 +3,6 @@
 #include "cli/DropFolder.h"
 #include "cli/FolderTree.h"
 #include "engine/MediaEngine.h"
-#include "options/OptionsRecord.h"
 #include "scenarios/ScenarioStore.h"
 #include "support/BufferConsole.h"
 #include "support/MediaFixtures.h"
@@ -440,7 +439,6 @@ private slots:
         std::reverse(reversed.begin(), reversed.end());
         QStringList rotated = given.mid(3) + given.mid(0, 3);
         constexpr int kShards = 3;
-        const OptionsRecord stored;
         QList<QStringList> first; // the first order's shards
         for (const QStringList &order : {given, reversed, rotated}) {
             QStringList all;
@@ -451,7 +449,7 @@ private slots:
                 options.recursive = true;
                 options.shardIndex = shard;
                 options.shardCount = kShards;
-                ConverterInputs inputs(console, options, stored);
+                ConverterInputs inputs(console, options);
                 MediaEngine *engine = CreateMediaEngine(&inputs);
                 int status = 0;
                 QVERIFY(inputs.load(*engine, freshFolder(QStringLiteral("shards-dest")), status));

@@ -1,12 +1,14 @@
 #include "base/AppPaths.h"
 #include "base/ProductProfile.h"
 #include "base/RegistryRoutines.h"
+#include "options/OptionsKeys.h"
 #include "options/OptionsRecord.h"
 #include "options/OptionsStore.h"
 #include "support/FailingFileLayer.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
+#include <QSet>
 #include <QtTest>
 
 using Step = FailingFileLayer::Step;
@@ -68,6 +70,62 @@ QStringList fields(const OptionsRecord &o)
          << QStringLiteral("sTagTitle=") + o.sTagTitle << QStringLiteral("sTagAuthor=") + o.sTagAuthor
          << QStringLiteral("sTagComment=") + o.sTagComment;
     return list;
+}
+
+// Every stored option as the settings file holds it, spelt here on its own:
+// its sub-key, its value name, a stored text that is none of the defaults,
+// and what that text gives the record.
+struct StoredOption
+{
+    const char *section;
+    const char *name;
+    QString text;
+    void (*give)(OptionsRecord &);
+};
+
+const QList<StoredOption> &StoredOptions()
+{
+    using R = OptionsRecord;
+    static const QList<StoredOption> options = {
+        {"General", "chkCloseAddWindowAfterAddingFiles", "1", [](R &o) { o.bCloseAddWindow = true; }},
+        {"General", "chkDisplayPlayer", "1", [](R &o) { o.bDisplayPlayer = true; }},
+        {"General", "chkDisplayGridHotTrack", "1", [](R &o) { o.bDisplayGridHotTrack = true; }},
+        {"General", "chkDisplayTitle", "1", [](R &o) { o.bDisplayTitle = true; }},
+        {"General", "chkDisplayGridLine", "1", [](R &o) { o.bDisplayGridLines = true; }},
+        {"General", "picColor", "255", [](R &o) { o.lAppColor = 255; }},
+        {"General", "picTextColor", "16777215", [](R &o) { o.lFontColor = 16777215; }},
+        {"General", "VideoPlayerMode", "1", [](R &o) { o.lPlayerMode = 1; }},
+        {"General", "txtToPath", "/lists/", [](R &o) { o.sItemsListsFolder = QStringLiteral("/lists/"); }},
+        {"General", "l_Width", "12000", [](R &o) { o.lWidth = 12000; }},
+        {"General", "l_Height", "9000", [](R &o) { o.lHeight = 9000; }},
+        {"General", "chkDisplaySplash", "1", [](R &o) { o.bDisplaySplash = true; }},
+        {"General", "chkOpenAddMenu", "1", [](R &o) { o.bOpenAddMenu = true; }},
+        {"Events", "chkOpenDestFolder", "1", [](R &o) { o.bOpenDestFolder = true; }},
+        {"Events", "chkTurnOffComputer", "1", [](R &o) { o.bTurnOffComputer = true; }},
+        {"Events", "chkPlaySound", "1", [](R &o) { o.bPlaySound = true; }},
+        {"Events", "txtPlayAtEnd", "/sounds/ding.wav", [](R &o) { o.sSoundFile = QStringLiteral("/sounds/ding.wav"); }},
+        {"Events", "chkNoticeApp", "1", [](R &o) { o.bNoticeApp = true; }},
+        {"Events", "txtAppNotice", "notify-send \"Job done\"",
+         [](R &o) { o.sNoticeApp = QStringLiteral("notify-send \"Job done\""); }},
+        {"IDv Tags", "txtIDvTitle", "[file_name]", [](R &o) { o.sTagTitle = QStringLiteral("[file_name]"); }},
+        {"IDv Tags", "txtIDvAuthor", "Me, \u00e9 and \"you\"",
+         [](R &o) { o.sTagAuthor = QStringLiteral("Me, \u00e9 and \"you\""); }},
+        {"IDv Tags", "txtIDvComment", "item [123]", [](R &o) { o.sTagComment = QStringLiteral("item [123]"); }},
+    };
+    return options;
+}
+
+bool IsWindowSize(const StoredOption &option)
+{
+    return QLatin1String(option.name).startsWith(QLatin1String("l_"));
+}
+
+// What an empty store gives.
+OptionsRecord LoadedFromNothing()
+{
+    OptionsRecord o;
+    OptionsStore::Load(o);
+    return o;
 }
 
 } // namespace
@@ -170,6 +228,86 @@ private slots:
         OptionsRecord again = distinctRecord(QString());
         OptionsStore::Load(again);
         QCOMPARE(fields(again), fields(off));
+    }
+
+    // Each key alone: its text under its sub-key and name reaches its field
+    // and no other.
+    void eachKeyReadsIntoItsField_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < StoredOptions().size(); ++i)
+            QTest::newRow(StoredOptions()[i].name) << i;
+    }
+    void eachKeyReadsIntoItsField()
+    {
+        QFETCH(int, index);
+        const StoredOption &option = StoredOptions()[index];
+        TestEnvironment env;
+        OptionsRecord expected = LoadedFromNothing();
+        option.give(expected);
+        store(option.section, option.name, option.text);
+        QCOMPARE(fields(LoadedFromNothing()), fields(expected));
+    }
+
+    // Every key at once: saving writes each one's text as it is read (the
+    // main window's size only by its own save), and the record reads back
+    // equal. The table holds exactly these keys, and they cover every field.
+    void everyKeyRoundTrips()
+    {
+        TestEnvironment env;
+        const OptionsRecord defaults = LoadedFromNothing();
+        OptionsRecord all = defaults;
+        for (const StoredOption &option : StoredOptions())
+            option.give(all);
+        const QStringList before = fields(defaults), after = fields(all);
+        for (int i = 0; i < before.size(); ++i)
+            QVERIFY2(before[i] != after[i], qPrintable(after[i]));
+
+        QVERIFY(OptionsStore::Save(all));
+        const auto storedText = [](const StoredOption &option) {
+            return RegistryRoutines(ProductKeyPath(), QLatin1String(option.section)).GetText(QLatin1String(option.name));
+        };
+        for (const StoredOption &option : StoredOptions())
+            QCOMPARE(storedText(option), IsWindowSize(option) ? QString() : option.text);
+        QVERIFY(OptionsStore::SaveMainSize(all.lWidth, all.lHeight));
+        for (const StoredOption &option : StoredOptions())
+            QCOMPARE(storedText(option), option.text);
+        QCOMPARE(fields(LoadedFromNothing()), after);
+
+        QSet<QString> listed, inTable;
+        for (const StoredOption &option : StoredOptions())
+            listed << QLatin1String(option.section) + QLatin1Char('/') + QLatin1String(option.name);
+        for (const OptionsStore::OptionKey &key : OptionsStore::Keys())
+            inTable << QLatin1String(key.section) + QLatin1Char('/') + QLatin1String(key.name);
+        QCOMPARE(inTable, listed);
+        QCOMPARE(qsizetype(OptionsStore::Keys().size()), listed.size()); // no key twice
+    }
+
+    // Colours and the main window's size are whole numbers, 0 when the
+    // stored text is none.
+    void numbersAreWholeOrZero_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<long>("value");
+        QTest::newRow("number") << "255" << 255L;
+        QTest::newRow("blanks around") << " 7 " << 7L;
+        QTest::newRow("negative") << "-16" << -16L;
+        QTest::newRow("fraction") << "12.5" << 0L;
+        QTest::newRow("text") << "red" << 0L;
+        QTest::newRow("empty") << "" << 0L;
+    }
+    void numbersAreWholeOrZero()
+    {
+        QFETCH(QString, text);
+        QFETCH(long, value);
+        TestEnvironment env;
+        store("General", "picTextColor", text);
+        store("General", "l_Width", text);
+        OptionsRecord record;
+        record.lFontColor = record.lWidth = 99;
+        OptionsStore::Load(record);
+        QCOMPARE(record.lFontColor, qint64(value));
+        QCOMPARE(record.lWidth, value);
     }
 
     // A save that fails at any step of the write is reported, names what

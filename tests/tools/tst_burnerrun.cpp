@@ -1,6 +1,7 @@
 #include "burner/AudioBurner.h"
 #include "burner/CdAudio.h"
 #include "engine/MediaEngine.h"
+#include "options/OptionsRecord.h"
 #include "support/MediaFixtures.h"
 #include "support/RecordingPower.h"
 #include "support/RecordingRunView.h"
@@ -471,7 +472,7 @@ private slots:
         QFETCH(bool, sound);
         QFETCH(bool, door);
         ScriptedBurner burner;
-        BurnerEndEvents(EndEventChecks{sound, door, false}, burner, 3, false, nullptr);
+        BurnerEndEvents(EndEventChecks{sound, door, false}, OptionsRecord(), burner, 3, false, nullptr);
         QCOMPARE(sh->played.size(), sound ? 1 : 0);
         QCOMPARE(burner.calls, door ? QStringList({QStringLiteral("OpenTray 3")}) : QStringList());
         QVERIFY(sh->opened.isEmpty());

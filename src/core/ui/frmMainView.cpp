@@ -13,6 +13,7 @@
 #include "lists/ui/ProgressDelegate.h"
 #include "lists/ui/frmNotes.h"
 #include "lists/ui/frmStat.h"
+#include "options/OptionsKeys.h"
 #include "options/OptionsRecord.h"
 #include "options/ui/WindowLook.h"
 
@@ -125,7 +126,7 @@ QString frmMain::ItemsListsFolder()
 {
     if (!g_Options.sItemsListsFolder.isEmpty())
         return AppPaths::withTrailingSeparator(g_Options.sItemsListsFolder);
-    return AppPaths::applicationFolder() + QStringLiteral("/Main/");
+    return OptionsStore::DefaultItemsListsFolder();
 }
 
 void frmMain::buildTopToolbar()

@@ -138,7 +138,7 @@ int AddVideoFilesToList(const QStringList &Data, ItemsGrid *cGrid1, QWidget *frm
                 if (answer == MsgAnswer::Cancel)
                     break;
                 if (answer == MsgAnswer::Yes) {
-                    const int row = cGrid1->model()->AddRow(NewItemRow(path, *engine));
+                    const int row = cGrid1->model()->AddRow(NewItemRow(path, *engine, NewItemTags(g_Options)));
                     cGrid1->DrowProgress(row, QStringLiteral("Ready."), false);
                     ++added;
                 }

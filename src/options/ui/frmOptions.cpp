@@ -7,6 +7,7 @@
 #include "base/Shell.h"
 #include "base/ui/Colors.h"
 #include "base/ui/FolderLink.h"
+#include "options/OptionsKeys.h"
 #include "options/OptionsRecord.h"
 #include "options/OptionsStore.h"
 #include "options/ui/WindowLook.h"
@@ -73,7 +74,7 @@ frmOptions::frmOptions(QWidget *parent)
     // The box keeps the folder GetOptions gave it; its list is the history.
     const QString folder = txtToPath->currentText();
     FillCombInLast(txtToPath);
-    txtToPath->setEditText(folder.isEmpty() ? AppPaths::applicationFolder() + QStringLiteral("/Main/") : folder);
+    txtToPath->setEditText(folder.isEmpty() ? OptionsStore::DefaultItemsListsFolder() : folder);
 }
 
 frmOptions::~frmOptions() = default;

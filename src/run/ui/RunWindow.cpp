@@ -165,7 +165,7 @@ void RunWindow::ApplyAppearance()
 
 void RunWindow::LoadEndEventChecks()
 {
-    const EndEventChecks checks = EndEventChecksFromOptions();
+    const EndEventChecks checks = EndEventChecksFromOptions(g_Options);
     chkPlaySound->setChecked(checks.playSound);
     chkOpenDestinationFolder->setChecked(checks.openDestination);
     chkTurnOffComputer->setChecked(checks.turnOff);
@@ -284,7 +284,7 @@ void RunWindow::runEvent(const RunEvent &event)
 
 void RunWindow::endEventsRun(bool runError)
 {
-    DoEndEvents(endEventChecks(), endEventsFolder(), runError, dialogParent());
+    DoEndEvents(endEventChecks(), endEventsFolder(), g_Options, runError, dialogParent());
 }
 
 QWidget *RunWindow::dialogParent() const

@@ -12,6 +12,7 @@
 #include "lists/ItemFormats.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ListsFolder.h"
+#include "options/OptionsRecord.h"
 #include "options/ui/WindowLook.h"
 #include "run/ui/g_frmVideoConverter.h"
 #include "scenarios/DestinationNaming.h"
@@ -399,7 +400,7 @@ void g_frmVideoCDBurner::driveControls(bool enabled)
 
 void g_frmVideoCDBurner::endEventsRun(bool runError)
 {
-    BurnerEndEvents(endEventChecks(), *m_burner, selectedDrive(), runError, dialogParent());
+    BurnerEndEvents(endEventChecks(), g_Options, *m_burner, selectedDrive(), runError, dialogParent());
 }
 
 void g_frmVideoCDBurner::done(int result)

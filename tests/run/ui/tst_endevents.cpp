@@ -85,14 +85,15 @@ private slots:
         TestEnvironment env;
         RecordingShell sh;
         RecordingPower pow;
-        g_Options.sSoundFile = QStringLiteral("/sounds/end.wav");
-        g_Options.bNoticeApp = notice;
-        g_Options.sNoticeApp = noticeCommand;
+        OptionsRecord options;
+        options.sSoundFile = QStringLiteral("/sounds/end.wav");
+        options.bNoticeApp = notice;
+        options.sNoticeApp = noticeCommand;
         QString seen;
         if (countdown)
             ClickWhenShown(QStringLiteral("cmdCancel"), &seen);
 
-        DoEndEvents({sound, folder, turnOff}, QStringLiteral("/out/"), runError);
+        DoEndEvents({sound, folder, turnOff}, QStringLiteral("/out/"), options, runError);
 
         QCOMPARE(sh.played, sound ? QStringList{QStringLiteral("/sounds/end.wav")} : QStringList());
         QCOMPARE(sh.opened, folder ? QStringList{QStringLiteral("/out/")} : QStringList());
@@ -107,15 +108,16 @@ private slots:
     {
         TestEnvironment env;
         RecordingShell sh;
-        DoEndEvents({true, false, false}, QString(), false);
+        DoEndEvents({true, false, false}, QString(), OptionsRecord(), false);
         QCOMPARE(sh.played, QStringList{env.home() + QStringLiteral("/sound/notify.wav")});
     }
 
     void checksStartFromOptions()
     {
-        g_Options.bPlaySound = true;
-        g_Options.bTurnOffComputer = true;
-        const EndEventChecks c = EndEventChecksFromOptions();
+        OptionsRecord options;
+        options.bPlaySound = true;
+        options.bTurnOffComputer = true;
+        const EndEventChecks c = EndEventChecksFromOptions(options);
         QVERIFY(c.playSound && !c.openDestination && c.turnOff);
     }
 

@@ -250,11 +250,6 @@ const QVector<ChoiceRow> &ChoiceRows(ChoiceList list)
     return all[static_cast<int>(list)];
 }
 
-bool EngineReadsList(ChoiceList list)
-{
-    return list != ChoiceList::NameTemplate && list != ChoiceList::AacProfile;
-}
-
 int EngineFirstPosition(ChoiceList list)
 {
     return list == ChoiceList::AudioChannels ? 0 : 1;
@@ -276,6 +271,12 @@ int ChoicePositionOfText(ChoiceList list, const QString &text)
         if (rows[i].text == text)
             return int(i + 1);
     return 0;
+}
+
+long EnginePositionOfToken(ChoiceList list, const QString &token)
+{
+    const int position = ChoicePositionOfToken(list, token);
+    return position > 0 ? position - 1 + EngineFirstPosition(list) : -1;
 }
 
 const ChoiceRow *ChoiceRowOfToken(ChoiceList list, const QString &token)

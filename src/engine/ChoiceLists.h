@@ -43,9 +43,6 @@ const QVector<ChoiceList> &AllChoiceLists();
 // The rows of a list, in the order shown.
 const QVector<ChoiceRow> &ChoiceRows(ChoiceList list);
 
-// True for the lists whose positions the engine receives.
-bool EngineReadsList(ChoiceList list);
-
 // The engine's number of a list's first row: 0 for the audio channels, 1 for
 // every other list.
 int EngineFirstPosition(ChoiceList list);
@@ -54,6 +51,10 @@ int EngineFirstPosition(ChoiceList list);
 // there is none (exact comparison).
 int ChoicePositionOfToken(ChoiceList list, const QString &token);
 int ChoicePositionOfText(ChoiceList list, const QString &text);
+
+// The engine's number of the row with that token (its position counted
+// from EngineFirstPosition), -1 when there is none.
+long EnginePositionOfToken(ChoiceList list, const QString &token);
 
 // The row with that token, nullptr when there is none.
 const ChoiceRow *ChoiceRowOfToken(ChoiceList list, const QString &token);

@@ -40,8 +40,8 @@ long BitrateKbps(const QString &resolution, double fps)
 void Apply(EngineSettings &engine, const ScenarioSettings &destination, const QString &firstItemFps,
            const QString &itemResolution)
 {
-    engine.VideoResolution = ChoicePositionOfToken(ChoiceList::VideoResolution, QStringLiteral("same"));
-    engine.VideoAspect = ChoicePositionOfToken(ChoiceList::VideoAspect, QStringLiteral("default"));
+    engine.VideoResolution = EnginePositionOfToken(ChoiceList::VideoResolution, QStringLiteral("same"));
+    engine.VideoAspect = EnginePositionOfToken(ChoiceList::VideoAspect, QStringLiteral("default"));
     double fps = DestinationFrameRate(destination);
     if (fps <= 0) {
         bool ok = false;
@@ -49,7 +49,7 @@ void Apply(EngineSettings &engine, const ScenarioSettings &destination, const QS
         if (!ok || fps <= 0 || fps > 240)
             fps = 0; // the item's own rate
     }
-    engine.VideoFPSPreset = ChoicePositionOfToken(ChoiceList::FrameRate, QStringLiteral("default"));
+    engine.VideoFPSPreset = EnginePositionOfToken(ChoiceList::FrameRate, QStringLiteral("default"));
     engine.VideoFPS = fps > 0 ? fps : -1;
     // An average rate without a ceiling: a maximum (and its buffer) would
     // hold the encoder back on exactly the pictures that need the bits.

@@ -20,7 +20,6 @@
 #include "run/RunTexts.h"
 #include "scenarios/DestinationNaming.h"
 #include "scenarios/ScenarioEngine.h"
-#include "scenarios/ScenarioLists.h"
 #include "scenarios/ScenarioStore.h"
 #include "scenarios/mdlScens.h"
 
@@ -52,30 +51,6 @@ bool UsableHistoryFolder(const QString &folder)
 
 } // namespace
 
-ScenarioSettings ScenarioSettingsFromDocument(const QHash<QString, QString> &fields)
-{
-    ScenarioSettings settings;
-    for (const ScenarioFieldInfo &field : ScenarioFields()) {
-        const auto found = fields.constFind(field.tag);
-        if (found == fields.constEnd())
-            continue;
-        const QString &text = found.value();
-        switch (field.kind) {
-        case ScenarioFieldInfo::List:
-            if (ScenarioLists::PositionOf(ScenarioLists::ForTag(field.tag), text) > 0)
-                settings.setValue(field.tag, text);
-            break;
-        case ScenarioFieldInfo::Number:
-            settings.setValue(field.tag, text);
-            break;
-        case ScenarioFieldInfo::Check:
-            if (const auto state = ScenarioNumbers::StrictInt32(text); state && (*state == 0 || *state == 1))
-                settings.setValue(field.tag, QString::number(*state));
-            break;
-        }
-    }
-    return settings;
-}
 CommandLineConverter::CommandLineConverter(CliConsole &console, QObject *parent)
     : QObject(parent)
     , m_console(console)

@@ -21,12 +21,6 @@ class InterruptibleLoop;
 class MediaEngine;
 class RunRows;
 
-// The scenario settings stored in a scenario file, read the way the editor
-// loads them: a list field takes a stored text of its list, a number field
-// any stored text, ManualRes a stored 0 or 1; anything missing or not valid
-// keeps its initial value.
-ScenarioSettings ScenarioSettingsFromDocument(const QHash<QString, QString> &fields);
-
 // The command-line converter: the converter window's run without a window.
 // It converts a list or the given files with one scenario into one folder,
 // shows progress, asks (or answers by option) before replacing a file, and

@@ -15,6 +15,7 @@
 #include "scenarios/DestinationNaming.h"
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioStore.h"
+#include "scenarios/mdlScens.h"
 #include "tools/JoinRun.h"
 #include "tools/SplitRun.h"
 
@@ -490,10 +491,8 @@ int Split(CliConsole &console, const CliOptions &options, const ToolJobInput &in
 QString BridgingScenarioName()
 {
     const QStringList names = ScenarioStore::names();
-    for (int i = 1; i < names.size(); ++i)
-        if (names.at(i).contains(QStringLiteral("Joining Bridge"), Qt::CaseSensitive))
-            return names.at(i);
-    return QString();
+    const int bridge = BridgingScenarioIndex(names);
+    return bridge >= 0 ? names.at(bridge) : QString();
 }
 
 int RunToolJob(CliConsole &console, const CliOptions &options, const ToolJobInput &input, MediaEngine &engine,

@@ -30,6 +30,6 @@ struct ToolJobInput
 int RunToolJob(CliConsole &console, const CliOptions &options, const ToolJobInput &input, MediaEngine &engine,
                const RunItemSource &items, const QStringList &unopened);
 
-// The bridging scenario of a join: the first scenario after the first
-// whose name holds "Joining Bridge"; empty when there is none.
+// The bridging scenario of a join among the stored scenarios
+// (BridgingScenarioIndex); empty when there is none.
 QString BridgingScenarioName();

@@ -16,8 +16,8 @@ QString EndSoundFile(const QString &soundFile)
     return soundFile.isEmpty() ? OptionsStore::DefaultSoundFile() : soundFile;
 }
 
-void DoEndEvents(const EndEventChecks &checks, const QString &destination, const OptionsRecord &options,
-                 bool runError, QWidget *owner)
+void DoEndEvents(const EndEventChecks &checks, const QString &destination, const OptionsRecord &options, bool runError,
+                 QWidget *owner)
 {
     if (checks.playSound)
         shell().playSound(EndSoundFile(options.sSoundFile));

@@ -24,5 +24,5 @@ QString EndSoundFile(const QString &soundFile);
 // other: the sound (the options' sound file), the destination folder, the
 // notice application (when the options name one) and, without a run error
 // (RunTally::runError), the 30-second turn-off countdown.
-void DoEndEvents(const EndEventChecks &checks, const QString &destination, const OptionsRecord &options,
-                 bool runError, QWidget *owner = nullptr);
+void DoEndEvents(const EndEventChecks &checks, const QString &destination, const OptionsRecord &options, bool runError,
+                 QWidget *owner = nullptr);

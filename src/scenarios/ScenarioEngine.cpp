@@ -58,7 +58,8 @@ using namespace ScenarioNumbers;
 int positionOf(const ScenarioSettings &s, const char *tag)
 {
     const QString name = QLatin1String(tag);
-    return ScenarioLists::PositionOf(ScenarioLists::ForTag(name), s.value(name));
+    const std::optional<ChoiceList> list = ScenarioLists::ListOfTag(name);
+    return list ? ChoicePositionOfText(*list, s.value(name)) : 0;
 }
 
 void sendPosition(const ScenarioSettings &s, const char *tag, long &property)

@@ -2,6 +2,8 @@
 
 #include "base/StoredFile.h"
 #include "base/TextFiles.h"
+#include "scenarios/ScenarioEngine.h"
+#include "scenarios/ScenarioLists.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -146,4 +148,29 @@ ScenarioDocument ReadScenarioDocument(const QString &path)
         return doc;
     }
     return ParseScenarioFile(file.bytes);
+}
+
+ScenarioSettings ScenarioSettingsFromDocument(const QHash<QString, QString> &fields)
+{
+    ScenarioSettings settings;
+    for (const ScenarioFieldInfo &field : ScenarioFields()) {
+        const auto found = fields.constFind(field.tag);
+        if (found == fields.constEnd())
+            continue;
+        const QString &text = found.value();
+        switch (field.kind) {
+        case ScenarioFieldInfo::List:
+            if (ScenarioLists::PositionOf(ScenarioLists::ForTag(field.tag), text) > 0)
+                settings.setValue(field.tag, text);
+            break;
+        case ScenarioFieldInfo::Number:
+            settings.setValue(field.tag, text);
+            break;
+        case ScenarioFieldInfo::Check:
+            if (const auto state = ScenarioNumbers::StrictInt32(text); state && (*state == 0 || *state == 1))
+                settings.setValue(field.tag, QString::number(*state));
+            break;
+        }
+    }
+    return settings;
 }

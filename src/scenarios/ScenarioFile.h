@@ -45,3 +45,9 @@ ScenarioDocument ParseScenarioFile(const QByteArray &bytes);
 // regular file, larger than kMaxScenarioFileSize) gives
 // QFileDevice::OpenError (5) with its reason text.
 ScenarioDocument ReadScenarioDocument(const QString &path);
+
+// The scenario settings stored in a scenario file, read the way the editor
+// loads them: a list field takes a stored text of its list, a number field
+// any stored text, ManualRes a stored 0 or 1; anything missing or not valid
+// keeps its initial value.
+ScenarioSettings ScenarioSettingsFromDocument(const QHash<QString, QString> &fields);

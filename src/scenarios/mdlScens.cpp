@@ -47,3 +47,11 @@ bool IsProtectedScenario(const QString &name)
         return true;
     return !formats.entries.isEmpty() && name == formats.entries.first().description;
 }
+
+int BridgingScenarioIndex(const QStringList &names)
+{
+    for (qsizetype i = 1; i < names.size(); ++i)
+        if (names.at(i).contains(QStringLiteral("Joining Bridge"), Qt::CaseSensitive))
+            return int(i);
+    return -1;
+}

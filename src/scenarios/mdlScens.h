@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The scenario routines that need no window: the default scenario, the
 // stored default of the main window, the protected names, fields of stored
@@ -30,3 +31,9 @@ bool WriteMainScen(const QString &name);
 // beginning with "A ", and the scenarios of the product's main format and
 // first further format (output formats table).
 bool IsProtectedScenario(const QString &name);
+
+// The position of the joiner's bridging scenario among scenario names in
+// list order (a scenario box's entries, or ScenarioStore::names()): the first
+// from the second on (index 1) whose name holds "Joining Bridge", letter case
+// counting; the first name is never taken. -1 when there is none.
+int BridgingScenarioIndex(const QStringList &names);

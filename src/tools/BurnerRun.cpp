@@ -4,6 +4,7 @@
 #include "base/PowerManager.h"
 #include "base/Shell.h"
 #include "burner/CdAudio.h"
+#include "engine/ChoiceLists.h"
 #include "engine/MediaEngine.h"
 #include "options/OptionsRecord.h"
 #include "run/ForwardingRunView.h"
@@ -16,10 +17,12 @@
 namespace {
 
 constexpr double kDiscMinutes = 80;
-constexpr long kWavFormat = 13;    // "WAV - Waveform Audio Format"
-constexpr long kNoVideoCodec = 2;  // "Empty"
-constexpr long kStereo = 2;
 constexpr long kCdSampleRate = 44100;
+
+long EngineValue(ChoiceList list, const char *token)
+{
+    return EnginePositionOfToken(list, QLatin1String(token));
+}
 
 } // namespace
 
@@ -63,16 +66,16 @@ bool EmptyWorkFolder(const QString &folder)
 
 void ApplyTrackSettings(MediaEngine &engine)
 {
-    engine.OutputFormat = kWavFormat;
-    engine.VideoCodec = kNoVideoCodec;
-    engine.VideoResolution = 1;
-    engine.setVideoRatePreset(1);
-    engine.VideoAspect = 1;
-    engine.VideoFPSPreset = 1;
-    engine.AudioCodec = 1;
-    engine.setAudioRatePreset(1);
+    engine.OutputFormat = EngineValue(ChoiceList::DestinationFormat, "WAV");
+    engine.VideoCodec = EngineValue(ChoiceList::VideoCodec, "empty");
+    engine.VideoResolution = EngineValue(ChoiceList::VideoResolution, "default");
+    engine.setVideoRatePreset(EngineValue(ChoiceList::VideoRate, "default"));
+    engine.VideoAspect = EngineValue(ChoiceList::VideoAspect, "default");
+    engine.VideoFPSPreset = EngineValue(ChoiceList::FrameRate, "default");
+    engine.AudioCodec = EngineValue(ChoiceList::AudioCodec, "default");
+    engine.setAudioRatePreset(EngineValue(ChoiceList::AudioRate, "default"));
     engine.AudioSampleRate = kCdSampleRate;
-    engine.AudioChannels = kStereo;
+    engine.AudioChannels = EngineValue(ChoiceList::AudioChannels, "stereo");
 }
 
 void BurnerEndEvents(const EndEventChecks &checks, const OptionsRecord &options, AudioBurner &burner, int drive,

@@ -1,8 +1,8 @@
 #include "tools/JoinBridge.h"
 
+#include "engine/ChoiceLists.h"
 #include "engine/EngineSettings.h"
 #include "scenarios/ScenarioEngine.h"
-#include "scenarios/ScenarioLists.h"
 
 #include <QLocale>
 
@@ -11,27 +11,19 @@
 
 namespace JoinBridge {
 
-namespace {
-
-long PositionIn(const QStringList &list, const QString &text)
-{
-    return ScenarioLists::PositionOf(list, text);
-}
-
-} // namespace
-
 double DestinationFrameRate(const ScenarioSettings &destination)
 {
     if (const auto manual = ScenarioNumbers::StrictDouble(destination.value(QStringLiteral("VideoFPSx")));
         manual && *manual > 0 && *manual <= 240)
         return *manual;
-    // The presets from the third on name a rate ("25 fps PAL"); the last
-    // one's text names none and stands for 30.
-    const QStringList presets = ScenarioLists::VideoFPS();
-    const long preset = PositionIn(presets, destination.value(QStringLiteral("VideoFPS")));
-    if (preset < 3)
+    // Every preset but "As Default" and "Manual" names a rate ("25 fps PAL");
+    // "High Quality MP4" names none and stands for 30.
+    const QString preset = destination.value(QStringLiteral("VideoFPS"));
+    const int position = ChoicePositionOfText(ChoiceList::FrameRate, preset);
+    const QString token = position > 0 ? ChoiceRows(ChoiceList::FrameRate).at(position - 1).token : QString();
+    if (token.isEmpty() || token == QLatin1String("default") || token == QLatin1String("manual"))
         return 0;
-    const double named = ScenarioNumbers::LeadingNumber(presets.at(preset - 1));
+    const double named = ScenarioNumbers::LeadingNumber(preset);
     return named > 0 ? named : 30;
 }
 
@@ -48,8 +40,8 @@ long BitrateKbps(const QString &resolution, double fps)
 void Apply(EngineSettings &engine, const ScenarioSettings &destination, const QString &firstItemFps,
            const QString &itemResolution)
 {
-    engine.VideoResolution = PositionIn(ScenarioLists::VideoResolution(), QStringLiteral("Same Video Resolution"));
-    engine.VideoAspect = PositionIn(ScenarioLists::VideoAspect(), QStringLiteral("As Default"));
+    engine.VideoResolution = EnginePositionOfToken(ChoiceList::VideoResolution, QStringLiteral("same"));
+    engine.VideoAspect = EnginePositionOfToken(ChoiceList::VideoAspect, QStringLiteral("default"));
     double fps = DestinationFrameRate(destination);
     if (fps <= 0) {
         bool ok = false;
@@ -57,7 +49,7 @@ void Apply(EngineSettings &engine, const ScenarioSettings &destination, const QS
         if (!ok || fps <= 0 || fps > 240)
             fps = 0; // the item's own rate
     }
-    engine.VideoFPSPreset = PositionIn(ScenarioLists::VideoFPS(), QStringLiteral("As Default"));
+    engine.VideoFPSPreset = EnginePositionOfToken(ChoiceList::FrameRate, QStringLiteral("default"));
     engine.VideoFPS = fps > 0 ? fps : -1;
     // An average rate without a ceiling: a maximum (and its buffer) would
     // hold the encoder back on exactly the pictures that need the bits.

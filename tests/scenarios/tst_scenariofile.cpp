@@ -302,6 +302,64 @@ private slots:
         QCOMPARE(IsProtectedScenario(name), isProtected);
     }
 
+    void settingsFromDocument_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("list text") << "VideoCodec" << "DivX Codec" << "DivX Codec";
+        QTest::newRow("list token is no text") << "VideoCodec" << "divx" << "As Default";
+        QTest::newRow("one blank for two") << "AudioRate" << "288 kbps" << "As Default";
+        QTest::newRow("two blanks as listed") << "AudioRate" << "288  kbps" << "288  kbps";
+        QTest::newRow("format text") << "ConvertTo" << "MP3 - MPEG-1 Audio Layer 3" << "MP3 - MPEG-1 Audio Layer 3";
+        QTest::newRow("format token") << "ConvertTo" << "MP3" << "AVI - Audio-Video Interleave";
+        QTest::newRow("template") << "Prefix" << "[123].[convert_extension]" << "[123].[convert_extension]";
+        QTest::newRow("number, any text") << "VideoBitrate" << "12abc" << "12abc";
+        QTest::newRow("number, empty") << "VideoBitrate" << "" << "";
+        QTest::newRow("check 0") << "ManualRes" << "0" << "0";
+        QTest::newRow("check with blanks") << "ManualRes" << " 0 " << "0";
+        QTest::newRow("check 2") << "ManualRes" << "2" << "1";
+        QTest::newRow("unknown tag") << "Colour" << "red" << "";
+    }
+
+    // A stored scenario is read as the editor loads it: a list field takes
+    // only a text of its list, exactly; a number field any text; ManualRes
+    // 0 or 1. Anything else keeps the initial value.
+    void settingsFromDocument()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, stored);
+        QFETCH(QString, read);
+        const ScenarioSettings settings = ScenarioSettingsFromDocument({{tag, stored}});
+        QCOMPARE(settings.value(tag), read);
+        ScenarioSettings others = settings;
+        if (ScenarioFieldIndex(tag) >= 0)
+            others.setValue(tag, ScenarioSettings().value(tag));
+        QVERIFY(others == ScenarioSettings());
+    }
+
+    void bridgingScenario_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("bridge");
+        QTest::newRow("stock names") << QStringList{"A General", "A Joining Bridge (MPEG)", "Audio MP3 - 192 kbps"} << 1;
+        QTest::newRow("first name never taken") << QStringList{"Joining Bridge", "Other"} << -1;
+        QTest::newRow("first after the first")
+            << QStringList{"Joining Bridge", "x", "My Joining Bridge", "Joining Bridge 2"} << 2;
+        QTest::newRow("letter case counts") << QStringList{"A General", "A joining bridge"} << -1;
+        QTest::newRow("none") << QStringList{"A General", "B"} << -1;
+        QTest::newRow("empty") << QStringList() << -1;
+    }
+
+    // The joiner window (on its box's entries) and quorvane-convert (on the
+    // stored names) pick the bridging scenario by this one rule.
+    void bridgingScenario()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, bridge);
+        QCOMPARE(BridgingScenarioIndex(names), bridge);
+    }
+
     void stockScenariosAreCompleteAndInTheExactLayout()
     {
         TestEnvironment env;

@@ -112,13 +112,11 @@ struct Harness
     // Every further job ends well, until the run ends.
     bool finishTheRest()
     {
-        return QTest::qWaitFor(
-            [this] {
-                if (engine.IsConverting())
-                    finishWell();
-                return !run->isRunning();
-            },
-            10000);
+        return QTest::qWaitFor([this] {
+            if (engine.IsConverting())
+                finishWell();
+            return !run->isRunning();
+        }, 10000);
     }
 
     Kind kind;
@@ -207,8 +205,9 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("fate");
-        const std::pair<const char *, Kind> kinds[] = {
-            {"converter", Kind::Converter}, {"joiner", Kind::Joiner}, {"splitter", Kind::Splitter}};
+        const std::pair<const char *, Kind> kinds[] = {{"converter", Kind::Converter},
+                                                       {"joiner", Kind::Joiner},
+                                                       {"splitter", Kind::Splitter}};
         const std::pair<const char *, Fate> fates[] = {{"done", Fate::Done},
                                                        {"failed", Fate::Failed},
                                                        {"skipped", Fate::Skipped},

@@ -1,7 +1,9 @@
 #include "engine/ffmpeg/EngineChoices.h"
 
+#include "engine/ChoiceLists.h"
 #include "engine/DestinationFormats.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -47,156 +49,168 @@ const std::vector<FormatRules> kFormatRules = {
     {"WMA", "asf", nullptr, "wmav2", {}, {"wmav2", "wmav1"}, false, false},
 };
 
-// The engine's entries in the order of the destination format rows.
-std::vector<FormatChoice> makeFormatChoices()
-{
-    std::vector<FormatChoice> choices;
-    for (const DestinationFormat &row : DestinationFormats()) {
-        FormatChoice choice;
-        for (const FormatRules &rules : kFormatRules)
-            if (row.token == QLatin1String(rules.token))
-                static_cast<FormatRules &>(choice) = rules;
-        choice.text = row.text.toStdString();
-        choice.audioOnly = row.soundOnly;
-        choices.push_back(choice);
-    }
-    return choices;
-}
+const char *const kNoMsMpeg4v1 = "Microsoft MPEG-4 v1 cannot be encoded; choose Microsoft MPEG-4 v2.\r\n"
+                                 "Choose \"Microsoft MPEG-4 v2\" as the video codec of the scenario.";
 
-constexpr unsigned fourcc(char a, char b, char c, char d)
-{
-    return static_cast<unsigned>(static_cast<unsigned char>(a)) | static_cast<unsigned>(static_cast<unsigned char>(b)) << 8
-           | static_cast<unsigned>(static_cast<unsigned char>(c)) << 16
-           | static_cast<unsigned>(static_cast<unsigned char>(d)) << 24;
-}
-
-const std::vector<CodecChoice> kVideoCodecs = {
-    {"As Default", nullptr, 0, false, nullptr},
-    {"Empty", nullptr, 0, false, nullptr},
-    {"Same Video Codec", nullptr, 0, false, nullptr},
-    {"DivX Codec", "mpeg4", fourcc('D', 'I', 'V', 'X'), false, nullptr},
-    {"XviD MPEG4 Codec", "libxvid", fourcc('X', 'V', 'I', 'D'), false, nullptr},
-    {"MPEG-1 (VCD)", "mpeg1video", 0, false, nullptr},
-    {"MPEG-2 (DVD)", "mpeg2video", 0, false, nullptr},
-    {"H.263 Profile 0", "h263", 0, false, nullptr},
-    {"H.263+ Profile 3", "h263p", 0, false, nullptr},
-    {"Sorenson Video 1", "svq1", 0, false, nullptr},
-    {"Flash Video", "flv", 0, false, nullptr},
-    {"MPEG-4 Simple Profile", "mpeg4", 0, true, nullptr},
-    {"OGG Theora", "libtheora", 0, false, nullptr},
-    {"Microsoft MPEG-4 v1", nullptr, 0, false,
-     "Microsoft MPEG-4 v1 cannot be encoded; choose Microsoft MPEG-4 v2.\r\n"
-     "Choose \"Microsoft MPEG-4 v2\" as the video codec of the scenario."},
-    {"Microsoft MPEG-4 v2", "msmpeg4v2", 0, false, nullptr},
-    {"Windows Media Video v1", "wmv1", 0, false, nullptr},
-    {"Windows Media Video v2", "wmv2", 0, false, nullptr},
-    {"Snow", "snow", 0, false, nullptr},
+const std::vector<CodecColumns> kVideoCodecs = {
+    {"default"},
+    {"empty"},
+    {"same"},
+    {"divx", "mpeg4", kDivxTag},
+    {"xvid", "libxvid", fourccTag('X', 'V', 'I', 'D')},
+    {"mpeg1", "mpeg1video"},
+    {"mpeg2", "mpeg2video"},
+    {"h263", "h263"},
+    {"h263p", "h263p"},
+    {"svq1", "svq1"},
+    {"flv1", "flv"},
+    {"mpeg4-simple", "mpeg4", 0, true},
+    {"theora", "libtheora"},
+    {"msmpeg4v1", nullptr, 0, false, kNoMsMpeg4v1},
+    {"msmpeg4v2", "msmpeg4v2"},
+    {"wmv1", "wmv1"},
+    {"wmv2", "wmv2"},
+    {"snow", "snow"},
 };
 
 const char *const kNoUnsigned16 = "No destination format can hold unsigned 16-bit PCM sound.\r\n"
                                   "Choose \"pcm signed 16 bit little endian format\" (WAV) or "
                                   "\"pcm signed 16 bit big endian format\" (MOV) instead.";
 
-const std::vector<CodecChoice> kAudioCodecs = {
-    {"As Default", nullptr, 0, false, nullptr},
-    {"Empty", nullptr, 0, false, nullptr},
-    {"Same Audio Codec", nullptr, 0, false, nullptr},
-    {"PCM A law format", "pcm_alaw", 0, false, nullptr},
-    {"PCM mu law format", "pcm_mulaw", 0, false, nullptr},
-    {"AC3 (Dolby)", "ac3", 0, false, nullptr},
-    {"MP2", "mp2", 0, false, nullptr},
-    {"MP3 (LAME)", "libmp3lame", 0, false, nullptr},
-    {"MP4-AAC", "aac", 0, false, nullptr},
-    {"Windows Media Audio v1", "wmav1", 0, false, nullptr},
-    {"Windows Media Audio v2", "wmav2", 0, false, nullptr},
-    {"OGG Vorbis", "libvorbis", 0, false, nullptr},
-    {"pcm signed 8 bit format", "pcm_s8", 0, false, nullptr},
-    {"pcm signed 16 bit big endian format", "pcm_s16be", 0, false, nullptr},
-    {"pcm signed 16 bit little endian format", "pcm_s16le", 0, false, nullptr},
-    {"pcm unsigned 8 bit format", "pcm_u8", 0, false, nullptr},
-    {"pcm unsigned 16 bit big endian format", "pcm_u16be", 0, false, kNoUnsigned16},
-    {"pcm unsigned 16 bit little endian format", "pcm_u16le", 0, false, kNoUnsigned16},
+const std::vector<CodecColumns> kAudioCodecs = {
+    {"default"},
+    {"empty"},
+    {"same"},
+    {"alaw", "pcm_alaw"},
+    {"mulaw", "pcm_mulaw"},
+    {"ac3", "ac3"},
+    {"mp2", "mp2"},
+    {"mp3", "libmp3lame"},
+    {"aac", "aac"},
+    {"wma1", "wmav1"},
+    {"wma2", "wmav2"},
+    {"vorbis", "libvorbis"},
+    {"pcm-s8", "pcm_s8"},
+    {"pcm-s16be", "pcm_s16be"},
+    {"pcm-s16le", "pcm_s16le"},
+    {"pcm-u8", "pcm_u8"},
+    {"pcm-u16be", "pcm_u16be", 0, false, kNoUnsigned16},
+    {"pcm-u16le", "pcm_u16le", 0, false, kNoUnsigned16},
 };
 
-const std::vector<ResolutionChoice> kResolutions = {
-    {"As Default", 0, 0, 0, 0, false},
-    {"Same Video Resolution", 0, 0, 0, 0, true},
-    {"128x96  - Sub-Quarter CIF (Mobile)", 128, 96, 128, 96, false},
-    {"176x144 - Quarter CIF (Mobile)", 176, 144, 176, 144, false},
-    {"176x144 - letterbox 176x132 (Mobile)", 176, 144, 176, 132, false},
-    {"240x104 - Cinema 2.35:1 (Mobile)", 240, 104, 240, 104, false, 235, 100},
-    {"240x136 - WideScreen 16:9 (Mobile)", 240, 136, 240, 136, false, 16, 9},
-    {"240x160 - FullScreen 4:3 (Mobile/PC)", 240, 160, 240, 160, false, 4, 3},
-    {"320x136 - Cinema 2.35:1 (Mobile)", 320, 136, 320, 136, false, 235, 100},
-    {"320x180 - WideScreen 16:9 (Mobile)", 320, 180, 320, 180, false, 16, 9},
-    {"320x240 - FullScreen 4:3 (Mobile/PC)", 320, 240, 320, 240, false, 4, 3},
-    {"352x288 - Common Intermediate Format", 352, 288, 352, 288, false},
-    {"352x288 - Letterbox 352x262", 352, 288, 352, 262, false},
-    {"480x272 - WideScreen 16:9 (iPhone/PSP 3.3)", 480, 272, 480, 272, false, 16, 9},
-    {"432x320 - FullScreen 4:3 (iPhone/PSP 3.3)", 432, 320, 432, 320, false, 4, 3},
-    {"640x480 - FullScreen (PC)", 640, 480, 640, 480, false, 4, 3},
-    {"704x576 - Quad CIF (VCD)", 704, 576, 704, 576, false},
-    {"704x576 - Letterbox 704x528 (VCD)", 704, 576, 704, 528, false},
-    {"720x340 - Cinema 2.35:1 (SVCD/DVD)", 720, 340, 720, 340, false, 235, 100},
-    {"720x480  - WideScreen 16:9 (DVD)", 720, 480, 720, 480, false, 16, 9},
+// Frame, picture inside it, the display shape the entry names.
+const std::vector<ResolutionColumns> kResolutions = {
+    {"default"},
+    {"same"},
+    {"128x96", 128, 96, 128, 96},
+    {"176x144", 176, 144, 176, 144},
+    {"176x144-letterbox", 176, 144, 176, 132},
+    {"240x104", 240, 104, 240, 104, 235, 100},
+    {"240x136", 240, 136, 240, 136, 16, 9},
+    {"240x160", 240, 160, 240, 160, 4, 3},
+    {"320x136", 320, 136, 320, 136, 235, 100},
+    {"320x180", 320, 180, 320, 180, 16, 9},
+    {"320x240", 320, 240, 320, 240, 4, 3},
+    {"352x288", 352, 288, 352, 288},
+    {"352x288-letterbox", 352, 288, 352, 262},
+    {"480x272", 480, 272, 480, 272, 16, 9},
+    {"432x320", 432, 320, 432, 320, 4, 3},
+    {"640x480", 640, 480, 640, 480, 4, 3},
+    {"704x576", 704, 576, 704, 576},
+    {"704x576-letterbox", 704, 576, 704, 528},
+    {"720x340", 720, 340, 720, 340, 235, 100},
+    {"720x480", 720, 480, 720, 480, 16, 9},
 };
 
-const std::vector<RatioChoice> kAspects = {
-    {"As Default", 0, 0}, {"1:1", 1, 1},   {"3:2", 3, 2},   {"4:3", 4, 3},
-    {"5:4", 5, 4},        {"11:9", 11, 9}, {"12:5", 12, 5}, {"16:9", 16, 9},
+const std::vector<RatioColumns> kAspects = {
+    {"default"},   {"1:1", 1, 1},   {"3:2", 3, 2},   {"4:3", 4, 3},
+    {"5:4", 5, 4}, {"11:9", 11, 9}, {"12:5", 12, 5}, {"16:9", 16, 9},
 };
 
-const std::vector<FrameRateChoice> kFrameRates = {
-    {"As Default", 0, 0, false},
-    {"Manual", 0, 0, true},
-    {"15 fps Mobile", 15, 1, false},
-    {"15 fps Mobile (MP4)", 15, 1, false},
-    {"24 fps NTSC TV", 24, 1, false},
-    {"24 fps NTSC TV (MP4)", 24, 1, false},
-    {"25 fps PAL", 25, 1, false},
-    {"25 fps PAL (MP4)", 25, 1, false},
-    {"29.97 fps (NTSC TV)", 30000, 1001, false},
-    {"High Quality MP4", 30, 1, false},
+const std::vector<FrameRateColumns> kFrameRates = {
+    {"default"},       {"manual", 0, 0, true}, {"15", 15, 1},     {"15-mp4", 15, 1},      {"24", 24, 1},
+    {"24-mp4", 24, 1}, {"25", 25, 1},          {"25-mp4", 25, 1}, {"29.97", 30000, 1001}, {"hq-mp4", 30, 1},
 };
 
-const std::vector<VideoRateChoice> kVideoRates = {
-    {"As Default", -1, -1, -1, -1, -1, -1, false},
-    {"Same Video Rate", -1, -1, -1, -1, -1, -1, true},
-    {"300 kbps", 300, -1, -1, -1, -1, -1, false},
-    {"400 kbps", 400, -1, -1, -1, -1, -1, false},
-    {"700 kbps", 700, -1, -1, -1, -1, -1, false},
-    {"1500 kbps", 1500, -1, -1, -1, -1, -1, false},
-    {"3000 kbps", 3000, -1, -1, -1, -1, -1, false},
-    {"Avg/Max 200/400 kbps (Mobile)", 200, -1, 400, 400, -1, -1, false},
-    {"Avg/Max 300/600 kbps (240x180 Mobile)", 300, -1, 600, 600, -1, -1, false},
-    {"Avg/Max 400/800 kbps (320x240 Mobile)", 400, -1, 800, 800, -1, -1, false},
-    {"Avg/Max 600/1200 kbps (480x360 Mobile)", 600, -1, 1200, 1200, -1, -1, false},
-    {"Avg/Max 700/1400 kbps (VCD Compliant)", 700, -1, 1400, 1400, -1, -1, false},
-    {"Avg/Max 900/1800 kbps (SVCD/DVD Compliant)", 900, -1, 1800, 1800, -1, -1, false},
-    {"Avg/Max 1200/2400 kbps (DVD Compliant)", 1200, -1, 2400, 2400, -1, -1, false},
-    {"Avg/Max 1500/3000 kbps (HDTV Compliant)", 1500, -1, 3000, 3000, -1, -1, false},
-    {"Avg/Max 3000/6000 kbps (HDTV Compliant)", 3000, -1, 6000, 6000, -1, -1, false},
-    {"Insane Quality", 6000, -1, -1, -1, 1, 3, false},
-    {"Medium Quality", 1000, -1, -1, -1, 2, 15, false},
-    {"High Quality", 2500, -1, -1, -1, 2, 6, false},
+// Bitrate, min, max, buffer (kbit/s, kbit), qmin, qmax; -1 leaves the choice
+// to the engine.
+const std::vector<VideoRateColumns> kVideoRates = {
+    {"default"},
+    {"same", -1, -1, -1, -1, -1, -1, true},
+    {"300k", 300},
+    {"400k", 400},
+    {"700k", 700},
+    {"1500k", 1500},
+    {"3000k", 3000},
+    {"200k-400k", 200, -1, 400, 400},
+    {"300k-600k", 300, -1, 600, 600},
+    {"400k-800k", 400, -1, 800, 800},
+    {"600k-1200k", 600, -1, 1200, 1200},
+    {"700k-1400k", 700, -1, 1400, 1400},
+    {"900k-1800k", 900, -1, 1800, 1800},
+    {"1200k-2400k", 1200, -1, 2400, 2400},
+    {"1500k-3000k", 1500, -1, 3000, 3000},
+    {"3000k-6000k", 3000, -1, 6000, 6000},
+    {"insane", 6000, -1, -1, -1, 1, 3},
+    {"medium", 1000, -1, -1, -1, 2, 15},
+    {"high", 2500, -1, -1, -1, 2, 6},
 };
 
-const std::vector<AudioRateChoice> kAudioRates = {
-    {"As Default", -1}, {"64 kbps", 64},   {"96 kbps", 96},    {"128 kbps", 128},  {"160 kbps", 160},
-    {"192 kbps", 192},  {"240 kbps", 240}, {"288  kbps", 288}, {"336  kbps", 336}, {"384  kbps", 384},
-    {"432  kbps", 432}, {"480 kbps", 480}, {"528 kbps", 528},
+const std::vector<AudioRateColumns> kAudioRates = {
+    {"default"},   {"64k", 64},   {"96k", 96},   {"128k", 128}, {"160k", 160}, {"192k", 192}, {"240k", 240},
+    {"288k", 288}, {"336k", 336}, {"384k", 384}, {"432k", 432}, {"480k", 480}, {"528k", 528},
 };
 
-const std::vector<SampleRateChoice> kSampleRates = {
-    {"As Default", -1},      {"8.000 KHz", 8000},      {"11.025 KHz", 11025},   {"22.05 KHz (Radio/Voice)", 22050},
-    {"24 KHz (PSP)", 24000}, {"44.1 KHz (CD)", 44100}, {"48 KHz (DVD)", 48000},
+const std::vector<SampleRateColumns> kSampleRates = {
+    {"default"},      {"8000", 8000},   {"11025", 11025}, {"22050", 22050},
+    {"24000", 24000}, {"44100", 44100}, {"48000", 48000},
 };
 
-const std::vector<ChannelChoice> kChannels = {
-    {"As Default", 0},
-    {"Mono", 1},
-    {"Stereo", 2},
-};
+const std::vector<ChannelColumns> kChannels = {{"default", 0}, {"mono", 1}, {"stereo", 2}};
+
+template <typename Columns>
+const Columns *columnsOf(const std::vector<Columns> &table, const QString &token)
+{
+    for (const Columns &c : table)
+        if (token == QLatin1String(c.token))
+            return &c;
+    return nullptr;
+}
+
+// The engine's entries in the order of the list's rows.
+template <typename Choice, typename Columns>
+std::vector<Choice> joinRows(ChoiceList list, const std::vector<Columns> &table)
+{
+    std::vector<Choice> choices;
+    for (const ChoiceRow &row : ChoiceRows(list)) {
+        Choice choice;
+        if (const Columns *columns = columnsOf(table, row.token)) {
+            static_cast<Columns &>(choice) = *columns;
+            choice.known = true;
+        }
+        choice.text = row.text.toStdString();
+        choices.push_back(choice);
+    }
+    return choices;
+}
+
+std::vector<FormatChoice> makeFormatChoices()
+{
+    std::vector<FormatChoice> choices = joinRows<FormatChoice>(ChoiceList::DestinationFormat, kFormatRules);
+    for (size_t i = 0; i < choices.size(); ++i)
+        choices[i].audioOnly = DestinationFormats().at(qsizetype(i)).soundOnly;
+    return choices;
+}
+
+template <typename Columns>
+void addFaults(ChoiceList list, const char *name, const std::vector<Columns> &table, std::vector<std::string> &faults)
+{
+    std::vector<std::string> tokens;
+    for (const Columns &c : table)
+        tokens.push_back(c.token);
+    for (const std::string &fault : joinFaults(name, ChoiceRows(list), tokens))
+        faults.push_back(fault);
+}
 
 EncoderRules rulesFor(const char *name)
 {
@@ -316,39 +330,98 @@ const std::vector<FormatChoice> &formatChoices()
 
 const std::vector<CodecChoice> &videoCodecChoices()
 {
-    return kVideoCodecs;
+    static const auto choices = joinRows<CodecChoice>(ChoiceList::VideoCodec, kVideoCodecs);
+    return choices;
 }
+
 const std::vector<CodecChoice> &audioCodecChoices()
 {
-    return kAudioCodecs;
+    static const auto choices = joinRows<CodecChoice>(ChoiceList::AudioCodec, kAudioCodecs);
+    return choices;
 }
+
 const std::vector<ResolutionChoice> &resolutionChoices()
 {
-    return kResolutions;
+    static const auto choices = joinRows<ResolutionChoice>(ChoiceList::VideoResolution, kResolutions);
+    return choices;
 }
+
 const std::vector<RatioChoice> &aspectChoices()
 {
-    return kAspects;
+    static const auto choices = joinRows<RatioChoice>(ChoiceList::VideoAspect, kAspects);
+    return choices;
 }
+
 const std::vector<FrameRateChoice> &frameRateChoices()
 {
-    return kFrameRates;
+    static const auto choices = joinRows<FrameRateChoice>(ChoiceList::FrameRate, kFrameRates);
+    return choices;
 }
+
 const std::vector<VideoRateChoice> &videoRateChoices()
 {
-    return kVideoRates;
+    static const auto choices = joinRows<VideoRateChoice>(ChoiceList::VideoRate, kVideoRates);
+    return choices;
 }
+
 const std::vector<AudioRateChoice> &audioRateChoices()
 {
-    return kAudioRates;
+    static const auto choices = joinRows<AudioRateChoice>(ChoiceList::AudioRate, kAudioRates);
+    return choices;
 }
+
 const std::vector<SampleRateChoice> &sampleRateChoices()
 {
-    return kSampleRates;
+    static const auto choices = joinRows<SampleRateChoice>(ChoiceList::SampleRate, kSampleRates);
+    return choices;
 }
+
 const std::vector<ChannelChoice> &channelChoices()
 {
-    return kChannels;
+    static const auto choices = joinRows<ChannelChoice>(ChoiceList::AudioChannels, kChannels);
+    return choices;
+}
+
+std::vector<std::string> joinFaults(const std::string &listName, const QVector<ChoiceRow> &rows,
+                                    const std::vector<std::string> &columnTokens)
+{
+    std::vector<std::string> faults;
+    const auto add = [&](const std::string &text) { faults.push_back(listName + ": " + text); };
+    const auto quotedToken = [](const std::string &token) { return "\"" + token + "\""; };
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const std::string token = rows[i].token.toStdString();
+        if (std::find(columnTokens.begin(), columnTokens.end(), token) == columnTokens.end())
+            add("the row \"" + rows[i].text.toStdString() + "\" (token " + quotedToken(token) + ") has no engine columns");
+        for (qsizetype j = 0; j < i; ++j)
+            if (rows[j].token == rows[i].token)
+                add("the token " + quotedToken(token) + " names two rows");
+    }
+    for (size_t i = 0; i < columnTokens.size(); ++i) {
+        const std::string &token = columnTokens[i];
+        const bool hasRow = std::any_of(rows.begin(), rows.end(),
+                                        [&](const ChoiceRow &row) { return row.token.toStdString() == token; });
+        if (!hasRow)
+            add("the engine columns of the token " + quotedToken(token) + " have no row");
+        if (std::find(columnTokens.begin(), columnTokens.begin() + long(i), token) != columnTokens.begin() + long(i))
+            add("the token " + quotedToken(token) + " has two sets of engine columns");
+    }
+    return faults;
+}
+
+std::vector<std::string> choiceTableFaults()
+{
+    std::vector<std::string> faults;
+    addFaults(ChoiceList::DestinationFormat, "destination formats", kFormatRules, faults);
+    addFaults(ChoiceList::VideoCodec, "video codecs", kVideoCodecs, faults);
+    addFaults(ChoiceList::VideoResolution, "resolutions", kResolutions, faults);
+    addFaults(ChoiceList::VideoRate, "video rates", kVideoRates, faults);
+    addFaults(ChoiceList::VideoAspect, "aspects", kAspects, faults);
+    addFaults(ChoiceList::FrameRate, "frame rates", kFrameRates, faults);
+    addFaults(ChoiceList::AudioCodec, "audio codecs", kAudioCodecs, faults);
+    addFaults(ChoiceList::AudioRate, "audio rates", kAudioRates, faults);
+    addFaults(ChoiceList::SampleRate, "sample rates", kSampleRates, faults);
+    addFaults(ChoiceList::AudioChannels, "channels", kChannels, faults);
+    return faults;
 }
 
 EncoderRules encoderRules(const char *encoderName)

@@ -1,46 +1,13 @@
 #pragma once
 
-// What every position of the scenario lists selects in the FFmpeg engine.
-//
-// The lists are 1-based (the audio channels list 0-based). The full table,
-// with every filled number, is kept readable in docs/engine-choices.md; keep
-// both in step.
-//
-// Destination formats: the rows of engine/DestinationFormats.h in their
-// order; the muxer, "As Default" video + audio and what each may hold are
-// rules here keyed by the row's token, so the positions cannot drift apart:
-//   1 AVI   avi   mpeg4 tagged DIVX + libmp3lame
-//   2 MPEG  mpeg  mpeg2video + mp2 (MPEG-1/2 video; MP2, MP3, AC3 sound)
-//   3 WMV   asf   wmv2 + wmav2
-//   4 MOV   mov   libx264 + aac
-//   5 FLV   flv   flv + libmp3lame (MP3 at 44.1/22.05/11.025 kHz)
-//   6 SWF   swf   flv + libmp3lame (MP3 at 44.1/22.05/11.025 kHz)
-//   7 MP4   mp4   libx264 + aac
-//   8 ASF   asf   wmv2 + wmav2
-//   9 3GP   3gp   h263 + aac
-//  10 3GP2  3g2   h263 + aac
-//  11 OGM   ogg   libtheora + libvorbis
-//  12 MP3   mp3   libmp3lame              (sound only)
-//  13 WAV   wav   pcm_s16le               (sound only)
-//  14 OGG   ogg   libvorbis               (sound only)
-//  15 AAC   adts  aac                     (sound only)
-//  16 AC3   ac3   ac3                     (sound only)
-//  17 MP2   mp2   mp2                     (sound only)
-//  18 WMA   asf   wmav2                   (sound only)
-//
-// Video codecs: 1 the format's default, 2 no video, 3 the source's codec
-// (stream copy when nothing asks to change the picture and the format holds
-// it, else re-encoded with that codec, else the format's default), 4 mpeg4
-// tagged DIVX, 5 libxvid (XVID), 6 mpeg1video, 7 mpeg2video, 8 h263,
-// 9 h263p, 10 svq1, 11 flv, 12 mpeg4 without B-frames, 13 libtheora,
-// 14 refused (FFmpeg has no MS MPEG-4 v1 encoder), 15 msmpeg4v2, 16 wmv1,
-// 17 wmv2, 18 snow.
-//
-// Audio codecs: 1 default, 2 no sound, 3 the source's codec (as for video),
-// 4 pcm_alaw, 5 pcm_mulaw, 6 ac3, 7 mp2, 8 libmp3lame, 9 aac, 10 wmav1,
-// 11 wmav2, 12 libvorbis, 13 pcm_s8, 14 pcm_s16be, 15 pcm_s16le, 16 pcm_u8,
-// 17 pcm_u16be, 18 pcm_u16le (no destination format holds the two unsigned
-// 16-bit forms, so they are refused with a hint).
+// What every row of the scenario lists makes in the FFmpeg engine. The rows
+// (text and token, in list order) are engine/ChoiceLists.h; the engine keeps
+// only its own columns here (muxer, encoders, tags, sizes, rates), keyed by
+// the row's token, and joins them with the rows, so the engine's entry at a
+// list position is always the row shown there. docs/engine-choices.md shows
+// every row with its columns.
+
+#include "engine/ChoiceLists.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -52,12 +19,33 @@ extern "C" {
 
 namespace ffmpeg {
 
-// Special list positions shared by the codec lists.
+// Positions of the rows "default", "empty" and "same" of both codec lists.
 constexpr long kCodecDefault = 1;
 constexpr long kCodecEmpty = 2;
 constexpr long kCodecSame = 3;
 
-// The muxer and codecs of one destination format, keyed by its token.
+constexpr unsigned fourccTag(char a, char b, char c, char d)
+{
+    return static_cast<unsigned>(static_cast<unsigned char>(a)) | static_cast<unsigned>(static_cast<unsigned char>(b)) << 8
+           | static_cast<unsigned>(static_cast<unsigned char>(c)) << 16
+           | static_cast<unsigned>(static_cast<unsigned char>(d)) << 24;
+}
+
+// The four-character tag of MPEG-4 part 2 in AVI and ASF when no codec row
+// names another.
+constexpr unsigned kDivxTag = fourccTag('D', 'I', 'V', 'X');
+
+// A list row joined with the engine's columns of its token: the engine's
+// entry at the row's position. A row whose token has no columns keeps the
+// columns' defaults, is not `known`, and a job that asks for it is refused.
+template <typename Columns>
+struct Joined : Columns
+{
+    std::string text;   // the row's list text, quoted in messages
+    bool known = false; // the engine has columns for the row's token
+};
+
+// The muxer and codecs of one destination format.
 struct FormatRules
 {
     const char *token = nullptr;        // the row's token ("AVI")
@@ -76,69 +64,73 @@ struct FormatRules
     bool readersRoundRate = false;
 };
 
-// A destination format row joined with its rules: the engine's entry at the
-// row's position. A row without rules has no muxer (and is refused).
-struct FormatChoice : FormatRules
+struct FormatChoice : Joined<FormatRules>
 {
-    std::string text; // the row's list text, quoted in messages
-    bool audioOnly = false;
+    bool audioOnly = false; // the row holds sound alone
 };
 
-struct CodecChoice
+struct CodecColumns
 {
-    const char *text;
-    const char *encoder;  // nullptr for the special positions and refusals
-    unsigned fourcc;      // tag written in AVI/ASF, 0 for the muxer's own
-    bool noBFrames;
-    const char *refusal;  // why the position cannot be made, or nullptr
+    const char *token = nullptr;
+    const char *encoder = nullptr; // nullptr for "default", "empty", "same" and refusals
+    unsigned fourcc = 0;           // tag written in AVI/ASF, 0 for the muxer's own
+    bool noBFrames = false;
+    const char *refusal = nullptr; // why the row cannot be made, or nullptr
 };
+using CodecChoice = Joined<CodecColumns>;
 
-struct ResolutionChoice
+struct ResolutionColumns
 {
-    const char *text;
-    int width, height;      // frame size; 0 = keep the source's
-    int pictureWidth, pictureHeight; // picture inside the frame (letterbox)
-    bool same;
-    int shapeNum = 0, shapeDen = 0; // display shape the entry names; 0 = none
+    const char *token = nullptr;
+    int width = 0, height = 0;             // frame size; 0 = keep the source's
+    int pictureWidth = 0, pictureHeight = 0; // picture inside the frame (letterbox)
+    int shapeNum = 0, shapeDen = 0;        // display shape the entry names; 0 = none
 };
+using ResolutionChoice = Joined<ResolutionColumns>;
 
-struct RatioChoice
+struct RatioColumns
 {
-    const char *text;
-    int num, den; // 0/0 = as default
+    const char *token = nullptr;
+    int num = 0, den = 0; // 0/0 = as default
 };
+using RatioChoice = Joined<RatioColumns>;
 
-struct FrameRateChoice
+struct FrameRateColumns
 {
-    const char *text;
-    int num, den;  // 0/0 = the source's rate
-    bool manual;   // the VideoFPS number applies
+    const char *token = nullptr;
+    int num = 0, den = 0; // 0/0 = the source's rate
+    bool manual = false;  // the VideoFPS number applies
 };
+using FrameRateChoice = Joined<FrameRateColumns>;
 
-struct VideoRateChoice
+struct VideoRateColumns
 {
-    const char *text;
-    long bitrate, minRate, maxRate, bufferSize, qMin, qMax; // kbit/s, kbit
-    bool same; // the source's bitrate
+    const char *token = nullptr;
+    long bitrate = -1, minRate = -1, maxRate = -1, bufferSize = -1, qMin = -1, qMax = -1; // kbit/s, kbit
+    bool same = false; // the source's bitrate
 };
+using VideoRateChoice = Joined<VideoRateColumns>;
 
-struct AudioRateChoice
+struct AudioRateColumns
 {
-    const char *text;
-    long bitrate; // kbit/s, -1 = the encoder's default
+    const char *token = nullptr;
+    long bitrate = -1; // kbit/s, -1 = the encoder's default
 };
+using AudioRateChoice = Joined<AudioRateColumns>;
 
-struct SampleRateChoice
+struct SampleRateColumns
 {
-    const char *text;
-    long hz; // -1 = the source's rate
+    const char *token = nullptr;
+    long hz = -1; // -1 = the source's rate
 };
+using SampleRateChoice = Joined<SampleRateColumns>;
 
-struct ChannelChoice
+struct ChannelColumns
 {
-    const char *text;
-    int channels; // 0 = the source's count
+    const char *token = nullptr;
+    int channels = 0; // 0 = the source's count
 };
+using ChannelChoice = Joined<ChannelColumns>;
 
 // Per-encoder constraints the engine meets on its own.
 // What an encoder's stream can tell players about the shape of its pixels.
@@ -175,6 +167,17 @@ const std::vector<VideoRateChoice> &videoRateChoices();
 const std::vector<AudioRateChoice> &audioRateChoices();
 const std::vector<SampleRateChoice> &sampleRateChoices();
 const std::vector<ChannelChoice> &channelChoices();
+
+// Where a list's rows and the engine's columns (their tokens, in table
+// order) do not join, one line each, beginning with the list's name: a row
+// without columns for its token, columns whose token no row holds, a token
+// given twice on either side.
+std::vector<std::string> joinFaults(const std::string &listName, const QVector<ChoiceRow> &rows,
+                                    const std::vector<std::string> &columnTokens);
+
+// joinFaults of every list the engine reads; empty when every row has its
+// columns and every set of columns its row.
+std::vector<std::string> choiceTableFaults();
 
 // The entry at a 1-based position (0-based for channels), or nullptr.
 template <typename T>

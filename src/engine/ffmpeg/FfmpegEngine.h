@@ -10,8 +10,9 @@
 // The media engine on the FFmpeg libraries. OpenFile probes on the calling
 // thread; a job runs on its own worker threads (see this folder) and its
 // events reach this object's thread as queued signals. What each list
-// position selects is documented in EngineChoices.h, the
-// error codes in EngineErrors.h.
+// position selects is the engine's columns of the row there
+// (EngineChoices.h, shown in docs/engine-choices.md), the error codes are in
+// EngineErrors.h.
 class FfmpegEngine : public MediaEngine
 {
     Q_OBJECT

@@ -93,11 +93,28 @@ AVRational reduced(AVRational q, int maximum)
     return AVRational{num, den};
 }
 
+// A position no row holds counts as asking for a change.
 bool pictureChangeAsked(const JobSettings &s)
 {
+    const ResolutionChoice *size = choiceAt(resolutionChoices(), s.VideoResolution);
+    const RatioChoice *aspect = choiceAt(aspectChoices(), s.VideoAspect);
+    const FrameRateChoice *rate = choiceAt(frameRateChoices(), s.VideoFPSPreset);
     const bool manualRate = s.VideoFPS > 0;
-    return (s.VideoResolution != 1 && s.VideoResolution != 2) || s.VideoAspect != 1
-           || (s.VideoFPSPreset != 1 && s.VideoFPSPreset != 2) || manualRate;
+    return !size || size->width > 0 || !aspect || aspect->num > 0 || !rate || rate->num > 0 || manualRate;
+}
+
+// The video rate preset names a bit rate of its own.
+bool ratePresetAsked(const JobSettings &s)
+{
+    const VideoRateChoice *preset = choiceAt(videoRateChoices(), s.VideoRatePreset);
+    return preset && preset->bitrate > 0;
+}
+
+// The channel count asked for; 0 keeps the source's.
+int askedChannels(const JobSettings &s)
+{
+    const ChannelChoice *choice = choiceAt(channelChoices(), s.AudioChannels, 0);
+    return choice ? choice->channels : 0;
 }
 
 bool videoRateChangeAsked(const JobSettings &s)
@@ -107,7 +124,7 @@ bool videoRateChangeAsked(const JobSettings &s)
 
 bool audioChangeAsked(const JobSettings &s)
 {
-    return s.AudioSampleRate > 0 || s.AudioChannels != 0 || s.AudioBitrate > 0;
+    return s.AudioSampleRate > 0 || askedChannels(s) > 0 || s.AudioBitrate > 0;
 }
 
 bool flashRate(int rate)
@@ -135,7 +152,7 @@ bool chooseVideo(const JobSettings &s, const SourceInfo &source, const FormatCho
     }
     video->mode = StreamMode::Encode;
     if (s.VideoCodec == kCodecSame) {
-        const bool unchanged = !pictureChangeAsked(s) && !videoRateChangeAsked(s) && s.VideoRatePreset <= 2 && start <= 0;
+        const bool unchanged = !pictureChangeAsked(s) && !videoRateChangeAsked(s) && !ratePresetAsked(s) && start <= 0;
         if (unchanged && formatHoldsVideo(format, source.videoCodec)) {
             video->mode = StreamMode::Copy;
             return true;
@@ -144,11 +161,11 @@ bool chooseVideo(const JobSettings &s, const SourceInfo &source, const FormatCho
         if (!video->encoder)
             video->encoder = avcodec_find_encoder_by_name(format.defaultVideo);
         if (format.riffTags)
-            video->fourcc = videoCodecChoices()[3].fourcc; // DivX tag for MPEG-4
+            video->fourcc = kDivxTag;
     } else if (s.VideoCodec == kCodecDefault) {
         video->encoder = avcodec_find_encoder_by_name(format.defaultVideo);
         if (format.riffTags)
-            video->fourcc = videoCodecChoices()[3].fourcc;
+            video->fourcc = kDivxTag;
     } else {
         video->encoder = avcodec_find_encoder_by_name(choice->encoder);
         if (!video->encoder) {
@@ -374,6 +391,34 @@ int64_t snapBitrate(const std::vector<int> &table, int64_t bitRate)
     return int64_t(best) * 1000;
 }
 
+// False, with the refusal, when the row at the position has no engine
+// columns (a row the engine was not given; a position no row holds is
+// judged where it is used).
+template <typename Choice>
+bool joined(const std::vector<Choice> &choices, long position, long first, const std::string &what, PlanError *error)
+{
+    const Choice *choice = choiceAt(choices, position, first);
+    if (!choice || choice->known)
+        return true;
+    fail(error, kErrorImpossible, "The " + what + " " + quoted(choice->text) + " is not one this program can make.",
+         "Choose another " + what + ".");
+    return false;
+}
+
+bool allJoined(const JobSettings &s, PlanError *error)
+{
+    return joined(formatChoices(), s.OutputFormat, 1, "destination format", error)
+           && joined(videoCodecChoices(), s.VideoCodec, 1, "video codec", error)
+           && joined(resolutionChoices(), s.VideoResolution, 1, "video resolution", error)
+           && joined(aspectChoices(), s.VideoAspect, 1, "video aspect", error)
+           && joined(frameRateChoices(), s.VideoFPSPreset, 1, "frame rate", error)
+           && joined(videoRateChoices(), s.VideoRatePreset, 1, "video rate", error)
+           && joined(audioCodecChoices(), s.AudioCodec, 1, "audio codec", error)
+           && joined(audioRateChoices(), s.AudioRatePreset, 1, "audio rate", error)
+           && joined(sampleRateChoices(), s.AudioSamplePreset, 1, "audio sample rate", error)
+           && joined(channelChoices(), s.AudioChannels, 0, "audio channels entry", error);
+}
+
 void planAudioDetails(const JobSettings &s, const SourceInfo &source, const FormatChoice &format, AudioPlan *audio)
 {
     const AVCodec *encoder = audio->encoder;
@@ -388,7 +433,8 @@ void planAudioDetails(const JobSettings &s, const SourceInfo &source, const Form
         rate = best;
     }
     audio->sampleRate = nearestSampleRate(encoder, rate);
-    audio->channels = chooseChannels(encoder, rules, s.AudioChannels > 0 ? int(s.AudioChannels) : source.channels);
+    const int channels = askedChannels(s);
+    audio->channels = chooseChannels(encoder, rules, channels > 0 ? channels : source.channels);
     if (format.flashSampleRates)
         audio->channels = std::min(audio->channels, 2); // Flash files carry mono or stereo
     audio->sampleFormat = chooseSampleFormat(encoder, source.sampleFormat);
@@ -547,6 +593,8 @@ bool makePlan(const JobSettings &s, const SourceInfo &source, JobPlan *plan, Pla
              "Choose a destination format from the list.");
         return false;
     }
+    if (!allJoined(s, error))
+        return false;
     const FormatChoice &format = *plan->format;
     plan->muxer = format.muxer ? av_guess_format(format.muxer, nullptr, nullptr) : nullptr;
     if (!plan->muxer) {

@@ -4,6 +4,7 @@
 #include "engine/MediaEngine.h"
 #include "lists/ItemsGrid.h"
 #include "options/ui/WindowLook.h"
+#include "scenarios/mdlScens.h"
 #include "scenarios/ui/ScenarioBoxes.h"
 #include "scenarios/ui/frmConvertProperites.h"
 
@@ -104,15 +105,15 @@ void g_frmVideoJoiner::Form_Load()
     SelectBridge();
 }
 
-// The bridging scenario: the first entry from the second on whose name
-// holds "Joining Bridge".
+// Selects the bridging scenario among the box's entries; the selection
+// stays when there is none.
 void g_frmVideoJoiner::SelectBridge()
 {
-    for (int i = 1; i < cboBridges->count(); ++i)
-        if (cboBridges->itemText(i).contains(QStringLiteral("Joining Bridge"), Qt::CaseSensitive)) {
-            cboBridges->setCurrentIndex(i);
-            return;
-        }
+    QStringList names;
+    for (int i = 0; i < cboBridges->count(); ++i)
+        names << cboBridges->itemText(i);
+    if (const int bridge = BridgingScenarioIndex(names); bridge >= 0)
+        cboBridges->setCurrentIndex(bridge);
 }
 
 void g_frmVideoJoiner::cmdStart_Click()

@@ -508,7 +508,8 @@ private slots:
         QCOMPARE(summary.value(QStringLiteral("event")).toString(), QStringLiteral("summary"));
         QCOMPARE(summary.value(QStringLiteral("items")).toInt(), items);
         QCOMPARE(summary.value(QStringLiteral("status")).toInt(), status);
-        QCOMPARE(summary.value(QStringLiteral("done")).toInt(), int(ends.filter(QStringLiteral("done")).size()));
+        QCOMPARE(summary.value(QStringLiteral("done")).toInt() + summary.value(QStringLiteral("warned")).toInt(),
+                 int(ends.filter(QStringLiteral("done")).size()));
         QCOMPARE(summary.value(QStringLiteral("skipped")).toInt(), int(ends.filter(QStringLiteral("skipped")).size()));
         QCOMPARE(summary.value(QStringLiteral("failed")).toInt(), int(ends.filter(QStringLiteral("failed")).size()));
     }

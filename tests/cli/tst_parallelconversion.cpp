@@ -157,8 +157,8 @@ private slots:
             << QStringList{"--join", "--jobs", "2", "a.avi", "b.avi"} << "" << false << "belong to a conversion";
         QTest::newRow("json with a split") << QStringList{"--split-parts", "2", "--progress", "json", "a.avi"} << ""
                                            << true << "jobs=1 shard=0/0 json";
-        QTest::newRow("shard with a split") << QStringList{"--split-parts", "2", "--shard", "1/2", "a.avi"} << ""
-                                            << false << "belong to a conversion";
+        QTest::newRow("shard with a split")
+            << QStringList{"--split-parts", "2", "--shard", "1/2", "a.avi"} << "" << false << "belong to a conversion";
     }
 
     void parsesScaleOptions()

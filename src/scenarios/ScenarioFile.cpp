@@ -2,8 +2,8 @@
 
 #include "base/StoredFile.h"
 #include "base/TextFiles.h"
-#include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioLists.h"
+#include "scenarios/ScenarioNumbers.h"
 
 #include <QFile>
 #include <QXmlStreamReader>

@@ -59,8 +59,7 @@ OverwriteAnswer CliRunView::askOverwrite(const QString &path)
     const OverwriteAnswer answer = m_prompt->ask(path);
     if (m_prompt->unanswered()) {
         m_console.err(QStringLiteral("\n"));
-        if (m_questionSignal == 0)
-            m_questionSignal = ReceivedInterrupt();
+        noteSignal(ReceivedInterrupt());
     }
     return answer;
 }
@@ -73,10 +72,46 @@ void CliRunView::showMessage(const QString &text)
     m_console.err(shown.trimmed() + QLatin1Char('\n'));
 }
 
+void CliRunView::noteSignal(int signalNumber)
+{
+    if (m_signal == 0)
+        m_signal = signalNumber;
+}
+
+RunItemResult CliRunView::finalResult(RunItemResult result) const
+{
+    if (result.outcome == RunOutcome::Pending || result.outcome == RunOutcome::Aborted)
+        result.reason = m_signal != 0 ? QStringLiteral("Aborted: the run was interrupted.")
+                                      : QStringLiteral("Not converted: the run was stopped.");
+    result.reason = PlainLines(result.reason);
+    return result;
+}
+
 void CliRunView::runEvent(const RunEvent &event)
 {
-    if (onEvent)
-        onEvent(event);
+    switch (event.kind) {
+    case RunEvent::Kind::ItemStarted:
+    case RunEvent::Kind::ItemProgress:
+    case RunEvent::Kind::Waiting:
+        m_outputs.on(event);
+        break;
+    case RunEvent::Kind::Halted:
+        if (onHalt)
+            onHalt(event.row);
+        break;
+    case RunEvent::Kind::ItemEnded: {
+        RunEvent ended = event;
+        ended.result = finalResult(event.result);
+        m_ended.insert(event.row, ended.result);
+        m_outputs.on(ended);
+        break;
+    }
+    case RunEvent::Kind::RunEnded:
+        m_outputs.on(event);
+        if (onEnded)
+            onEnded(event.tally);
+        break;
+    }
 }
 
 void CliRunView::onItemLog(int row, const QString &text)

@@ -23,18 +23,32 @@ class TerminalProgress;
 // progress outputs, the terminal's (one job or several at once) and, with
 // --progress json, the JSON events, all fed by the run's events (RunEvent).
 //
-// The run's events reach `onEvent` (the one-job run's through this view;
-// a run of several jobs connects its runEvent signal there too): the owner
-// completes what it must (a halt, a result's final reason) and hands them
-// to outputs().
+// The run's events reach runEvent (the one-job run's through this view; a
+// run of several jobs connects its runEvent signal there too), which hands
+// them to the outputs, each ended job with its final result (finalResult),
+// and tells the owner of a halt (nobody is there to press Abort) and of the
+// end.
 class CliRunView : public DefaultRunView, public ParallelConversionRun::View
 {
 public:
     CliRunView(CliConsole &console, const CliOptions &options, const RunRows &rows, bool severalJobs);
     ~CliRunView() override;
 
-    // The run's events, as the run gives them.
-    std::function<void(const RunEvent &)> onEvent;
+    // The run halted at the row (0: before its first job); the owner ends it.
+    std::function<void(int row)> onHalt;
+    // The run ended, with its counts.
+    std::function<void(const RunTally &)> onEnded;
+
+    // The signal that stopped the run, or broke off a question (0: none).
+    int signal() const { return m_signal; }
+    // Notes the signal that stops the run; the first one noted counts.
+    void noteSignal(int signalNumber);
+    // A job's result as the summary and the outputs take it: one the run
+    // did not finish says why (interrupted by a signal, or stopped);
+    // reasons as plain lines.
+    RunItemResult finalResult(RunItemResult result) const;
+    // The final results of the jobs that ended, by row.
+    const QHash<int, RunItemResult> &endedResults() const { return m_ended; }
 
     TerminalProgress &terminal() { return *m_terminal; }
     // The JSON events; nullptr without --progress json.
@@ -48,8 +62,6 @@ public:
     // Outputs under this folder (a join's work folder) are the run's own
     // files: replaced without a question.
     void setOwnFolder(const QString &folder) { m_ownFolder = folder; }
-    // The signal that broke off a question (0: none).
-    int questionSignal() const { return m_questionSignal; }
     // Cancel was typed at a question.
     bool cancelled() const;
 
@@ -77,8 +89,9 @@ private:
     std::unique_ptr<OverwritePrompt> m_prompt;
     ProgressFanOut m_outputs;
     QHash<QString, OverwriteAnswer> m_decided;
+    QHash<int, RunItemResult> m_ended;
     QString m_ownFolder;
-    int m_questionSignal = 0;
+    int m_signal = 0;
     bool m_messageShown = false;
 };
 

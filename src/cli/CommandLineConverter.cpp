@@ -241,7 +241,7 @@ int CommandLineConverter::convert(const QString &scenarioName, const ScenarioSet
     logLine(QStringLiteral("Loading properties..."));
     logLine(QStringLiteral("Ready."));
     logLine(QString::number(n) + QStringLiteral(" items to convert."));
-    m_signal = ReceivedInterrupt();
+    m_view->noteSignal(ReceivedInterrupt());
     // Two items with one output name: the later one fails naming the
     // earlier, where the window asks before overwriting.
     m_runSettings = {folder, settings.value(QStringLiteral("Prefix")), settings.value(QStringLiteral("ConvertTo")),
@@ -252,7 +252,7 @@ int CommandLineConverter::convert(const QString &scenarioName, const ScenarioSet
     m_runSettings.waitForItems = m_runSettings.failUnopenedSources = m_inputs->watching();
     if (oneJob)
         m_run = new ConversionRun(*m_engine, m_inputs->items(), *m_view, this);
-    if ((n > 0 || m_inputs->watching()) && m_signal == 0)
+    if ((n > 0 || m_inputs->watching()) && m_view->signal() == 0)
         runUntilEnded(jobs);
     m_view->terminal().clearLine();
     buildSummary();
@@ -265,7 +265,9 @@ int CommandLineConverter::convert(const QString &scenarioName, const ScenarioSet
 void CommandLineConverter::setUpOutputs(bool severalJobs)
 {
     m_view = std::make_unique<CliRunView>(m_console, m_options, *m_rows, severalJobs);
-    m_view->onEvent = [this](const RunEvent &event) { onRunEvent(event); };
+    // The halt completes (its message and log lines) before the run is ended.
+    m_view->onHalt = [this](int) { QTimer::singleShot(0, this, [this] { endHaltedRun(); }); };
+    m_view->onEnded = [this](const RunTally &tally) { runFinished(tally); };
     JsonRunEvents *json = m_view->json();
     if (!json)
         return;
@@ -312,7 +314,7 @@ void CommandLineConverter::startRun(int jobs)
     if (!askBeforeParallelRun())
         return;
     m_parallel = new ParallelConversionRun(m_inputs->items(), jobs, *m_view, this);
-    connect(m_parallel, &ParallelConversionRun::runEvent, this, &CommandLineConverter::onRunEvent);
+    connect(m_parallel, &ParallelConversionRun::runEvent, this, [this](const RunEvent &e) { m_view->runEvent(e); });
     m_parallel->Start(m_runSettings, [this](int row, const QString &path) { return parallelAnswer(row, path); });
 }
 
@@ -357,8 +359,8 @@ OverwriteAnswer CommandLineConverter::parallelAnswer(int row, const QString &) c
 
 void CommandLineConverter::interrupt(int signalNumber)
 {
-    if (m_signal == 0)
-        m_signal = signalNumber > 0 ? signalNumber : SIGINT;
+    if (m_view)
+        m_view->noteSignal(signalNumber > 0 ? signalNumber : SIGINT);
     if (m_run && m_run->isRunning())
         m_run->AbortNow();
     if (m_parallel && m_parallel->isRunning()) {
@@ -367,68 +369,23 @@ void CommandLineConverter::interrupt(int signalNumber)
     }
 }
 
-// The run's events (the one-job run's through its view, a run of several
-// jobs' by its signal) feed the progress outputs, each ended item with its
-// final result; a halt ends the one-job run; the end quits the loop.
-void CommandLineConverter::onRunEvent(const RunEvent &event)
-{
-    if (m_signal == 0 && m_view->questionSignal() != 0)
-        m_signal = m_view->questionSignal();
-    switch (event.kind) {
-    case RunEvent::Kind::ItemStarted:
-    case RunEvent::Kind::ItemProgress:
-    case RunEvent::Kind::Waiting:
-        m_view->outputs().on(event);
-        break;
-    case RunEvent::Kind::Halted:
-        // The halt completes (its message and log lines) before the run is ended.
-        QTimer::singleShot(0, this, [this, row = event.row] { endHaltedRun(row); });
-        break;
-    case RunEvent::Kind::ItemEnded: {
-        RunEvent ended = event;
-        ended.result = finalResult(event.row, event.result);
-        m_view->outputs().on(ended);
-        break;
-    }
-    case RunEvent::Kind::RunEnded:
-        if (m_parallel && !event.tally.runAborted && event.tally.failed == 0)
-            logLine(RunTexts::done());
-        m_view->outputs().on(event);
-        runFinished();
-        break;
-    }
-}
-
 // A source that cannot be opened halts the run until Abort; nobody is there
-// to press it, so the run ends here with that item failed.
-void CommandLineConverter::endHaltedRun(int row)
+// to press it, so the run ends here with that item failed (a run of several
+// jobs ends a halted item itself).
+void CommandLineConverter::endHaltedRun()
 {
     if (!m_run || !m_run->isRunning() || !m_run->isHalted())
         return;
-    m_haltedRow = row;
     m_run->AbortNow();
 }
 
-// The row's result as the summary and the progress outputs take it: a
-// source that halted the run failed; an item left when the run stopped
-// says why; reasons as plain lines.
+// The row's result as the summary takes it (see CliRunView::finalResult).
 RunItemResult CommandLineConverter::finalResult(int row) const
 {
     const QList<RunItemResult> results = m_parallel ? m_parallel->results()
                                          : m_run    ? m_run->results()
                                                     : QList<RunItemResult>();
-    return finalResult(row, results.value(row - 1));
-}
-
-RunItemResult CommandLineConverter::finalResult(int row, RunItemResult r) const
-{
-    if (row == m_haltedRow || (m_parallel && m_parallel->halted(row)))
-        r.outcome = RunOutcome::Failed;
-    if (r.outcome == RunOutcome::Pending || r.outcome == RunOutcome::Aborted)
-        r.reason = m_signal != 0 ? QStringLiteral("Aborted: the run was interrupted.")
-                                 : QStringLiteral("Not converted: the run was stopped.");
-    r.reason = PlainLines(r.reason);
-    return r;
+    return m_view->finalResult(results.value(row - 1));
 }
 
 void CommandLineConverter::buildSummary()
@@ -451,7 +408,7 @@ int CommandLineConverter::printSummary()
 
 int CommandLineConverter::exitStatus() const
 {
-    const int signal = m_signal != 0 ? m_signal : m_view->questionSignal();
+    const int signal = m_view->signal();
     if (signal == SIGINT)
         return CliExit::Interrupted;
     if (signal != 0)
@@ -461,9 +418,12 @@ int CommandLineConverter::exitStatus() const
     return CliExit::Ok;
 }
 
-// The run ended (one job or several): the loop returns.
-void CommandLineConverter::runFinished()
+// The run ended (one job or several): the loop returns. A run of several
+// jobs says " - Done." itself when nothing failed.
+void CommandLineConverter::runFinished(const RunTally &tally)
 {
+    if (m_parallel && !tally.runAborted && tally.failed == 0)
+        logLine(RunTexts::done());
     if (m_loop)
         m_loop->quit();
 }

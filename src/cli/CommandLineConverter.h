@@ -60,12 +60,10 @@ private:
     void startRun(int jobs);
     bool askBeforeParallelRun();
     OverwriteAnswer parallelAnswer(int row, const QString &path) const;
-    void onRunEvent(const RunEvent &event);
-    void endHaltedRun(int row);
+    void endHaltedRun();
     bool isRunning() const;
-    RunItemResult finalResult(int row, RunItemResult r) const;
     RunItemResult finalResult(int row) const;
-    void runFinished();
+    void runFinished(const RunTally &tally);
     void buildSummary();
     int printSummary();
     int exitStatus() const;
@@ -83,6 +81,4 @@ private:
     QHash<int, OverwriteAnswer> m_answers; // asked before a run of several jobs
     InterruptibleLoop *m_loop = nullptr;
     Summary m_summary;
-    int m_signal = 0;
-    long m_haltedRow = 0; // the row whose source could not be opened
 };

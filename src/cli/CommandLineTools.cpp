@@ -36,19 +36,27 @@ class ToolRun : public QObject
 {
 public:
     ToolRun(CliConsole &console, const CliOptions &options, JobRows rows)
-        : m_options(options)
-        , m_rows(std::move(rows))
+        : m_rows(std::move(rows))
         , m_view(console, options, m_rows, false)
-        , m_results(m_rows.count())
     {
-        m_view.onEvent = [this](const RunEvent &event) { onEvent(event); };
+        // Nobody is there to press Abort: a halted run ends here, failed.
+        m_view.onHalt = [this](int) {
+            m_halted = true;
+            QTimer::singleShot(0, this, [this] {
+                if (m_run)
+                    m_run->AbortNow();
+            });
+        };
+        m_view.onEnded = [this](const RunTally &tally) {
+            m_tally = tally;
+            if (m_loop)
+                m_loop->quit();
+        };
     }
 
     CliRunView &view() { return m_view; }
     const JobRows &rows() const { return m_rows; }
-    int signal = 0;
-    bool halted = false;
-    RunTally tally; // the run's counts once it ended
+    int signal() const { return m_view.signal(); }
 
     // The JSON start line (before anything of the run).
     void start()
@@ -63,7 +71,6 @@ public:
     {
         const OverwriteAnswer answer = m_view.askOverwrite(path);
         m_view.decide(path, answer);
-        signal = m_view.questionSignal();
         return answer;
     }
 
@@ -71,8 +78,8 @@ public:
     // gives those of a job it skips.
     void keep(int row, const QString &path)
     {
-        m_view.outputs().on(RunEvent::itemStarted(row, path));
-        onEvent(RunEvent::itemEnded(row, {RunOutcome::Skipped, path, RunTexts::outputExists(), {}}));
+        m_view.runEvent(RunEvent::itemStarted(row, path));
+        m_view.runEvent(RunEvent::itemEnded(row, {RunOutcome::Skipped, path, RunTexts::outputExists(), {}}));
     }
 
     // Runs the event loop until the run ends; Ctrl-C aborts it.
@@ -82,26 +89,27 @@ public:
         if (!run.isRunning())
             return;
         InterruptibleLoop events([this](int signalNumber) {
-            signal = signalNumber;
+            m_view.noteSignal(signalNumber);
             m_run->AbortNow();
         });
         m_loop = &events;
         if (run.isRunning())
             events.exec();
         m_loop = nullptr;
+        m_view.noteSignal(ReceivedInterrupt());
     }
 
     int interruptedStatus() const
     {
-        if (signal == SIGTERM)
+        if (signal() == SIGTERM)
             return CliExit::Terminated;
-        return signal != 0 ? CliExit::Interrupted : CliExit::Ok;
+        return signal() != 0 ? CliExit::Interrupted : CliExit::Ok;
     }
 
     // True when every job that ended did so well and nothing stopped the run.
     bool endedWell() const
     {
-        return !halted && !m_view.cancelled() && !tally.runError && tally.failed == 0 && tally.aborted == 0;
+        return !m_halted && !m_view.cancelled() && !m_tally.runError && m_tally.failed == 0 && m_tally.aborted == 0;
     }
 
     // The JSON summary: the jobs' counts and the exit status.
@@ -109,63 +117,19 @@ public:
     {
         ConversionSummary summary;
         for (int row = 1; row <= m_rows.count(); ++row)
-            summary.add(m_rows.source(row), m_results.value(row - 1));
+            summary.add(m_rows.source(row), m_view.finalResult(m_view.endedResults().value(row)));
         if (JsonRunEvents *json = m_view.json())
             json->writer().summary(summary.counts(m_rows.count(), status));
         return status;
     }
 
 private:
-    void onEvent(const RunEvent &event)
-    {
-        switch (event.kind) {
-        case RunEvent::Kind::ItemStarted:
-        case RunEvent::Kind::ItemProgress:
-        case RunEvent::Kind::Waiting:
-            m_view.outputs().on(event);
-            break;
-        case RunEvent::Kind::Halted:
-            // Nobody is there to press Abort: the run ends here, failed.
-            halted = true;
-            QTimer::singleShot(0, this, [this] {
-                if (m_run)
-                    m_run->AbortNow();
-            });
-            break;
-        case RunEvent::Kind::ItemEnded:
-            itemEnded(event);
-            break;
-        case RunEvent::Kind::RunEnded:
-            tally = event.tally;
-            m_view.outputs().on(event);
-            if (m_loop)
-                m_loop->quit();
-            break;
-        }
-    }
-
-    // The job's final result: one the run did not finish says why; reasons
-    // as plain lines.
-    void itemEnded(RunEvent event)
-    {
-        RunItemResult &r = event.result;
-        if (halted && r.outcome != RunOutcome::Done && r.outcome != RunOutcome::Skipped)
-            r.outcome = RunOutcome::Failed;
-        if (r.outcome == RunOutcome::Pending || r.outcome == RunOutcome::Aborted)
-            r.reason = signal != 0 ? QStringLiteral("Aborted: the run was interrupted.")
-                                   : QStringLiteral("Not converted: the run was stopped.");
-        r.reason = PlainLines(r.reason);
-        if (event.row >= 1 && event.row <= m_results.size())
-            m_results[event.row - 1] = r;
-        m_view.outputs().on(event);
-    }
-
-    const CliOptions &m_options;
     JobRows m_rows;
     CliRunView m_view;
-    QList<RunItemResult> m_results;
+    RunTally m_tally; // the run's counts once it ended
     EngineJobDriver *m_run = nullptr;
     InterruptibleLoop *m_loop = nullptr;
+    bool m_halted = false;
 };
 
 // The format text that names a stream copy's outputs: the first item's
@@ -329,12 +293,12 @@ int Join(CliConsole &console, const CliOptions &options, const ToolJobInput &inp
         tool.view().setOwnFolder(settings.destinationFolder + QStringLiteral("tmp/")); // the bridged pieces
     if (OutputNameTaken(settings.finalFile)) {
         const OverwriteAnswer answer = tool.decide(settings.finalFile);
-        if (tool.signal != 0 || answer == OverwriteAnswer::Cancel) {
-            if (tool.signal == 0)
+        if (tool.signal() != 0 || answer == OverwriteAnswer::Cancel) {
+            if (tool.signal() == 0)
                 console.err(kProgram + QStringLiteral(": nothing was joined: cancelled at ") + settings.finalFile
                             + QLatin1Char('\n'));
             tool.start();
-            return tool.summary(tool.signal != 0 ? tool.interruptedStatus() : int(CliExit::Failed));
+            return tool.summary(tool.signal() != 0 ? tool.interruptedStatus() : int(CliExit::Failed));
         }
         if (answer == OverwriteAnswer::Skip) {
             // Kept: one job, skipped, and nothing written.
@@ -359,7 +323,7 @@ int Join(CliConsole &console, const CliOptions &options, const ToolJobInput &inp
     JoinRun run(engine, items, tool.view());
     if (ReceivedInterrupt() == 0 && run.Start(settings))
         tool.wait(run);
-    tool.signal = tool.signal ? tool.signal : ReceivedInterrupt();
+    tool.view().noteSignal(ReceivedInterrupt());
     run.RemoveWorkFiles();
     if (tool.interruptedStatus() != CliExit::Ok)
         return tool.summary(tool.interruptedStatus());
@@ -442,7 +406,7 @@ int Split(CliConsole &console, const CliOptions &options, const ToolJobInput &in
         if (!OutputNameTaken(part))
             continue;
         const OverwriteAnswer answer = tool.decide(part);
-        if (tool.signal != 0)
+        if (tool.signal() != 0)
             return tool.summary(tool.interruptedStatus());
         if (answer == OverwriteAnswer::Cancel) {
             console.err(kProgram + QStringLiteral(": nothing was split: cancelled at ") + part + QLatin1Char('\n'));
@@ -474,7 +438,7 @@ int Split(CliConsole &console, const CliOptions &options, const ToolJobInput &in
         if (started || run.isRunning())
             tool.wait(run);
     }
-    tool.signal = tool.signal ? tool.signal : ReceivedInterrupt();
+    tool.view().noteSignal(ReceivedInterrupt());
     if (tool.interruptedStatus() != CliExit::Ok)
         return tool.summary(tool.interruptedStatus());
     const QStringList done = run.doneParts();

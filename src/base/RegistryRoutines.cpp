@@ -73,7 +73,13 @@ QVariant RegistryRoutines::GetRegistryValue(const QString &ValueName, const QVar
 QString RegistryRoutines::GetText(const QString &ValueName, const QString &DefaultValue) const
 {
     const QVariant v = GetRegistryValue(ValueName, DefaultValue);
-    return v.isValid() ? v.toString() : QString();
+    QString text = v.isValid() ? v.toString() : QString();
+    // A text ends at its first NUL, as a stored text value does: a binary
+    // value read as text stops there too, so what is read can be written
+    // back and read the same.
+    if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0)
+        text.truncate(nul);
+    return text;
 }
 
 namespace {

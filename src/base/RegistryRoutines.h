@@ -33,7 +33,8 @@ public:
     // to the first NUL. Missing key or value: DefaultValue.
     QVariant GetRegistryValue(const QString &ValueName, const QVariant &DefaultValue = QVariant()) const;
 
-    // Text form of GetRegistryValue, for the many callers that want text.
+    // Text form of GetRegistryValue, for the many callers that want text;
+    // it ends at its first NUL (a binary value read as text stops there).
     QString GetText(const QString &ValueName, const QString &DefaultValue = QString()) const;
 
     // DType 1, 2, 3, 4 or 7; any other DType, a missing key or a failed

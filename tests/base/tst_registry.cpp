@@ -39,6 +39,7 @@ private slots:
                           + QStringLiteral("\"Text\"=\"a \\\"quoted\\\" C:\\\\path\"\r\n"
                                            "\"Number\"=dword:ffffffff\r\n"
                                            "\"Bytes\"=hex:01,ff,\\\r\n  10\r\n"
+                                           "\"NulBytes\"=hex:6e,6f,00,74,65,00\r\n"
                                            "\"Expand\"=hex(2):")
                           + expand
                           + QStringLiteral("\r\n\"Multi\"=hex(7):6f,00,6e,00,65,00,00,00,74,00,77,00,6f,00,00,00,00,00\r\n"
@@ -51,6 +52,9 @@ private slots:
         QCOMPARE(reg.GetRegistryValue(QStringLiteral("Expand")).toString(), QStringLiteral("expanded/x"));
         QCOMPARE(reg.GetRegistryValue(QStringLiteral("Multi")).toString(), QStringLiteral("one"));
         QCOMPARE(reg.GetRegistryValue(QString()).toString(), QStringLiteral("default"));
+        // As text, a value ends at its first NUL, as a stored text does, so
+        // it can be written back and read the same.
+        QCOMPARE(reg.GetText(QStringLiteral("NulBytes")), QStringLiteral("no"));
         // Value names compare without regard to case, like the registry.
         QCOMPARE(reg.GetRegistryValue(QStringLiteral("number")).toInt(), -1);
     }

@@ -72,135 +72,208 @@ int CliExit::BySignal(int signalNumber)
     return 128 + signalNumber;
 }
 
+namespace {
+
+const QString kSynopsisIndent = QStringLiteral("                        ");
+const QString kHelpIndent = QStringLiteral("                    ");
+
+// A line of the synopsis for each line of a tool's usage.
+QString ToolSynopsis(const QStringList &lines)
+{
+    QString text;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        text += (i == 0 ? QStringLiteral("       quorvane-convert ") : kSynopsisIndent) + lines[i] + QLatin1Char('\n');
+    return text;
+}
+
+// An option of the list: its name and value in the first column, its help
+// lines beside it.
+QString OptionHelp(const char *name, const char *value, const QStringList &help)
+{
+    QString text = QLatin1String(name);
+    if (value)
+        text += QLatin1Char(' ') + QLatin1String(value);
+    text = QStringLiteral("  ") + text.leftJustified(17) + QLatin1Char(' ');
+    for (qsizetype i = 0; i < help.size(); ++i)
+        text += (i == 0 ? QString() : kHelpIndent) + help[i] + QLatin1Char('\n');
+    return text;
+}
+
+// The tools' part of the synopsis and of the list of options.
+QString ToolsSynopsis()
+{
+    QString text;
+    for (const ToolDescription &tool : ToolTable())
+        if (!tool.commandLine.options.isEmpty())
+            text += ToolSynopsis(tool.commandLine.synopsis);
+    return text;
+}
+
+QString ToolsOptionsHelp()
+{
+    QString text;
+    for (const ToolDescription &tool : ToolTable())
+        for (const ToolJobOption &option : tool.commandLine.options)
+            text += OptionHelp(option.name, option.number, option.help);
+    for (const ToolExtraOption &option : ToolExtraOptions())
+        text += OptionHelp(option.name, option.value, option.help);
+    return text;
+}
+
+} // namespace
+
 QString ConverterUsage()
 {
     return QStringLiteral("Usage: quorvane-convert [--scenario NAME] [--dest DIR] [--list NAME | FILE...]\n"
                           "                        [--overwrite | --skip-existing] [--quiet] [--recursive]\n"
-                          "                        [--jobs N] [--shard K/N] [--progress json]\n"
-                          "       quorvane-convert --join [--copy | --scenario NAME] [--dest DIR] [--name TEMPLATE]\n"
-                          "                        [--list NAME | FILE...] [--overwrite | --skip-existing] [--quiet]\n"
-                          "                        [--progress json]\n"
-                          "       quorvane-convert --split-parts N | --split-seconds S [--copy | --scenario NAME]\n"
-                          "                        [--dest DIR] [--overwrite | --skip-existing] [--quiet]\n"
-                          "                        [--progress json] FILE\n"
-                          "       quorvane-convert --watch DIR [--recursive] [--settle SECONDS] [--scenario NAME]\n"
-                          "                        [--dest DIR] [--overwrite] [--quiet] [--jobs N]\n"
-                          "                        [--progress json]\n"
-                          "       quorvane-convert --list-scenarios\n"
-                          "       quorvane-convert --install\n"
-                          "       quorvane-convert --version\n"
-                          "       quorvane-convert --help\n"
-                          "\n"
-                          "Converts the items of a list, or the given files, with one converting scenario\n"
-                          "into one destination folder.\n"
-                          "\n"
-                          "  --scenario NAME   converting scenario (default: the stored default scenario)\n"
-                          "  --dest DIR        destination folder (default: the most recent destination)\n"
-                          "  --list NAME       an items list of the items lists folder, or a list file\n"
-                          "  FILE...           media files; every file the engine can open is converted\n"
-                          "  --recursive       FILE may be a folder: every file below it (hidden ones and\n"
-                          "                    links to folders left out) is converted into the same\n"
-                          "                    sub-folders of the destination, in sorted order; a folder\n"
-                          "                    that cannot be read counts as a failed item\n"
-                          "  --watch DIR       keep running and convert each new file of DIR (its tree\n"
-                          "                    with --recursive) once it stops changing and no program\n"
-                          "                    has it open for writing; a file that changes again is\n"
-                          "                    converted again over its own earlier output; other\n"
-                          "                    existing outputs are skipped unless --overwrite; files\n"
-                          "                    that are not media are logged and left alone; SIGTERM\n"
-                          "                    or Ctrl-C ends the run; up to --jobs files at once,\n"
-                          "                    in the order they settled (no --shard)\n"
-                          "  --settle SECONDS  how long a watched file must stay unchanged (default 5)\n"
-                          "  --overwrite       replace existing output files\n"
-                          "  --skip-existing   keep existing output files and skip their items\n"
-                          "                    (without either: asked on a terminal, else skipped)\n"
-                          "  --quiet           no progress and no log lines; only the summary's counts\n"
-                          "  --jobs N          convert up to N items at once (default 1; 0: one per\n"
-                          "                    processor core); the summary keeps the list's order;\n"
-                          "                    with --recursive each job makes its sub-folder as needed\n"
-                          "  --shard K/N       convert only the items K, K+N, K+2N, ... of the list or the\n"
-                          "                    files given (1 <= K <= N), so N tasks share one list;\n"
-                          "                    the files given (with --recursive: the walked files) are\n"
-                          "                    first sorted by path, so a shard depends only on the set\n"
-                          "                    of files and K/N, not on their order; a list keeps its\n"
-                          "                    own order; without it QUORVANE_SHARD=K/N is used when set\n"
-                          "  --progress json   one JSON object a line on standard output (start, item,\n"
-                          "                    progress, done/failed/skipped, summary); the log and the\n"
-                          "                    summary text then go to standard error; with --watch the\n"
-                          "                    start event says 0 items and each file gets its events;\n"
-                          "                    a join's items are its jobs (each item's bridging, then\n"
-                          "                    the final conversion; --copy: its one job), a split's\n"
-                          "                    its parts\n"
-                          "  --list-scenarios  print the installed scenarios, one a line\n"
-                          "  --install         create the settings file and the application folder with\n"
-                          "                    the stock scenarios where missing (alone; prints what it\n"
-                          "                    made; exits 1 naming what it could not make, and why)\n"
-                          "  --version         print the program's version\n"
-                          "  --join            join the files (or the list's items) in order into one file:\n"
-                          "                    each is bridged through the scenario whose name holds\n"
-                          "                    \"Joining Bridge\" into DIR/tmp/, the pieces are appended, and\n"
-                          "                    the result is converted with --scenario; DIR/tmp/ is cleaned\n"
-                          "                    at the end. Fewer than two items: \"Nothing to join.\", status 2\n"
-                          "  --name TEMPLATE   the joined file's name (default\n"
-                          "                    Joined_File-[date]-[time].[dest_extension])\n"
-                          "  --split-parts N   split FILE into N parts of equal length\n"
-                          "  --split-seconds S split FILE into parts of S seconds; the parts are\n"
-                          "                    DIR/1.EXT, DIR/2.EXT, ... (EXT from the scenario's format)\n"
-                          "  --copy            with --join, --split-parts or --split-seconds: copy the\n"
-                          "                    pictures and sound as they are stored, without converting\n"
-                          "                    and without a scenario, into the first item's container\n"
-                          "                    (EXT is its extension; a --name with another extension\n"
-                          "                    names another container). The items must share codec,\n"
-                          "                    picture size, pixel format, sample aspect, sample rate,\n"
-                          "                    channel layout and codec header (AVI: frame rate too),\n"
-                          "                    else the join is refused naming each item that differs\n"
-                          "                    and how (status 1, nothing written). A split cuts at key\n"
-                          "                    frames: each part starts at the key frame at or before\n"
-                          "                    its planned start, so no picture is lost; the cut points\n"
-                          "                    are printed, and starts with no key frame between them\n"
-                          "                    make one part\n"
-                          "\n"
-                          "Exit status: 0 every item converted (or skipped), 1 an item failed or was not\n"
-                          "converted, 2 usage error, 130 interrupted by Ctrl-C (143 by SIGTERM, 129 by\n"
-                          "SIGHUP, 131 by SIGQUIT, 141 when the output pipe was closed). A join or\n"
-                          "split: 0 its file(s) written, 1 a file could not be opened or a job failed.\n");
+                          "                        [--jobs N] [--shard K/N] [--progress json]\n")
+           + ToolsSynopsis()
+           + QStringLiteral("       quorvane-convert --watch DIR [--recursive] [--settle SECONDS] [--scenario NAME]\n"
+                            "                        [--dest DIR] [--overwrite] [--quiet] [--jobs N]\n"
+                            "                        [--progress json]\n"
+                            "       quorvane-convert --list-scenarios\n"
+                            "       quorvane-convert --install\n"
+                            "       quorvane-convert --version\n"
+                            "       quorvane-convert --help\n"
+                            "\n"
+                            "Converts the items of a list, or the given files, with one converting scenario\n"
+                            "into one destination folder.\n"
+                            "\n"
+                            "  --scenario NAME   converting scenario (default: the stored default scenario)\n"
+                            "  --dest DIR        destination folder (default: the most recent destination)\n"
+                            "  --list NAME       an items list of the items lists folder, or a list file\n"
+                            "  FILE...           media files; every file the engine can open is converted\n"
+                            "  --recursive       FILE may be a folder: every file below it (hidden ones and\n"
+                            "                    links to folders left out) is converted into the same\n"
+                            "                    sub-folders of the destination, in sorted order; a folder\n"
+                            "                    that cannot be read counts as a failed item\n"
+                            "  --watch DIR       keep running and convert each new file of DIR (its tree\n"
+                            "                    with --recursive) once it stops changing and no program\n"
+                            "                    has it open for writing; a file that changes again is\n"
+                            "                    converted again over its own earlier output; other\n"
+                            "                    existing outputs are skipped unless --overwrite; files\n"
+                            "                    that are not media are logged and left alone; SIGTERM\n"
+                            "                    or Ctrl-C ends the run; up to --jobs files at once,\n"
+                            "                    in the order they settled (no --shard)\n"
+                            "  --settle SECONDS  how long a watched file must stay unchanged (default 5)\n"
+                            "  --overwrite       replace existing output files\n"
+                            "  --skip-existing   keep existing output files and skip their items\n"
+                            "                    (without either: asked on a terminal, else skipped)\n"
+                            "  --quiet           no progress and no log lines; only the summary's counts\n"
+                            "  --jobs N          convert up to N items at once (default 1; 0: one per\n"
+                            "                    processor core); the summary keeps the list's order;\n"
+                            "                    with --recursive each job makes its sub-folder as needed\n"
+                            "  --shard K/N       convert only the items K, K+N, K+2N, ... of the list or the\n"
+                            "                    files given (1 <= K <= N), so N tasks share one list;\n"
+                            "                    the files given (with --recursive: the walked files) are\n"
+                            "                    first sorted by path, so a shard depends only on the set\n"
+                            "                    of files and K/N, not on their order; a list keeps its\n"
+                            "                    own order; without it QUORVANE_SHARD=K/N is used when set\n"
+                            "  --progress json   one JSON object a line on standard output (start, item,\n"
+                            "                    progress, done/failed/skipped, summary); the log and the\n"
+                            "                    summary text then go to standard error; with --watch the\n"
+                            "                    start event says 0 items and each file gets its events;\n"
+                            "                    a join's items are its jobs (each item's bridging, then\n"
+                            "                    the final conversion; --copy: its one job), a split's\n"
+                            "                    its parts\n"
+                            "  --list-scenarios  print the installed scenarios, one a line\n"
+                            "  --install         create the settings file and the application folder with\n"
+                            "                    the stock scenarios where missing (alone; prints what it\n"
+                            "                    made; exits 1 naming what it could not make, and why)\n"
+                            "  --version         print the program's version\n")
+           + ToolsOptionsHelp()
+           + QStringLiteral("\n"
+                            "Exit status: 0 every item converted (or skipped), 1 an item failed or was not\n"
+                            "converted, 2 usage error, 130 interrupted by Ctrl-C (143 by SIGTERM, 129 by\n"
+                            "SIGHUP, 131 by SIGQUIT, 141 when the output pipe was closed). A join or\n"
+                            "split: 0 its file(s) written, 1 a file could not be opened or a job failed.\n");
 }
 
 namespace {
 
-// The options of a join or a split; false when the argument is not one.
+// "a, b and c": the words, the last two joined by `last`.
+QString Listing(const QStringList &words, const QString &last)
+{
+    if (words.size() < 2)
+        return words.join(QString());
+    return words.first(words.size() - 1).join(QStringLiteral(", ")) + QLatin1Char(' ') + last + QLatin1Char(' ')
+           + words.last();
+}
+
+// The options that ask for the tools' jobs: every tool's, or those of the
+// tools that take the extra option.
+QStringList JobOptionNames(std::optional<ToolExtra> takenWith = std::nullopt)
+{
+    QStringList names;
+    for (const ToolDescription &tool : ToolTable())
+        if (!takenWith || tool.commandLine.takes.contains(*takenWith))
+            for (const ToolJobOption &option : tool.commandLine.options)
+                names << QLatin1String(option.name);
+    return names;
+}
+
+// The jobs of the tools, as the checks name them ("a join", "a split").
+QString JobNouns()
+{
+    QStringList nouns;
+    for (const ToolDescription &tool : ToolTable())
+        if (!tool.commandLine.options.isEmpty())
+            nouns << tool.commandLine.noun;
+    return Listing(nouns, QStringLiteral("or"));
+}
+
+bool IsToolOption(const QString &arg, const char *name, bool takesValue)
+{
+    return takesValue ? IsOption(arg, QLatin1String(name)) : arg == QLatin1String(name);
+}
+
+// An option asking for the tool's job, with its number when it takes one.
+void ReadJobOption(const QStringList &args, int &i, ToolKind kind, const ToolJobOption &option, CliOptions &o, QString &error)
+{
+    const QString name = QLatin1String(option.name);
+    if (option.number) {
+        QString value;
+        if (!TakeValue(args, i, name, value, error))
+            return;
+        bool ok = false;
+        o.toolNumber = value.toLong(&ok);
+        if (!ok || o.toolNumber <= 0)
+            error = name + QStringLiteral(" needs a whole number above 0");
+    }
+    if (o.tool && (*o.tool != kind || o.toolForm != option.form))
+        error = QStringLiteral("give only one of ") + Listing(JobOptionNames(), QStringLiteral("and"));
+    o.tool = kind;
+    o.toolForm = option.form;
+}
+
+void ReadExtraOption(const QStringList &args, int &i, const ToolExtraOption &option, CliOptions &o, QString &error)
+{
+    switch (option.extra) {
+    case ToolExtra::Name:
+        TakeValue(args, i, QLatin1String(option.name), o.nameTemplate, error);
+        break;
+    case ToolExtra::Copy:
+        o.copy = true;
+        break;
+    }
+}
+
+// The options of the tools' jobs (the tool table); false when the argument
+// is none of them.
 bool ReadToolOption(const QStringList &args, int &i, CliOptions &o, QString &error)
 {
     const QString arg = args.at(i);
-    const auto setJob = [&](CliOptions::Job job) {
-        if (o.job != CliOptions::Job::Convert && o.job != job)
-            error = QStringLiteral("give only one of --join, --split-parts and --split-seconds");
-        o.job = job;
-    };
-    if (arg == QLatin1String("--join")) {
-        setJob(CliOptions::Job::Join);
-        return true;
-    }
-    if (arg == QLatin1String("--copy")) {
-        o.copy = true;
-        return true;
-    }
-    if (IsOption(arg, QStringLiteral("--name")))
-        return TakeValue(args, i, QStringLiteral("--name"), o.nameTemplate, error), true;
-    for (const auto &[name, job] : {std::pair{QStringLiteral("--split-parts"), CliOptions::Job::SplitParts},
-                                    std::pair{QStringLiteral("--split-seconds"), CliOptions::Job::SplitSeconds}}) {
-        if (!IsOption(arg, name))
-            continue;
-        QString value;
-        if (!TakeValue(args, i, name, value, error))
+    for (const ToolDescription &tool : ToolTable())
+        for (const ToolJobOption &option : tool.commandLine.options)
+            if (IsToolOption(arg, option.name, option.number)) {
+                ReadJobOption(args, i, tool.kind, option, o, error);
+                return true;
+            }
+    for (const ToolExtraOption &option : ToolExtraOptions())
+        if (IsToolOption(arg, option.name, option.value)) {
+            ReadExtraOption(args, i, option, o, error);
             return true;
-        bool ok = false;
-        o.splitNumber = value.toLong(&ok);
-        if (!ok || o.splitNumber <= 0)
-            error = name + QStringLiteral(" needs a whole number above 0");
-        setJob(job);
-        return true;
-    }
+        }
     return false;
 }
 
@@ -251,7 +324,7 @@ bool ReadScaleOption(const QStringList &args, int &i, CliOptions &o, QString &er
 // is not given.
 QString ShardFromEnvironment(CliOptions &o)
 {
-    if (o.shardCount > 0 || o.job != CliOptions::Job::Convert || !qEnvironmentVariableIsSet("QUORVANE_SHARD"))
+    if (o.shardCount > 0 || o.tool || !qEnvironmentVariableIsSet("QUORVANE_SHARD"))
         return QString();
     const QString value = qEnvironmentVariable("QUORVANE_SHARD");
     if (!o.watch.isEmpty()) // a drop folder is never split between tasks
@@ -287,8 +360,8 @@ bool ReadFolderOption(const QStringList &args, int &i, CliOptions &o, QString &e
 // What --recursive and --watch need besides their options.
 QString CheckFolderOptions(const CliOptions &o)
 {
-    if ((o.recursive || !o.watch.isEmpty()) && o.job != CliOptions::Job::Convert)
-        return QStringLiteral("--recursive and --watch convert; they do not go with --join or --split");
+    if ((o.recursive || !o.watch.isEmpty()) && o.tool)
+        return QStringLiteral("--recursive and --watch convert; they do not go with ") + JobNouns();
     if (o.recursive && !o.list.isEmpty())
         return QStringLiteral("--recursive walks folders given as FILE; a list holds files only");
     if (!o.watch.isEmpty() && (!o.list.isEmpty() || !o.files.isEmpty()))
@@ -302,20 +375,33 @@ QString CheckFolderOptions(const CliOptions &o)
     return QString();
 }
 
-// What a join or a split needs besides its options.
+// True when the extra option was given.
+bool Given(const CliOptions &o, ToolExtra extra)
+{
+    switch (extra) {
+    case ToolExtra::Name:
+        return !o.nameTemplate.isEmpty();
+    case ToolExtra::Copy:
+        return o.copy;
+    }
+    return false;
+}
+
+// What a tool's job needs besides its options, and the extra options given
+// without a job that takes them.
 QString CheckToolJob(const CliOptions &o)
 {
-    const bool split = o.job == CliOptions::Job::SplitParts || o.job == CliOptions::Job::SplitSeconds;
-    if (split && (!o.list.isEmpty() || o.files.size() != 1))
-        return QStringLiteral("a split needs exactly one FILE");
-    if (!o.nameTemplate.isEmpty() && o.job != CliOptions::Job::Join)
-        return QStringLiteral("--name belongs to --join");
-    if (o.copy && o.job == CliOptions::Job::Convert)
-        return QStringLiteral("--copy belongs to --join, --split-parts and --split-seconds");
+    const ToolCommandLine *job = o.tool ? &ToolOf(*o.tool).commandLine : nullptr;
+    if (job && job->oneFile && (!o.list.isEmpty() || o.files.size() != 1))
+        return job->noun + QStringLiteral(" needs exactly one FILE");
+    for (const ToolExtraOption &option : ToolExtraOptions())
+        if (Given(o, option.extra) && !(job && job->takes.contains(option.extra)))
+            return QLatin1String(option.name) + QStringLiteral(" belongs to ")
+                   + Listing(JobOptionNames(option.extra), QStringLiteral("and"));
     if (o.copy && !o.scenario.isEmpty())
         return QStringLiteral("--copy keeps the items' codecs and container; it takes no --scenario");
-    if (o.job != CliOptions::Job::Convert && (o.jobs != 1 || o.shardCount > 0))
-        return QStringLiteral("--jobs and --shard belong to a conversion, not to a join or a split");
+    if (job && (o.jobs != 1 || o.shardCount > 0))
+        return QStringLiteral("--jobs and --shard belong to a conversion, not to ") + JobNouns();
     return QString();
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "tools/ToolTable.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // What quorvane-convert was asked to do.
 struct CliOptions
@@ -17,11 +21,14 @@ struct CliOptions
     QStringList files;
     Existing existing = Existing::Ask;
     bool quiet = false;
-    // A join (--join) or a split (--split-parts, --split-seconds) instead of
-    // a conversion; see cli/CommandLineTools.h.
-    enum class Job { Convert, Join, SplitParts, SplitSeconds };
-    Job job = Job::Convert;
-    long splitNumber = 0;  // parts, or seconds per part
+    // A tool's job instead of a conversion, asked for by one of the tool's
+    // options in the tool table (--join, --split-parts N, --split-seconds
+    // S): the tool, the form of its job that option asks for and the
+    // option's number (parts, or seconds per part); see
+    // cli/CommandLineTools.h. No tool: a conversion.
+    std::optional<ToolKind> tool;
+    ToolJobForm toolForm = ToolJobForm::Whole;
+    long toolNumber = 0;
     // --copy: the join or split copies the items' streams as they are
     // stored, cut at key frames, without converting (no scenario).
     bool copy = false;

@@ -99,7 +99,7 @@ int CommandLineConverter::run(const CliOptions &options)
     if (!loadInputs(options, folder, status))
         return status;
     const ScenarioSettings settings = ScenarioSettingsFromDocument(doc.fields);
-    if (options.job != CliOptions::Job::Convert)
+    if (options.tool)
         return RunToolJob(m_console, options, {*scenario, settings, folder}, *m_engine, m_inputs->items(),
                           m_inputs->unopened());
     return convert(*scenario, settings, folder);

@@ -346,8 +346,8 @@ SplitRun::Settings SplitSettings(const CliOptions &options, const ToolJobInput &
     SplitRun::Settings settings;
     settings.destinationFolder = input.folder;
     settings.source = items.runItem(1);
-    settings.byParts = options.job == CliOptions::Job::SplitParts;
-    settings.number = options.splitNumber;
+    settings.byParts = options.toolForm == ToolJobForm::ByParts;
+    settings.number = options.toolNumber;
     settings.streamCopy = options.copy;
     settings.destinationFormat = options.copy ? CopyFormat(settings.source.sourcePath)
                                               : input.settings.value(QStringLiteral("ConvertTo"));
@@ -459,10 +459,26 @@ QString BridgingScenarioName()
     return bridge >= 0 ? names.at(bridge) : QString();
 }
 
+ToolJobRunner RunnerOf(ToolKind kind)
+{
+    switch (kind) {
+    case ToolKind::Joiner:
+        return Join;
+    case ToolKind::Splitter:
+        return Split;
+    case ToolKind::Burner: // it needs a drive: no option asks for its job
+        return nullptr;
+    }
+    return nullptr;
+}
+
 int RunToolJob(CliConsole &console, const CliOptions &options, const ToolJobInput &input, MediaEngine &engine,
                const RunItemSource &items, const QStringList &unopened)
 {
-    if (options.job == CliOptions::Job::Join)
-        return Join(console, options, input, engine, items, unopened);
-    return Split(console, options, input, engine, items, unopened);
+    const ToolJobRunner runner = options.tool ? RunnerOf(*options.tool) : nullptr;
+    if (!runner) {
+        console.err(kProgram + QStringLiteral(": no job of that tool runs without a window\n"));
+        return CliExit::Usage;
+    }
+    return runner(console, options, input, engine, items, unopened);
 }

@@ -24,11 +24,19 @@ struct ToolJobInput
     QString folder;
 };
 
-// Runs the join or split the options ask for over the items (the files
-// given or the list's items); `unopened` holds the given files the engine
-// could not open. Returns the exit status (CliExit).
+// Runs the tool's job the options ask for (CliOptions::tool) over the items
+// (the files given or the list's items); `unopened` holds the given files
+// the engine could not open. Returns the exit status (CliExit).
 int RunToolJob(CliConsole &console, const CliOptions &options, const ToolJobInput &input, MediaEngine &engine,
                const RunItemSource &items, const QStringList &unopened);
+
+// The run of one tool's job, with RunToolJob's arguments and result.
+using ToolJobRunner = int (*)(CliConsole &, const CliOptions &, const ToolJobInput &, MediaEngine &,
+                              const RunItemSource &, const QStringList &);
+// The runner of a tool's job: the join, the split; nullptr for a tool whose
+// job no option asks for (the burner). The switch has no default, so a tool
+// kind without its case here does not build.
+ToolJobRunner RunnerOf(ToolKind kind);
 
 // The bridging scenario of a join among the stored scenarios
 // (BridgingScenarioIndex); empty when there is none.

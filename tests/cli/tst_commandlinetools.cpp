@@ -102,37 +102,50 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("error"); // empty: accepted
-        QTest::addColumn<int>("job");
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<int>("form");
         QTest::addColumn<long>("number");
+        const int join = int(ToolKind::Joiner), split = int(ToolKind::Splitter);
+        const int whole = int(ToolJobForm::Whole), parts = int(ToolJobForm::ByParts),
+                  seconds = int(ToolJobForm::BySeconds);
         QTest::newRow("join files") << QStringList{"--join", "--name", "x.[dest_extension]", "a", "b"} << QString()
-                                    << int(CliOptions::Job::Join) << 0L;
-        QTest::newRow("join a list") << QStringList{"--join", "--list", "Main"} << QString()
-                                     << int(CliOptions::Job::Join) << 0L;
-        QTest::newRow("split in parts") << QStringList{"--split-parts", "3", "a"} << QString()
-                                        << int(CliOptions::Job::SplitParts) << 3L;
+                                    << join << whole << 0L;
+        QTest::newRow("join a list") << QStringList{"--join", "--list", "Main"} << QString() << join << whole << 0L;
+        QTest::newRow("join twice") << QStringList{"--join", "a", "--join", "b"} << QString() << join << whole << 0L;
+        QTest::newRow("split in parts") << QStringList{"--split-parts", "3", "a"} << QString() << split << parts << 3L;
         QTest::newRow("split every seconds")
-            << QStringList{"--split-seconds=60", "a"} << QString() << int(CliOptions::Job::SplitSeconds) << 60L;
-        QTest::newRow("zero parts") << QStringList{"--split-parts", "0", "a"} << "above 0" << 0 << 0L;
-        QTest::newRow("negative seconds") << QStringList{"--split-seconds", "-5", "a"} << "above 0" << 0 << 0L;
-        QTest::newRow("split of two files") << QStringList{"--split-parts", "2", "a", "b"} << "exactly one FILE" << 0 << 0L;
+            << QStringList{"--split-seconds=60", "a"} << QString() << split << seconds << 60L;
+        QTest::newRow("zero parts") << QStringList{"--split-parts", "0", "a"} << "above 0" << 0 << 0 << 0L;
+        QTest::newRow("negative seconds") << QStringList{"--split-seconds", "-5", "a"} << "above 0" << 0 << 0 << 0L;
+        QTest::newRow("split of two files")
+            << QStringList{"--split-parts", "2", "a", "b"} << "a split needs exactly one FILE" << 0 << 0 << 0L;
         QTest::newRow("split of a list") << QStringList{"--split-parts", "2", "--list", "Main"} << "exactly one FILE"
-                                         << 0 << 0L;
-        QTest::newRow("two jobs") << QStringList{"--join", "--split-parts", "2", "a"} << "only one of" << 0 << 0L;
-        QTest::newRow("name without join") << QStringList{"--name", "x", "a"} << "--name belongs to --join" << 0 << 0L;
-        QTest::newRow("join by copy") << QStringList{"--join", "--copy", "a", "b"} << QString()
-                                      << int(CliOptions::Job::Join) << 0L;
-        QTest::newRow("split by copy") << QStringList{"--copy", "--split-seconds", "10", "a"} << QString()
-                                       << int(CliOptions::Job::SplitSeconds) << 10L;
-        QTest::newRow("copy of a conversion") << QStringList{"--copy", "a"} << "--copy belongs to --join" << 0 << 0L;
+                                         << 0 << 0 << 0L;
+        QTest::newRow("two jobs") << QStringList{"--join", "--split-parts", "2", "a"}
+                                  << "give only one of --join, --split-parts and --split-seconds" << 0 << 0 << 0L;
+        QTest::newRow("two forms of a split")
+            << QStringList{"--split-parts", "2", "--split-seconds", "9", "a"} << "only one of" << 0 << 0 << 0L;
+        QTest::newRow("name without join") << QStringList{"--name", "x", "a"} << "--name belongs to --join" << 0 << 0 << 0L;
+        QTest::newRow("name of a split") << QStringList{"--split-parts", "2", "--name", "x", "a"}
+                                         << "--name belongs to --join" << 0 << 0 << 0L;
+        QTest::newRow("join by copy") << QStringList{"--join", "--copy", "a", "b"} << QString() << join << whole << 0L;
+        QTest::newRow("split by copy") << QStringList{"--copy", "--split-seconds", "10", "a"} << QString() << split
+                                       << seconds << 10L;
+        QTest::newRow("copy of a conversion")
+            << QStringList{"--copy", "a"} << "--copy belongs to --join, --split-parts and --split-seconds" << 0 << 0
+            << 0L;
         QTest::newRow("copy with a scenario")
-            << QStringList{"--join", "--copy", "--scenario", "x", "a", "b"} << "takes no --scenario" << 0 << 0L;
+            << QStringList{"--join", "--copy", "--scenario", "x", "a", "b"} << "takes no --scenario" << 0 << 0 << 0L;
+        QTest::newRow("join in a drop folder")
+            << QStringList{"--join", "--watch", "in"} << "do not go with a join or a split" << 0 << 0 << 0L;
     }
 
     void parsesJobOptions()
     {
         QFETCH(QStringList, args);
         QFETCH(QString, error);
-        QFETCH(int, job);
+        QFETCH(int, tool);
+        QFETCH(int, form);
         QFETCH(long, number);
         const CliParseResult r = ParseConverterArguments(args);
         QCOMPARE(r.ok, error.isEmpty());
@@ -140,9 +153,42 @@ private slots:
             QVERIFY2(r.error.contains(error), qPrintable(r.error));
             return;
         }
-        QCOMPARE(int(r.options.job), job);
-        QCOMPARE(r.options.splitNumber, number);
+        QVERIFY(r.options.tool);
+        QCOMPARE(int(*r.options.tool), tool);
+        QCOMPARE(int(r.options.toolForm), form);
+        QCOMPARE(r.options.toolNumber, number);
         QCOMPARE(r.options.copy, args.contains(QStringLiteral("--copy")));
+    }
+
+    // Every option of the tool table asks for its tool's job in its form,
+    // written either way, and is named by --help; the job has a runner. A
+    // tool without options has no job here, and no runner.
+    void everyToolOptionParsesAndRuns()
+    {
+        const QString usage = ConverterUsage();
+        for (const ToolDescription &tool : ToolTable()) {
+            const QString name = tool.caption;
+            QCOMPARE(RunnerOf(tool.kind) != nullptr, !tool.commandLine.options.isEmpty());
+            for (const ToolJobOption &option : tool.commandLine.options) {
+                const QString flag = QLatin1String(option.name);
+                QVERIFY2(usage.contains(QStringLiteral("\n  ") + flag + QLatin1Char(' ')), qPrintable(flag));
+                const QStringList files = tool.commandLine.oneFile ? QStringList{"a"} : QStringList{"a", "b"};
+                const QList<QStringList> forms = option.number ? QList<QStringList>{QStringList{flag, "7"} + files,
+                                                                                    QStringList{flag + "=7"} + files}
+                                                               : QList<QStringList>{QStringList{flag} + files};
+                for (const QStringList &args : forms) {
+                    const CliParseResult r = ParseConverterArguments(args);
+                    QVERIFY2(r.ok, qPrintable(args.join(' ') + ": " + r.error));
+                    QVERIFY2(r.options.tool == tool.kind, qPrintable(name));
+                    QCOMPARE(r.options.toolForm, option.form);
+                    QCOMPARE(r.options.toolNumber, option.number ? 7L : 0L);
+                }
+                if (option.number)
+                    QVERIFY(ParseConverterArguments({flag, "x", "a"}).error.contains(QStringLiteral("above 0")));
+            }
+        }
+        for (const ToolExtraOption &option : ToolExtraOptions())
+            QVERIFY2(usage.contains(QStringLiteral("\n  ") + QLatin1String(option.name) + QLatin1Char(' ')), option.name);
     }
 
     void joinsTwoClipsAndCleansItsWorkFolder()

@@ -7,7 +7,6 @@
 #include "base/Shell.h"
 #include "base/ui/FolderLink.h"
 #include "core/ui/AboutWindow.h"
-#include "core/ui/RunEndNotifier.h"
 #include "lists/ItemsGrid.h"
 #include "lists/ui/ListsTree.h"
 #include "lists/ui/frmNotes.h"
@@ -16,6 +15,7 @@
 #include "options/ui/WindowLook.h"
 #include "run/ui/g_frmVideoConverter.h"
 #include "scenarios/ui/frmItemProperties.h"
+#include "tools/ui/ToolWindows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -71,6 +71,20 @@ QAction *MainCommands::addEntry(QMenu *holder, const QString &caption, const QSt
     return entry;
 }
 
+void MainCommands::addToolEntries(QMenu *tools, ToolMenuPlace place)
+{
+    bool flagAtOne = false;
+    for (const ToolDescription &tool : ToolTable()) {
+        if (tool.place != place)
+            continue;
+        if (ToolOffered(tool))
+            addEntry(tools, tool.caption, tool.key, tool.icon);
+        flagAtOne = flagAtOne || *tool.flag == 1;
+    }
+    if (flagAtOne && SeparatorAfterTools(place))
+        tools->addSeparator();
+}
+
 void MainCommands::buildMenus()
 {
     m_cMenu = new QMenu;
@@ -106,18 +120,12 @@ void MainCommands::buildMenus()
         addEntry(tools, QStringLiteral("Converter"), QStringLiteral("Converter"), 7);
         tools->addSeparator();
     }
-    if (g_lJoiner != 0)
-        addEntry(tools, QStringLiteral("Joiner"), QStringLiteral("Joiner"), 64);
-    if (g_lSplitter == 1)
-        addEntry(tools, QStringLiteral("Splitter"), QStringLiteral("Splitter"), 23);
-    if (g_lJoiner == 1 || g_lSplitter == 1)
-        tools->addSeparator();
+    addToolEntries(tools, ToolMenuPlace::VideoTools);
     if (g_lCameraCapture == 1)
         addEntry(tools, QStringLiteral("Camera Capture"), QStringLiteral("Camera Capture"), 21);
     if (g_lAudioRecorder == 1)
         addEntry(tools, QStringLiteral("Audio Recorder"), QStringLiteral("Audio Recorder"), 20);
-    if (g_lAudioBurner == 1)
-        addEntry(tools, QStringLiteral("Audio CD Burner"), QStringLiteral("Audio Burner"), 66);
+    addToolEntries(tools, ToolMenuPlace::Recorders);
     if (g_lAvsCreator == 1) {
         tools->addSeparator();
         addEntry(tools, QStringLiteral("Video Effects (VOZ Uvoviza)"), QStringLiteral("Video Effects (VOZ Uvoviza)"), 19);
@@ -169,10 +177,12 @@ void MainCommands::buildDispatchTable()
                     [this] { m_cMenu_Click(QStringLiteral("Video Effects (VOZ Uvoviza)")); });
     registerCommand(QStringLiteral("Converter"), [this, grid, window] {
         if (ToolStart()) {
-            NotifyWhenRunEnds(&LoadConverter(*grid, window));
+            NotifyWhenConverterRunEnds(LoadConverter(*grid, window));
             ShowConverterModal(*grid, window);
         }
     });
+    for (const ToolDescription &tool : ToolTable())
+        registerCommand(tool.key, [this, kind = tool.kind] { openTool(kind); });
     registerCommand(QStringLiteral("Notes"), [this] { openNotes(); });
     registerCommand(QStringLiteral("HelpTopic"), [] { shell().openHelp(QString()); });
     registerCommand(QStringLiteral("Support"), [] { shell().openHelp(QString()); });
@@ -380,6 +390,19 @@ void MainCommands::cGrid1_DblClick(int row, int column)
         m_parts.grid->SaveGridToFile();
 }
 
+void MainCommands::openTool(ToolKind kind)
+{
+    if (!ToolOffered(ToolOf(kind)))
+        return;
+    ToolOpening opening;
+    opening.grid = m_parts.grid;
+    opening.mainWindow = m_parts.window;
+    opening.listName = m_parts.tree ? m_parts.tree->SelectedNodeText() : QString();
+    opening.toolStart = [this] { return ToolStart(); };
+    opening.addFiles = [this] { tlbrTop_ButtonClick(QStringLiteral("Add"), m_parts.addButton); };
+    OpenToolWindow(kind, opening);
+}
+
 bool MainCommands::ToolStart()
 {
     if (m_parts.txtToPath) {
@@ -401,7 +424,7 @@ void MainCommands::cmdConvert_Click()
         if (m_parts.cmdConvert)
             connect(&converter, &g_frmVideoConverter::convertEnabledChanged, m_parts.cmdConvert,
                     &QPushButton::setEnabled, Qt::UniqueConnection);
-        NotifyWhenRunEnds(&converter);
+        NotifyWhenConverterRunEnds(converter);
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/ToolTable.h"
+
 #include <QHash>
 #include <QMenu>
 #include <QObject>
@@ -37,7 +39,9 @@ struct MainWindowParts
 // Every user command of the main window: the popup menus (built once, keyed
 // entries), the dispatcher m_cMenu_Click, the top tool bar's buttons and
 // arrows, the grid's mouse commands and the bottom panel's buttons.
-// Windows built later register their commands with registerCommand.
+// The commands of the tool table's tools (joiner, splitter, burner) open
+// their windows. Windows built later register their commands with
+// registerCommand.
 class MainCommands : public QObject
 {
     Q_OBJECT
@@ -89,6 +93,12 @@ private:
     void buildDispatchTable();
     QMenu *addHolder(const QString &key);
     QAction *addEntry(QMenu *holder, const QString &caption, const QString &key, int icon);
+    // The entries of the tool table's tools of one place in the Tools menu
+    // that the product profile offers, and the separator after them.
+    void addToolEntries(QMenu *tools, ToolMenuPlace place);
+    // A tool's command: nothing where the profile does not offer the tool,
+    // else its window opened (OpenToolWindow).
+    void openTool(ToolKind kind);
     void popup(const QString &holderKey, QWidget *under, const QPoint &at = QPoint());
     // The "Add" button of a command that goes on with the files chosen
     // (Convert, the tool start): the add menu, when the option opens it,

@@ -6,7 +6,6 @@
 #include "capture/ui/g_frmMicRecorder.h"
 #include "core/ui/MainCommands.h"
 #include "core/ui/MainShortcuts.h"
-#include "core/ui/RunEndNotifier.h"
 #include "core/ui/frmMain.h"
 #include "effects/ui/gavs_frmMain.h"
 #include "engine/MediaEngine.h"
@@ -14,9 +13,7 @@
 #include "lists/ui/ListsTree.h"
 #include "lists/ui/frmStat.h"
 #include "run/mdlShutDown.h"
-#include "tools/ui/g_frmVideoCDBurner.h"
-#include "tools/ui/g_frmVideoJoiner.h"
-#include "tools/ui/g_frmVideoSplitter.h"
+#include "tools/ToolTable.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -70,21 +67,6 @@ void frmMain::connectCommands()
                 ShowEffects()->GetAVSFile(m_items->model()->CellText(row, ItemCol::Source));
         });
     }
-    // The joiner and the splitter, offered by the Tools menu when the profile has them.
-    m_commands->registerCommand(QStringLiteral("Joiner"), [this] {
-        if (m_commands->ToolStart())
-            ShowJoinerModal(*m_items, cTreeView1->currentItem() ? cTreeView1->currentItem()->text(0) : QString(), this,
-                            [](g_frmVideoJoiner &joiner) { NotifyWhenRunEnds(&joiner); });
-    });
-    m_commands->registerCommand(QStringLiteral("Splitter"), [this] {
-        if (m_commands->ToolStart())
-            ShowSplitterModal(*m_items, this, [](g_frmVideoSplitter &splitter) { NotifyWhenRunEnds(&splitter); });
-    });
-    m_commands->registerCommand(QStringLiteral("Audio Burner"), [this] {
-        if (g_lAudioBurner == 1)
-            NotifyWhenRunEnds(
-                ShowBurner(*m_items, this, [this] { m_commands->tlbrTop_ButtonClick(QStringLiteral("Add")); }));
-    });
     m_commands->registerCommand(QStringLiteral("Rename Items List"), [this] {
         if (QTreeWidgetItem *node = cTreeView1->currentItem(); node && node != m_lists->Root())
             cTreeView1->editItem(node);
@@ -113,6 +95,10 @@ void frmMain::connectCommands()
                             static_cast<QWidget *>(lblEmptylist), static_cast<QWidget *>(lblAddorDrag)})
         drops->watch(target);
 
+    // A tool's button in the bottom panel runs the tool's command.
+    for (const ToolDescription &tool : ToolTable())
+        if (auto *b = tool.button ? picButtom->findChild<QPushButton *>(QLatin1String(tool.button)) : nullptr)
+            connect(b, &QPushButton::clicked, m_commands, [this, key = tool.key] { m_commands->m_cMenu_Click(key); });
     connect(cmdConvert, &QPushButton::clicked, m_commands, &MainCommands::cmdConvert_Click);
     connect(cmdAbort, &QPushButton::clicked, m_commands, &MainCommands::cmdAbort_Click);
     connect(cmdWizard, &QPushButton::clicked, m_commands, &MainCommands::cmdWizard_Click);

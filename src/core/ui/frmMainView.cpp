@@ -16,6 +16,7 @@
 #include "options/OptionsKeys.h"
 #include "options/OptionsRecord.h"
 #include "options/ui/WindowLook.h"
+#include "tools/ToolTable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -317,9 +318,17 @@ void frmMain::buildJobButtons()
     lineTools->setFrameShape(QFrame::VLine);
     lineTools->setFrameShadow(QFrame::Sunken);
     lineTools->setGeometry(px(4680), px(kJobButtonsTop), 2, px(kJobButtonsHeight));
-    cmdSplitter = button("cmdSplitter", QStringLiteral("Splitter"), picButtom);
+    // The tools' buttons (the splitter's cmdSplitter) and cmdExit exist but
+    // are never shown.
+    for (const ToolDescription &tool : ToolTable()) {
+        if (!tool.button)
+            continue;
+        QPushButton *toolButton = button(tool.button, tool.caption, picButtom);
+        toolButton->hide();
+        if (tool.kind == ToolKind::Splitter)
+            cmdSplitter = toolButton;
+    }
     cmdExit = button("cmdExit", QStringLiteral("Exit"), picButtom);
-    cmdSplitter->hide();
     cmdExit->hide();
 }
 

@@ -48,6 +48,12 @@ QTreeWidgetItem *ListsTree::Root() const
     return m_tree->topLevelItemCount() > 0 ? m_tree->topLevelItem(0) : nullptr;
 }
 
+QString ListsTree::SelectedNodeText() const
+{
+    const QTreeWidgetItem *node = m_tree->currentItem();
+    return node ? node->text(0) : QString();
+}
+
 QTreeWidgetItem *ListsTree::ListNode(const QString &key) const
 {
     QTreeWidgetItem *root = Root();

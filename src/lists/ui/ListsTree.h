@@ -53,6 +53,9 @@ public:
     g_frmDirProperties *ItemsListProperties(QWidget *owner);
 
     QTreeWidgetItem *Root() const;
+    // The text of the selected node (the open list's name); empty when none
+    // is selected.
+    QString SelectedNodeText() const;
     QTreeWidgetItem *ListNode(const QString &key) const;
     static QString NodeKey(const QTreeWidgetItem *node);
 

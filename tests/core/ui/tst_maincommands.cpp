@@ -3,14 +3,17 @@
 #include "core/ui/MainCommands.h"
 #include "lists/ItemsGrid.h"
 #include "options/OptionsRecord.h"
+#include "run/ui/RunWindow.h"
 #include "run/ui/g_frmVideoConverter.h"
 #include "scenarios/ScenarioStore.h"
 #include "scenarios/ui/frmItemProperties.h"
 #include "support/RecordingPower.h"
 #include "support/RecordingShell.h"
+#include "support/ScriptedBurner.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
+#include "tools/ToolTable.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -81,6 +85,34 @@ class TestMainCommands : public QObject
         }
     };
 
+    // The entries of a menu by key, a separator as "-".
+    static QStringList entriesAndLines(QMenu *menu)
+    {
+        QStringList entries;
+        for (QAction *a : menu->actions())
+            entries << (a->isSeparator() ? QStringLiteral("-") : a->data().toString());
+        return entries;
+    }
+
+    // The run window the test sees open (a modal one is closed at once),
+    // with whether its run's end is watched for the desktop notice.
+    struct SeenWindow
+    {
+        QString name;
+        bool watched = false;
+    };
+    static void takeRunWindows(QList<SeenWindow> &seen)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *window = qobject_cast<RunWindow *>(w);
+            if (!window || !window->isVisible())
+                continue;
+            const bool watched = window->findChild<QObject *>(QStringLiteral("RunEndNotifier"), Qt::FindDirectChildrenOnly);
+            seen << SeenWindow{window->objectName(), watched};
+            window->close();
+        }
+    }
+
     static QStringList entryKeys(QMenu *menu)
     {
         QStringList keys;
@@ -112,6 +144,91 @@ private slots:
                  (QStringList{"Converter", "Joiner", "Splitter", "Camera Capture", "Audio Recorder", "Audio Burner",
                               "Video Effects (VOZ Uvoviza)", "Notes"}));
         SetProductProfile();
+    }
+
+    // Every tool of the tool table has its entry, caption and picture in the
+    // Tools menu exactly where its profile flag offers it: exactly 1, or
+    // any value but 0.
+    void toolEntriesFollowTheirFlags()
+    {
+        Fixture f;
+        for (const ToolDescription &tool : ToolTable()) {
+            const qint32 before = *tool.flag;
+            for (const qint32 value : {-1, 0, 1, 2}) {
+                *tool.flag = value;
+                MainCommands commands(MainWindowParts{&f.window, &f.grid});
+                const bool offered = tool.offer == ToolOffer::One ? value == 1 : value != 0;
+                QAction *entry = commands.Entry(tool.key);
+                QVERIFY2((entry != nullptr) == offered, qPrintable(tool.key + QString::number(value)));
+                QCOMPARE(entryKeys(commands.SubMenu(QStringLiteral("mnuTools"))).contains(tool.key), offered);
+                if (entry) {
+                    QCOMPARE(entry->text(), tool.caption);
+                    QVERIFY(!entry->icon().isNull());
+                }
+            }
+            *tool.flag = before;
+        }
+    }
+
+    // The separator after the joiner and the splitter: only while one of
+    // their flags is exactly 1 (a joiner offered by 2 has none).
+    void separatorAfterTheVideoTools_data()
+    {
+        QTest::addColumn<int>("joiner");
+        QTest::addColumn<int>("splitter");
+        QTest::addColumn<QString>("tools");
+        const QString rest = QStringLiteral("Audio Recorder,-,Video Effects (VOZ Uvoviza),-,Notes");
+        QTest::newRow("neither") << 0 << 0 << "Converter,-," + rest;
+        QTest::newRow("joiner at 1") << 1 << 0 << "Converter,-,Joiner,-," + rest;
+        QTest::newRow("joiner at 2") << 2 << 0 << "Converter,-,Joiner," + rest;
+        QTest::newRow("splitter") << 0 << 1 << "Converter,-,Splitter,-," + rest;
+        QTest::newRow("splitter at 2, not offered") << 0 << 2 << "Converter,-," + rest;
+        QTest::newRow("both") << 2 << 1 << "Converter,-,Joiner,Splitter,-," + rest;
+    }
+
+    void separatorAfterTheVideoTools()
+    {
+        QFETCH(int, joiner);
+        QFETCH(int, splitter);
+        QFETCH(QString, tools);
+        g_lJoiner = joiner;
+        g_lSplitter = splitter;
+        MainCommands commands(MainWindowParts{});
+        SetProductProfile();
+        QCOMPARE(entriesAndLines(commands.SubMenu(QStringLiteral("mnuTools"))).join(QLatin1Char(',')), tools);
+    }
+
+    // The command of every tool of the table opens a run window of its own,
+    // watched for the notice at its run's end, where the profile offers the
+    // tool; where it does not, the command does nothing.
+    void toolCommandsOpenTheirWindows()
+    {
+        ScriptedEngine::Installer engines;
+        ScriptedBurner::Installer burners(QList<ScriptedBurner::Drive>{
+            {QStringLiteral("/dev/sr0 ACME Writer 52x"), {1411}, 702, qint64(360000) * 2048, QString(), QString()}});
+        QSet<QString> windows;
+        for (const ToolDescription &tool : ToolTable()) {
+            Fixture f;
+            f.addItems({QStringLiteral("a.avi"), QStringLiteral("b.avi")});
+            const qint32 before = *tool.flag;
+            for (const bool offered : {false, true}) {
+                *tool.flag = offered ? 1 : 0;
+                QList<SeenWindow> seen;
+                QTimer modal;
+                connect(&modal, &QTimer::timeout, this, [&] { takeRunWindows(seen); });
+                modal.start(10);
+                f.commands->m_cMenu_Click(tool.key);
+                modal.stop();
+                takeRunWindows(seen); // one shown beside the main window
+                QCOMPARE(seen.size(), offered ? 1 : 0);
+                if (!offered)
+                    continue;
+                QVERIFY2(seen.first().watched, qPrintable(tool.key));
+                windows.insert(seen.first().name);
+            }
+            *tool.flag = before;
+        }
+        QCOMPARE(windows.size(), ToolTable().size());
     }
 
     void removeAll()

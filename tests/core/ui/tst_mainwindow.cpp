@@ -10,6 +10,7 @@
 #include "lists/ui/frmNotes.h"
 #include "options/OptionsRecord.h"
 #include "options/ui/frmOptions.h"
+#include "run/ui/RunWindow.h"
 #include "run/ui/g_frmVideoConverter.h"
 #include "scenarios/ScenarioStore.h"
 #include "support/MediaFixtures.h"
@@ -19,6 +20,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
+#include "tools/ToolTable.h"
 #include "tools/ui/g_frmVideoCDBurner.h"
 
 #include <QAction>
@@ -158,6 +160,46 @@ private slots:
         QVERIFY(burner->lblDataSize->text().startsWith(QStringLiteral("Data Size: 1 files")));
         burner->cmdExit->click();
         QTRY_VERIFY(!burnerWindow());
+    }
+
+    // A tool's button in the bottom panel (the splitter's cmdSplitter) is
+    // never shown; it carries the tool's caption and runs the tool's command.
+    void toolButtonsRunTheirCommands()
+    {
+        TestEnvironment env;
+        ScriptedEngine::Installer engines;
+        ScriptedDialogs dialogs;
+        frmMain *main = start();
+        QVERIFY(main);
+        QFile clip(env.path(QStringLiteral("clip.avi")));
+        QVERIFY(clip.open(QIODevice::WriteOnly));
+        clip.write("data");
+        clip.close();
+        main->AddDroppedFiles({clip.fileName()});
+        QCOMPARE(main->cmdSplitter, main->picButtom->findChild<QPushButton *>(QStringLiteral("cmdSplitter")));
+        for (const ToolDescription &tool : ToolTable()) {
+            if (!tool.button)
+                continue;
+            auto *button = main->picButtom->findChild<QPushButton *>(QLatin1String(tool.button));
+            QVERIFY2(button, tool.button);
+            QVERIFY(button->isHidden());
+            QCOMPARE(button->text(), tool.caption);
+            const qint32 offered = *tool.flag;
+            *tool.flag = 1;
+            QString opened;
+            const auto takeRunWindow = [&] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (qobject_cast<RunWindow *>(w) && w->isVisible()) {
+                        opened = w->objectName();
+                        w->close();
+                    }
+            };
+            QTimer::singleShot(0, this, takeRunWindow);
+            button->click();
+            takeRunWindow();
+            *tool.flag = offered;
+            QVERIFY2(opened.startsWith(QStringLiteral("g_frm")), qPrintable(tool.key + QStringLiteral(": ") + opened));
+        }
     }
 
     // A real clip dropped on the list and converted with a stock scenario by

@@ -1,4 +1,4 @@
-#include "core/RunEndNotice.h"
+#include "tools/RunEndNotice.h"
 
 #include <QFileInfo>
 
@@ -55,4 +55,11 @@ QString BurnEndNoticeBody(const BurnerRun::End &end)
         break;
     }
     return QStringLiteral("Nothing was burnt: no track could be made.");
+}
+
+QString BurnEndNoticeFolder(const BurnerRun::End &end)
+{
+    if (end.how != BurnerRun::End::How::Burnt || end.imagePath.isEmpty())
+        return QString();
+    return QFileInfo(end.imagePath).absolutePath();
 }

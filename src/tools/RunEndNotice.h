@@ -5,7 +5,8 @@
 
 #include <QString>
 
-// What the desktop notice says when a run of a run window ends.
+// What the desktop notice says when a run of a run window ends (the
+// notices are sent by the run windows' watches, tools/ui/ToolWindows).
 
 // The converter: "Conversion finished: 2 items converted, 1 failed." (one
 // item: "1 item"); an aborted run says "Conversion aborted: ...". Converted
@@ -23,3 +24,7 @@ QString SplitEndNoticeBody(const RunTally &tally);
 // in <name>.cue.", "Burn failed: <reason>", "Burn aborted." or "Nothing was
 // burnt: no track could be made.".
 QString BurnEndNoticeBody(const BurnerRun::End &end);
+// The folder the burner's notice opens: the disc image's folder when an
+// image was written; empty for a disc burnt in a drive and for a burn that
+// did not end well.
+QString BurnEndNoticeFolder(const BurnerRun::End &end);

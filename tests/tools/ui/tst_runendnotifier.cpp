@@ -1,7 +1,7 @@
 #include "base/ProductProfile.h"
-#include "core/ui/RunEndNotifier.h"
 #include "lists/ItemsGrid.h"
 #include "options/OptionsRecord.h"
+#include "run/ui/RunEndNotifier.h"
 #include "run/ui/g_frmVideoConverter.h"
 #include "scenarios/ScenarioSettings.h"
 #include "scenarios/ScenarioStore.h"
@@ -13,6 +13,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
+#include "tools/ui/ToolWindows.h"
 #include "tools/ui/g_frmVideoCDBurner.h"
 #include "tools/ui/g_frmVideoJoiner.h"
 #include "tools/ui/g_frmVideoSplitter.h"
@@ -88,7 +89,7 @@ class TestRunEndNotifier : public QObject
         if (tool == QLatin1String("converter")) {
             addItems(2);
             auto w = std::make_unique<g_frmVideoConverter>(*grid, mainWindow.get());
-            NotifyWhenRunEnds(w.get());
+            NotifyWhenConverterRunEnds(*w);
             w->txtToPath->setEditText(dest);
             ScriptedEngine *engine = engineOf(w->engine());
             w->show();
@@ -101,7 +102,7 @@ class TestRunEndNotifier : public QObject
         } else if (tool == QLatin1String("joiner")) {
             addItems(2);
             auto w = std::make_unique<g_frmVideoJoiner>(*grid, QStringLiteral("Main"), mainWindow.get());
-            NotifyWhenRunEnds(w.get());
+            NotifyWhenToolRunEnds(ToolKind::Joiner, *w);
             w->txtToPath->setEditText(dest);
             w->txtJoinedFileName->setText(QStringLiteral("all.[dest_extension]"));
             ScriptedEngine *engine = engineOf(w->engine());
@@ -117,7 +118,7 @@ class TestRunEndNotifier : public QObject
         } else if (tool == QLatin1String("splitter")) {
             addItems(1);
             auto w = std::make_unique<g_frmVideoSplitter>(*grid, mainWindow.get());
-            NotifyWhenRunEnds(w.get());
+            NotifyWhenToolRunEnds(ToolKind::Splitter, *w);
             w->txtToPath->setEditText(dest);
             w->ptnSplitBySecs->setChecked(true);
             w->txtSplitSecs->setText(QStringLiteral("50"));
@@ -134,8 +135,8 @@ class TestRunEndNotifier : public QObject
             addItems(2);
             grid->sListFile = env->path(QStringLiteral("Lists/Road Trip.flst"));
             auto w = std::make_unique<g_frmVideoCDBurner>(*grid, mainWindow.get());
-            NotifyWhenRunEnds(w.get());
-            NotifyWhenRunEnds(w.get()); // watched once
+            NotifyWhenToolRunEnds(ToolKind::Burner, *w);
+            NotifyWhenToolRunEnds(ToolKind::Burner, *w); // watched once
             if (tool == QLatin1String("burner image"))
                 w->cboDrv->setCurrentIndex(1);
             auto *burner = qobject_cast<ScriptedBurner *>(&w->burner());

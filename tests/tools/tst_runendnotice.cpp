@@ -1,5 +1,5 @@
-#include "core/RunEndNotice.h"
 #include "run/ConversionRun.h"
+#include "tools/RunEndNotice.h"
 
 #include <QtTest>
 

@@ -1,6 +1,7 @@
 #include "base/RegFile.h"
 #include "base/RegistryRoutines.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,13 +19,6 @@ private:
     {
         return QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Delvantic\\Quorvane\\") + sub + QStringLiteral("]\r\n");
     }
-    static QByteArray fileBytes(const QString &path)
-    {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
-
 private slots:
     void readsEveryType()
     {
@@ -108,14 +102,14 @@ private slots:
     void refusedWrites()
     {
         TestEnvironment env;
-        const QByteArray before = fileBytes(env.settingsFile());
+        const QByteArray before = TestFiles::readAll(env.settingsFile());
         RegistryRoutines reg;
         reg.Subkey = QStringLiteral("NoSuchKey");
         QVERIFY(!reg.SetRegistryValue(QStringLiteral("V"), QStringLiteral("x"), 1));
         reg.Subkey = QStringLiteral("General");
         QVERIFY(!reg.SetRegistryValue(QStringLiteral("V"), QStringLiteral("x"), 5));
         QVERIFY(!reg.SetRegistryValue(QStringLiteral("V"), QStringLiteral("x"), 0));
-        QCOMPARE(fileBytes(env.settingsFile()), before);
+        QCOMPARE(TestFiles::readAll(env.settingsFile()), before);
         QFile::remove(env.settingsFile());
         QVERIFY(!reg.SetRegistryValue(QStringLiteral("V"), QStringLiteral("x"), 1));
         QVERIFY(!QFile::exists(env.settingsFile()));
@@ -149,7 +143,7 @@ private slots:
                                            "garbage line\r\n"
                                            "\"After\"=\"still read\"\r\n"
                                            "[HKEY_LOCAL_MACHINE\\broken"));
-        const QByteArray damaged = fileBytes(env.settingsFile());
+        const QByteArray damaged = TestFiles::readAll(env.settingsFile());
         RegistryRoutines reg;
         reg.Subkey = QStringLiteral("General");
         QCOMPARE(reg.GetText(QStringLiteral("Good")), QStringLiteral("yes"));
@@ -162,7 +156,7 @@ private slots:
         QDir dir(env.root());
         const QStringList backups = dir.entryList({QStringLiteral("settings.reg.damaged-*")});
         QCOMPARE(backups.size(), 1);
-        QCOMPARE(fileBytes(dir.filePath(backups.first())), damaged);
+        QCOMPARE(TestFiles::readAll(dir.filePath(backups.first())), damaged);
         QCOMPARE(reg.GetText(QStringLiteral("Good")), QStringLiteral("yes"));
         QCOMPARE(reg.GetText(QStringLiteral("New")), QStringLiteral("v"));
     }
@@ -237,7 +231,7 @@ private slots:
         QVERIFY(reg.SetRegistryValue(QStringLiteral("chkNoticeApp"), QStringLiteral("1"), RegistryRoutines::REG_SZ));
         QCOMPARE(reg.GetText(QStringLiteral("txtAppNotice")), text);
         QCOMPARE(reg.GetText(QStringLiteral("chkNoticeApp")), QStringLiteral("1"));
-        const QByteArray bytes = fileBytes(env.settingsFile());
+        const QByteArray bytes = TestFiles::readAll(env.settingsFile());
         QVERIFY(!RegDocument::parse(bytes).damaged());
         QCOMPARE(QDir(env.root()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files), QStringList());
     }
@@ -259,7 +253,7 @@ private slots:
         QCOMPARE(reg.GetText(QStringLiteral("txtIDvTitle")), expected);
         QVERIFY(reg.SetRegistryValue(QStringLiteral("txtIDvAuthor"), QStringLiteral("\u00e9"), 1));
         QCOMPARE(reg.GetText(QStringLiteral("txtIDvTitle")), expected);
-        QVERIFY(fileBytes(env.settingsFile()).contains(expected.toUtf8()));
+        QVERIFY(TestFiles::readAll(env.settingsFile()).contains(expected.toUtf8()));
         QCOMPARE(QDir(env.root()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files), QStringList());
     }
 
@@ -271,14 +265,14 @@ private slots:
         QVERIFY(f.open(QIODevice::Append));
         f.write(keyLine(QStringLiteral("Events")).toLatin1() + "\"broken\"=dword:12\r\nnot a line\r\n");
         f.close();
-        const QByteArray damaged = fileBytes(env.settingsFile());
+        const QByteArray damaged = TestFiles::readAll(env.settingsFile());
         RegistryRoutines reg;
         reg.Subkey = QStringLiteral("General");
         for (int i = 0; i < 3; ++i)
             QVERIFY(reg.SetRegistryValue(QStringLiteral("V"), QString::number(i), 1));
         const QStringList backups = QDir(env.root()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files);
         QCOMPARE(backups.size(), 1);
-        QCOMPARE(fileBytes(env.root() + QLatin1Char('/') + backups.first()), damaged);
+        QCOMPARE(TestFiles::readAll(env.root() + QLatin1Char('/') + backups.first()), damaged);
         QCOMPARE(reg.GetText(QStringLiteral("V")), QStringLiteral("2"));
     }
 

@@ -11,6 +11,7 @@
 #include "support/FailingFileLayer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,23 +26,10 @@ Q_DECLARE_METATYPE(Step)
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // Temporary files the writer may have left beside the targets.
 QStringList leftovers(const QString &folder)
 {
-    return QDir(folder).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden);
+    return TestFiles::filesIn(folder, {QStringLiteral(".*.tmp")});
 }
 
 QString listRecord(const QString &source)
@@ -85,10 +73,10 @@ StoredFileCase storedFile(const QString &kind, TestEnvironment &env, ScriptedDia
         }};
     if (kind == QLatin1String("items list")) {
         const QString source = env.path(QStringLiteral("clip.mp4"));
-        writeBytes(source, "x");
         const QString list = env.path(QStringLiteral("Main/My List.flst"));
-        QDir().mkpath(QFileInfo(list).absolutePath());
-        writeBytes(list, (listRecord(source) + QStringLiteral("\r\n")).toUtf8());
+        if (!TestFiles::writeBytes(source, "x")
+            || !TestFiles::writeBytes(list, (listRecord(source) + QStringLiteral("\r\n")).toUtf8()))
+            QTest::qFail(qPrintable(QStringLiteral("cannot write ") + list), __FILE__, __LINE__);
         grid.LoadListFile(list);
         return {list, [&dialogs, &grid] {
             dialogs.asked.clear();
@@ -148,7 +136,7 @@ private slots:
         ScriptedDialogs dialogs;
         ItemsGrid grid;
         const StoredFileCase file = storedFile(kind, env, dialogs, grid);
-        const QByteArray before = fileBytes(file.path);
+        const QByteArray before = TestFiles::readAll(file.path);
         QVERIFY(!before.isEmpty());
         QString message;
         {
@@ -156,14 +144,14 @@ private slots:
             message = file.save();
             QCOMPARE(full.failures, 1);
         }
-        QCOMPARE(fileBytes(file.path), before);
+        QCOMPARE(TestFiles::readAll(file.path), before);
         QCOMPARE(leftovers(QFileInfo(file.path).absolutePath()), QStringList());
         QVERIFY2(message.startsWith(QStringLiteral("Could not save the ")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral(": no space left on device.")), qPrintable(message));
         QVERIFY2(message.contains(QFileInfo(file.path).fileName()), qPrintable(message));
         // And once the disk has room again, the same save goes through.
         QCOMPARE(file.save(), QString());
-        QVERIFY(fileBytes(file.path) != before);
+        QVERIFY(TestFiles::readAll(file.path) != before);
     }
 
     // The per-user file read and written like the other stored files: a FIFO
@@ -189,12 +177,12 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("f"));
-        writeBytes(path, "old");
+        QVERIFY(TestFiles::writeBytes(path, "old"));
         FailingFileLayer broken(Step::SyncFolder, EIO);
         const SaveResult r = AtomicFile::write(path, "new");
         QVERIFY(!r);
         QCOMPARE(r.error, EIO);
-        QCOMPARE(fileBytes(path), QByteArray("new"));
+        QCOMPARE(TestFiles::readAll(path), QByteArray("new"));
         QVERIFY(r.reason.contains(QStringLiteral("folder could not be synced")));
     }
 
@@ -203,12 +191,12 @@ private slots:
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("target"));
         const QString link = dir.filePath(QStringLiteral("link"));
-        writeBytes(target, "old");
+        QVERIFY(TestFiles::writeBytes(target, "old"));
         QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         QVERIFY(QFile::link(target, link));
         QVERIFY(AtomicFile::write(link, "new content"));
         QVERIFY(QFileInfo(link).isSymLink());
-        QCOMPARE(fileBytes(target), QByteArray("new content"));
+        QCOMPARE(TestFiles::readAll(target), QByteArray("new content"));
         QCOMPARE(QFileInfo(target).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther),
                  QFile::Permissions(QFile::ReadGroup));
         QCOMPARE(leftovers(dir.path()), QStringList());
@@ -300,7 +288,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("PathHistory"));
         const QByteArray damaged("/a\x81/\r\n/b/\r\n");
-        writeBytes(path, damaged);
+        QVERIFY(TestFiles::writeBytes(path, damaged));
         QCOMPARE(TextFiles::readLines(path)->size(), 2);
         QVERIFY(TextFiles::writeLinesAtomic(path, {QStringLiteral("/c/")}));
         QVERIFY(TextFiles::writeLinesAtomic(path, {QStringLiteral("/d/")}));
@@ -308,7 +296,7 @@ private slots:
         QVERIFY(TextFiles::writeLinesAtomic(path, {QStringLiteral("/e/")}));
         const QStringList backups = QDir(dir.path()).entryList({QStringLiteral("PathHistory.damaged-*")}, QDir::Files);
         QCOMPARE(backups.size(), 1);
-        QCOMPARE(fileBytes(dir.filePath(backups.first())), damaged);
+        QCOMPARE(TestFiles::readAll(dir.filePath(backups.first())), damaged);
     }
 
     void lockHeldTooLongFailsLoudly()
@@ -317,7 +305,7 @@ private slots:
         ScriptedDialogs dialogs;
         QLockFile other(env.settingsFile() + QStringLiteral(".lock"));
         QVERIFY(other.tryLock(0));
-        const QByteArray before = fileBytes(env.settingsFile());
+        const QByteArray before = TestFiles::readAll(env.settingsFile());
         RegistryRoutines reg;
         reg.Subkey = QStringLiteral("General");
         QVERIFY(!reg.SetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("x"), 1));
@@ -325,7 +313,7 @@ private slots:
         QVERIFY2(dialogs.messages().first().startsWith(
                      QStringLiteral("Could not save the settings: another program kept the file locked for too long")),
                  qPrintable(dialogs.messages().first()));
-        QCOMPARE(fileBytes(env.settingsFile()), before);
+        QCOMPARE(TestFiles::readAll(env.settingsFile()), before);
         const SaveResult history = PathHistory::recordIn(env.settingsFile(), QStringLiteral("/x/"));
         QVERIFY(!history);
         QCOMPARE(history.error, EBUSY);
@@ -347,7 +335,7 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(int, error);
         QTemporaryDir dir;
-        writeBytes(dir.filePath(QStringLiteral("plain")), "x");
+        QVERIFY(TestFiles::writeBytes(dir.filePath(QStringLiteral("plain")), "x"));
         const StoredFileLock lock(dir.filePath(folder) + QStringLiteral("/file"), 100);
         QVERIFY(!lock.locked());
         const SaveResult failure = lock.failure();

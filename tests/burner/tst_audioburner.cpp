@@ -2,6 +2,7 @@
 #include "burner/CdAudio.h"
 #include "burner/DiscImageWriter.h"
 #include "burner/LibburnDrives.h"
+#include "support/TestFiles.h"
 #include "support/ToneFiles.h"
 
 #include <QDir>
@@ -16,12 +17,6 @@
 using ToneFiles::WavSpec;
 
 namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // What an image of the tracks must hold: each track's samples, then silence
 // to the end of its last sector, or to 4 seconds for a shorter track.
@@ -209,14 +204,14 @@ private slots:
         QCOMPARE(events, QStringList({QStringLiteral("writing"), QStringLiteral("closing 1"), QStringLiteral("writing"),
                                       QStringLiteral("closing 2"), QStringLiteral("session")}));
 
-        const QByteArray bin = ReadAll(path(QStringLiteral("Road Trip.bin")));
+        const QByteArray bin = TestFiles::readAll(path(QStringLiteral("Road Trip.bin")));
         QCOMPARE(bin.size(), 600 * CdAudio::kSectorBytes);
         QVERIFY(bin == ExpectedBin(burner.tracks()));
         // The sound of a.wav, then silence up to the second track.
         QVERIFY(bin.mid(44144 * 4 - 4, 4) != QByteArray(4, '\0'));
         QCOMPARE(bin.mid(44144 * 4, 300 * CdAudio::kSectorBytes - 44144 * 4),
                  QByteArray(300 * CdAudio::kSectorBytes - 44144 * 4, '\0'));
-        QCOMPARE(QString::fromUtf8(ReadAll(path(QStringLiteral("Road Trip.cue")))),
+        QCOMPARE(QString::fromUtf8(TestFiles::readAll(path(QStringLiteral("Road Trip.cue")))),
                  CdAudio::CueSheet(QStringLiteral("Road Trip.bin"), {300, 300}));
         QCOMPARE(FilesInFolder(), QStringList({QStringLiteral("Road Trip.bin"), QStringLiteral("Road Trip.cue"),
                                                QStringLiteral("a.wav"), QStringLiteral("b.wav")}));
@@ -277,7 +272,7 @@ private slots:
         QFETCH(QString, text);
         QVERIFY2(failed.first().at(1).toString().contains(text), qPrintable(failed.first().at(1).toString()));
         QVERIFY(!burner.IsBurning());
-        QCOMPARE(ReadAll(path(QStringLiteral("List.cue"))), QByteArray("old"));
+        QCOMPARE(TestFiles::readAll(path(QStringLiteral("List.cue"))), QByteArray("old"));
         QVERIFY(!QFileInfo(path(QStringLiteral("List.bin"))).isFile());
         for (const QString &name : FilesInFolder())
             QVERIFY2(!name.endsWith(QStringLiteral(".part")), qPrintable(name));

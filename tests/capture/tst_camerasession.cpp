@@ -4,6 +4,7 @@
 #include "capture/FullDiskLayer.h"
 #include "support/FailingFileLayer.h"
 #include "support/MediaFixtures.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -15,17 +16,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList Entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
 
 // A picture of noise (large when compressed, so a small disk fills soon).
 ffmpeg::FramePtr NoisePicture(int width, int height)
@@ -243,11 +233,11 @@ private slots:
             }
             QCOMPARE(writer.finish(&error, brokenOff), kept);
         }
-        QCOMPARE(ReadAll(path), old); // the destination is untouched in every case
+        QCOMPARE(TestFiles::readAll(path), old); // the destination is untouched in every case
         if (kept) {
             const QString unfinished = dir.filePath(QStringLiteral("capture (unfinished).avi"));
             QCOMPARE(writer.savedPath(), unfinished);
-            QCOMPARE(Entries(dir.path()),
+            QCOMPARE(TestFiles::filesIn(dir.path()),
                      (QStringList{QStringLiteral("capture (unfinished).avi"), QStringLiteral("capture.avi")}));
             const MediaFixtures::FileFacts facts = MediaFixtures::decodeFacts(unfinished);
             QVERIFY(facts.opened);
@@ -261,7 +251,7 @@ private slots:
             QVERIFY2(error.contains(QStringLiteral("Nothing was saved; %1 was left as it was.").arg(path)),
                      qPrintable(error));
         QVERIFY(writer.savedPath().isEmpty());
-        QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("capture.avi")});
+        QCOMPARE(TestFiles::filesIn(dir.path()), QStringList{QStringLiteral("capture.avi")});
     }
 
     // The disk fills during a capture from a device: the capture ends with a
@@ -301,15 +291,15 @@ private slots:
                  qPrintable(message));
         QCOMPARE(stopped.count(), 1);
         QCOMPARE(stopped.at(0).at(0).toString(), QString());
-        QCOMPARE(ReadAll(path), QByteArray("old capture"));
-        QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("capture.avi")});
+        QCOMPARE(TestFiles::readAll(path), QByteArray("old capture"));
+        QCOMPARE(TestFiles::filesIn(dir.path()), QStringList{QStringLiteral("capture.avi")});
 
         QVERIFY2(session.startCapture(path, {}, &error), qPrintable(error));
         QTest::qWait(1000);
         QVERIFY2(session.stopCapture(&error), qPrintable(error));
         QCOMPARE(session.savedPath(), path);
         QVERIFY(MediaFixtures::decodeFacts(path).opened);
-        QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("capture.avi")});
+        QCOMPARE(TestFiles::filesIn(dir.path()), QStringList{QStringLiteral("capture.avi")});
     }
 };
 

@@ -2,6 +2,7 @@
 #include "capture/FullDiskLayer.h"
 #include "capture/WaveFile.h"
 #include "support/FailingFileLayer.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,24 +15,6 @@
 Q_DECLARE_METATYPE(FailingFileLayer::Step)
 
 namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QStringList Entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
 
 } // namespace
 
@@ -251,7 +234,7 @@ private slots:
             QVERIFY(!writer.close());
         } else {
             QVERIFY(!writer.isOpen());
-            QCOMPARE(Entries(dir.path()), QStringList()); // a start that failed leaves nothing
+            QCOMPARE(TestFiles::filesIn(dir.path()), QStringList()); // a start that failed leaves nothing
         }
         QCOMPARE(writer.error(), error);
         const QString reason = SaveResult::reasonOf(error);
@@ -266,12 +249,12 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("old.wav"));
         const QByteArray old(963540, 'o');
-        WriteBytes(path, old);
+        QVERIFY(TestFiles::writeBytes(path, old));
         WaveFileWriter writer;
         QVERIFY(!writer.open(path, MakeWaveFormat(16, 44100, 2)));
         QCOMPARE(writer.error(), EEXIST);
         QVERIFY(writer.errorString().contains(path));
-        QCOMPARE(ReadAll(path), old);
+        QCOMPARE(TestFiles::readAll(path), old);
     }
 
     // The disk fills in the middle of the sound: what reached it, up to the
@@ -297,7 +280,7 @@ private slots:
         QVERIFY(ReadWaveFile(path, d));
         QCOMPARE(d.dataBytes, qint64(second.size() + 1000));
         QCOMPARE(QFileInfo(path).size(), 44 + qint64(second.size() + 1000));
-        QCOMPARE(ReadAll(path).mid(44, second.size()), second);
+        QCOMPARE(TestFiles::readAll(path).mid(44, second.size()), second);
     }
 
     // A recording's file lives under a hidden name beside the destination
@@ -327,7 +310,7 @@ private slots:
         QFETCH(QString, newFile);
         QTemporaryDir dir;
         for (const QString &name : present)
-            WriteBytes(dir.filePath(name), name.toUtf8());
+            QVERIFY(TestFiles::writeBytes(dir.filePath(name), name.toUtf8()));
         const QString destination = dir.filePath(QStringLiteral("take.wav"));
         QString kept;
         {
@@ -335,7 +318,7 @@ private slots:
             const QString temporary = target.temporaryPath();
             QCOMPARE(QFileInfo(temporary).absolutePath(), dir.path());
             QVERIFY(QFileInfo(temporary).fileName().startsWith(QStringLiteral(".take.wav.")));
-            WriteBytes(temporary, "new sound");
+            QVERIFY(TestFiles::writeBytes(temporary, "new sound"));
             QString error;
             if (ending == QLatin1String("commit private"))
                 QVERIFY(QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner));
@@ -353,12 +336,12 @@ private slots:
         if (!newFile.isEmpty() && !expected.contains(newFile))
             expected << newFile;
         expected.sort();
-        QCOMPARE(Entries(dir.path()), expected); // no temporary file is left
+        QCOMPARE(TestFiles::filesIn(dir.path()), expected); // no temporary file is left
         for (const QString &name : present)
             if (name != newFile)
-                QCOMPARE(ReadAll(dir.filePath(name)), name.toUtf8());
+                QCOMPARE(TestFiles::readAll(dir.filePath(name)), name.toUtf8());
         if (!newFile.isEmpty())
-            QCOMPARE(ReadAll(dir.filePath(newFile)), QByteArray("new sound"));
+            QCOMPARE(TestFiles::readAll(dir.filePath(newFile)), QByteArray("new sound"));
         if (ending == QLatin1String("commit private"))
             QCOMPARE(QFileInfo(destination).permissions()
                          & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther),

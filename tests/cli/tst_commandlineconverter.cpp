@@ -9,15 +9,15 @@
 #include "scenarios/ScenarioStore.h"
 #include "scenarios/mdlScens.h"
 #include "support/BufferConsole.h"
+#include "support/ConverterProcess.h"
 #include "support/MediaFixtures.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTimer>
 #include <QtTest>
 
@@ -30,34 +30,6 @@ namespace {
 const QString kMp4 = QStringLiteral("Video MP4 - Phones and Web (H.264, AAC)");
 const QString kAvi = QStringLiteral("Video AVI - Audio Video Interleave (DIVX)");
 
-struct ProcessResult
-{
-    int exitCode = -1;
-    QString out, err;
-};
-
-QString ConverterProgram()
-{
-    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
-        .absoluteFilePath(QStringLiteral("quorvane-convert"));
-}
-
-ProcessResult RunConverter(const QStringList &arguments, int timeoutMs = 240000)
-{
-    QProcess process;
-    process.start(ConverterProgram(), arguments);
-    ProcessResult result;
-    if (!process.waitForStarted() || !process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
 } // namespace
 
 class TestCommandLineConverter : public QObject
@@ -67,21 +39,6 @@ class TestCommandLineConverter : public QObject
 private:
     std::unique_ptr<TestEnvironment> m_env;
     QString m_clipAvi, m_clipMp4, m_damaged;
-
-    QString freshFolder(const QString &name)
-    {
-        const QString folder = m_env->path(name);
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        return folder;
-    }
-
-    static void writeFile(const QString &path, const QByteArray &bytes)
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
 
     static ItemRow listRow(const QString &source)
     {
@@ -97,13 +54,13 @@ private slots:
     {
         m_env = std::make_unique<TestEnvironment>();
         QVERIFY(InstallStockScenarios(m_env->home() + QStringLiteral("/Scens"), nullptr));
-        QVERIFY2(QFileInfo(ConverterProgram()).isExecutable(), qPrintable(ConverterProgram()));
+        QVERIFY2(QFileInfo(ConverterProcess::program()).isExecutable(), qPrintable(ConverterProcess::program()));
         m_clipAvi = m_env->path(QStringLiteral("Clip One.avi"));
         m_clipMp4 = m_env->path(QStringLiteral("clip2.mp4"));
         QVERIFY(MediaFixtures::makeClip(m_clipAvi, 2, 160, 120, true, true, QStringLiteral("avi")));
         QVERIFY(MediaFixtures::makeClip(m_clipMp4, 2, 160, 120, true, true, QStringLiteral("mp4")));
         m_damaged = m_env->path(QStringLiteral("damaged.avi"));
-        writeFile(m_damaged, QByteArray(4096, '\x5a'));
+        QVERIFY(TestFiles::writeBytes(m_damaged, QByteArray(4096, '\x5a')));
     }
 
     void cleanupTestCase() { m_env.reset(); }
@@ -187,19 +144,19 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(int, status);
         QFETCH(QString, text);
-        const ProcessResult r = RunConverter(args);
+        const ConverterProcess::Result r = ConverterProcess::run(args);
         QCOMPARE(r.exitCode, status);
-        QVERIFY2((r.out + r.err).contains(text), qPrintable(r.out + r.err));
+        QVERIFY2((r.outText() + r.errText()).contains(text), qPrintable(r.outText() + r.errText()));
     }
 
     void listsScenarios()
     {
-        const ProcessResult r = RunConverter({QStringLiteral("--list-scenarios")});
+        const ConverterProcess::Result r = ConverterProcess::run({QStringLiteral("--list-scenarios")});
         QCOMPARE(r.exitCode, 0);
         QStringList expected = StockScenarioNames();
-        QCOMPARE(r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), ScenarioStore::names());
+        QCOMPARE(r.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts), ScenarioStore::names());
         std::sort(expected.begin(), expected.end());
-        QStringList listed = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList listed = r.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         std::sort(listed.begin(), listed.end());
         QCOMPARE(listed, expected);
     }
@@ -208,10 +165,10 @@ private slots:
     {
         const QString saved = m_env->settingsFile() + QStringLiteral(".saved");
         QVERIFY(QFile::rename(m_env->settingsFile(), saved));
-        const ProcessResult r = RunConverter({QStringLiteral("--list-scenarios")});
+        const ConverterProcess::Result r = ConverterProcess::run({QStringLiteral("--list-scenarios")});
         QVERIFY(QFile::rename(saved, m_env->settingsFile()));
         QCOMPARE(r.exitCode, 1);
-        QVERIFY(r.err.contains(QStringLiteral("The main reistry key doesn't existed.")));
+        QVERIFY(r.errText().contains(QStringLiteral("The main reistry key doesn't existed.")));
     }
 
     // A FIFO where the settings file should be: reported at once, never
@@ -221,19 +178,19 @@ private slots:
         const QString saved = m_env->settingsFile() + QStringLiteral(".saved");
         QVERIFY(QFile::rename(m_env->settingsFile(), saved));
         QCOMPARE(::mkfifo(QFile::encodeName(m_env->settingsFile()).constData(), 0600), 0);
-        QProcess process;
-        process.start(ConverterProgram(), {QStringLiteral("--list-scenarios")});
-        QVERIFY(process.waitForStarted());
-        const bool endedAlone = process.waitForFinished(20000);
+        ConverterProcess::Running process({QStringLiteral("--list-scenarios")});
+        QVERIFY(process.started());
+        const bool endedAlone = process.waitForEnd(20000);
         if (!endedAlone) {
-            ::kill(pid_t(process.processId()), SIGTERM);
-            QVERIFY2(process.waitForFinished(10000), "SIGTERM did not end the program");
+            process.signal(SIGTERM);
+            QVERIFY2(process.waitForEnd(10000), "SIGTERM did not end the program");
         }
         QFile::remove(m_env->settingsFile());
         QVERIFY(QFile::rename(saved, m_env->settingsFile()));
         QVERIFY2(endedAlone, "the program waited on the FIFO");
-        QCOMPARE(process.exitCode(), 1);
-        const QString err = QString::fromUtf8(process.readAllStandardError());
+        const ConverterProcess::Result r = process.result();
+        QCOMPARE(r.exitCode, 1);
+        const QString err = r.errText();
         QVERIFY2(err.contains(QStringLiteral("could not read the settings file ") + m_env->settingsFile()
                               + QStringLiteral(": it is not a regular file.")),
                  qPrintable(err));
@@ -254,9 +211,9 @@ private slots:
         // The destination does not exist yet: without a terminal it is made.
         const QString out = m_env->path(QStringLiteral("out-") + extension + QStringLiteral("/new"));
         QDir(m_env->path(QStringLiteral("out-") + extension)).removeRecursively();
-        const ProcessResult r = RunConverter(
+        const ConverterProcess::Result r = ConverterProcess::run(
             {QStringLiteral("--scenario"), scenario, QStringLiteral("--dest"), out, m_clipAvi, m_clipMp4});
-        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.outText() + r.errText()));
         const QStringList outputs{out + QStringLiteral("/clip one.") + extension,
                                   out + QStringLiteral("/clip2.") + extension};
         for (const QString &output : outputs) {
@@ -265,10 +222,10 @@ private slots:
             QVERIFY(facts.duration > 1.5 && facts.duration < 2.6);
             QCOMPARE(facts.videoStreams, 1);
             QCOMPARE(facts.audioStreams, 1);
-            QVERIFY(r.out.contains(QStringLiteral("  ") + output + QLatin1Char('\n')));
+            QVERIFY(r.outText().contains(QStringLiteral("  ") + output + QLatin1Char('\n')));
         }
         // The window's log lines, in order, and the summary.
-        const QStringList lines = r.out.split(QLatin1Char('\n'));
+        const QStringList lines = r.outText().split(QLatin1Char('\n'));
         qsizetype at = 0;
         for (const QString &expected :
              {QStringLiteral(":2 items to convert."), QStringLiteral(": - Opening Clip One.avi"),
@@ -276,23 +233,23 @@ private slots:
               QStringLiteral(": - Opening clip2.mp4"), QStringLiteral(": - Success."), QStringLiteral(": - Done.")}) {
             while (at < lines.size() && !lines[at].endsWith(expected))
                 ++at;
-            QVERIFY2(at < lines.size(), qPrintable(expected + QStringLiteral(" missing in\n") + r.out));
+            QVERIFY2(at < lines.size(), qPrintable(expected + QStringLiteral(" missing in\n") + r.outText()));
             ++at;
         }
-        QVERIFY(r.out.contains(QStringLiteral("Summary: 2 done, 0 skipped, 0 failed\n")));
-        QVERIFY(r.out.contains(QStringLiteral("% (run ")));
+        QVERIFY(r.outText().contains(QStringLiteral("Summary: 2 done, 0 skipped, 0 failed\n")));
+        QVERIFY(r.outText().contains(QStringLiteral("% (run ")));
     }
 
     // Defaults: the stored default scenario and the path history's first folder.
     void usesStoredDefaults()
     {
-        const QString out = freshFolder(QStringLiteral("history-out"));
+        const QString out = m_env->freshFolder(QStringLiteral("history-out"));
         PathHistory::record(out + QLatin1Char('/'));
         QVERIFY(WriteMainScen(QStringLiteral("Audio WAV - CD Quality")));
-        const ProcessResult r = RunConverter({QStringLiteral("--quiet"), m_clipMp4});
+        const ConverterProcess::Result r = ConverterProcess::run({QStringLiteral("--quiet"), m_clipMp4});
         m_env->writeSettings();
-        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-        QCOMPARE(r.out, QStringLiteral("Summary: 1 done, 0 skipped, 0 failed\n"));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.outText() + r.errText()));
+        QCOMPARE(r.outText(), QStringLiteral("Summary: 1 done, 0 skipped, 0 failed\n"));
         const MediaFixtures::FileFacts facts = MediaFixtures::probeFile(out + QStringLiteral("/clip2.wav"));
         QVERIFY(facts.opened);
         QCOMPARE(facts.videoStreams, 0);
@@ -301,7 +258,7 @@ private slots:
     // A list is converted with each item's range and tags.
     void convertsAListWithRangeAndTags()
     {
-        const QString out = freshFolder(QStringLiteral("list-out"));
+        const QString out = m_env->freshFolder(QStringLiteral("list-out"));
         ItemsModel model;
         ItemRow row = listRow(m_clipAvi);
         row[ItemCol::RangeAll] = QStringLiteral("0");
@@ -312,9 +269,10 @@ private slots:
         const QString listsFolder = m_env->home() + QStringLiteral("/Main");
         QDir().mkpath(listsFolder);
         QVERIFY(ListFile::SaveGridToFile(model, listsFolder + QStringLiteral("/Holiday.flst")));
-        const ProcessResult r = RunConverter({QStringLiteral("--list"), QStringLiteral("Holiday"),
-                                              QStringLiteral("--scenario"), kMp4, QStringLiteral("--dest"), out});
-        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        const ConverterProcess::Result r = ConverterProcess::run({QStringLiteral("--list"), QStringLiteral("Holiday"),
+                                                                  QStringLiteral("--scenario"), kMp4,
+                                                                  QStringLiteral("--dest"), out});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.outText() + r.errText()));
         const MediaFixtures::FileFacts facts = MediaFixtures::probeFile(out + QStringLiteral("/clip one.mp4"));
         QVERIFY(facts.opened);
         QVERIFY2(facts.duration > 0.8 && facts.duration < 1.4, qPrintable(QString::number(facts.duration)));
@@ -327,7 +285,7 @@ private slots:
     void filesGivenTakeTheStoredTags()
     {
         ScriptedEngine::Installer scripted;
-        const QString out = freshFolder(QStringLiteral("tags-out"));
+        const QString out = m_env->freshFolder(QStringLiteral("tags-out"));
         if (g_sAppName.isEmpty())
             SetProductProfile();
         const RegistryRoutines tags(ProductKeyPath(), QStringLiteral("IDv Tags"));
@@ -375,20 +333,20 @@ private slots:
     {
         QFETCH(QString, option);
         QFETCH(bool, replaced);
-        const QString out = freshFolder(QStringLiteral("existing-out"));
+        const QString out = m_env->freshFolder(QStringLiteral("existing-out"));
         const QString existing = out + QStringLiteral("/clip one.avi");
-        writeFile(existing, QByteArray("not a video"));
+        QVERIFY(TestFiles::writeBytes(existing, QByteArray("not a video")));
         QStringList args{QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), out, m_clipAvi, m_clipMp4};
         if (!option.isEmpty())
             args.prepend(option);
-        const ProcessResult r = RunConverter(args);
-        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        const ConverterProcess::Result r = ConverterProcess::run(args);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.outText() + r.errText()));
         QCOMPARE(MediaFixtures::probeFile(existing).opened, replaced);
         QVERIFY(MediaFixtures::probeFile(out + QStringLiteral("/clip2.avi")).opened);
-        QVERIFY(r.out.contains(replaced ? QStringLiteral("Summary: 2 done, 0 skipped, 0 failed")
-                                        : QStringLiteral("Summary: 1 done, 1 skipped, 0 failed")));
+        QVERIFY(r.outText().contains(replaced ? QStringLiteral("Summary: 2 done, 0 skipped, 0 failed")
+                                              : QStringLiteral("Summary: 1 done, 1 skipped, 0 failed")));
         if (!replaced)
-            QVERIFY(r.out.contains(QStringLiteral("Skipped (output exists):\n  ") + existing + QLatin1Char('\n')));
+            QVERIFY(r.outText().contains(QStringLiteral("Skipped (output exists):\n  ") + existing + QLatin1Char('\n')));
     }
 
     // Two runs with --skip-existing into one folder at once, both finding
@@ -403,23 +361,20 @@ private slots:
         spec.noise = true; // slow enough to encode that both runs overlap (a skip at the start is honest too)
         const QString source = m_env->path(QStringLiteral("race.avi"));
         QVERIFY(MediaFixtures::makeClip(source, spec));
-        const QString out = freshFolder(QStringLiteral("race-out"));
+        const QString out = m_env->freshFolder(QStringLiteral("race-out"));
         const QStringList args{QStringLiteral("--skip-existing"),
                                QStringLiteral("--scenario"),
                                kAvi,
                                QStringLiteral("--dest"),
                                out,
                                source};
-        QProcess first, second;
-        first.start(ConverterProgram(), args);
-        second.start(ConverterProgram(), args);
-        QVERIFY(first.waitForFinished(240000) && second.waitForFinished(240000));
-        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        const QString firstOut = QString::fromUtf8(first.readAllStandardOutput());
-        const QString secondOut = QString::fromUtf8(second.readAllStandardOutput());
+        ConverterProcess::Running first(args), second(args);
+        QVERIFY(first.waitForEnd(240000) && second.waitForEnd(240000));
+        const ConverterProcess::Result firstRun = first.result(), secondRun = second.result();
+        const QString firstOut = firstRun.outText();
+        const QString secondOut = secondRun.outText();
         const QString both = firstOut + QStringLiteral("\n----\n") + secondOut;
-        QVERIFY2(first.exitCode() == 0 && second.exitCode() == 0, qPrintable(both));
+        QVERIFY2(firstRun.exitCode == 0 && secondRun.exitCode == 0, qPrintable(both));
         const QString output = out + QStringLiteral("/race.avi");
         const QString done = QStringLiteral("Summary: 1 done, 0 skipped, 0 failed");
         const QString skipped = QStringLiteral("Summary: 0 done, 1 skipped, 0 failed");
@@ -451,8 +406,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, summary);
         ScriptedEngine::Installer scripted;
-        const QString out = freshFolder(QStringLiteral("ask-out"));
-        writeFile(out + QStringLiteral("/clip one.avi"), QByteArray("old"));
+        const QString out = m_env->freshFolder(QStringLiteral("ask-out"));
+        QVERIFY(TestFiles::writeBytes(out + QStringLiteral("/clip one.avi"), QByteArray("old")));
         BufferConsole console;
         console.interactive = true;
         console.answers = answers;
@@ -479,7 +434,7 @@ private slots:
     void drawsAProgressLineOnATerminal()
     {
         ScriptedEngine::Installer scripted;
-        const QString out = freshFolder(QStringLiteral("terminal-out"));
+        const QString out = m_env->freshFolder(QStringLiteral("terminal-out"));
         BufferConsole console;
         console.terminal = true;
         CliOptions options;
@@ -520,7 +475,7 @@ private slots:
     // video.
     void unopenableFileFails()
     {
-        const QString out = freshFolder(QStringLiteral("fail-out"));
+        const QString out = m_env->freshFolder(QStringLiteral("fail-out"));
         const QString playlist = m_env->path(QStringLiteral("disguised.mp4"));
         QFile list(playlist);
         QVERIFY(list.open(QIODevice::WriteOnly));
@@ -528,16 +483,17 @@ private slots:
         list.close();
         const QString damagedPrefix = QStringLiteral("Cannot add: ") + m_damaged + QStringLiteral(": The source ")
                                       + m_damaged;
-        const ProcessResult r = RunConverter({QStringLiteral("--scenario"), kMp4, QStringLiteral("--dest"), out, m_damaged,
-                                              m_clipMp4, m_env->path(QStringLiteral("missing.avi")), playlist});
+        const ConverterProcess::Result r = ConverterProcess::run({QStringLiteral("--scenario"), kMp4,
+                                                                  QStringLiteral("--dest"), out, m_damaged, m_clipMp4,
+                                                                  m_env->path(QStringLiteral("missing.avi")), playlist});
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains(damagedPrefix), qPrintable(r.err));
-        QVERIFY2(r.err.contains(QStringLiteral("Cannot add: ") + playlist + QStringLiteral(": The source ") + playlist
-                                + QStringLiteral(" is an HLS playlist")),
-                 qPrintable(r.err));
-        QVERIFY(r.err.contains(QStringLiteral("missing.avi: No such file.")));
-        QVERIFY2(r.out.contains(QStringLiteral("Summary: 1 done, 0 skipped, 3 failed\n")), qPrintable(r.out));
-        QVERIFY(r.out.contains(QStringLiteral("Failed:\n  ") + m_damaged + QLatin1Char('\n')));
+        QVERIFY2(r.errText().contains(damagedPrefix), qPrintable(r.errText()));
+        QVERIFY2(r.errText().contains(QStringLiteral("Cannot add: ") + playlist + QStringLiteral(": The source ")
+                                      + playlist + QStringLiteral(" is an HLS playlist")),
+                 qPrintable(r.errText()));
+        QVERIFY(r.errText().contains(QStringLiteral("missing.avi: No such file.")));
+        QVERIFY2(r.outText().contains(QStringLiteral("Summary: 1 done, 0 skipped, 3 failed\n")), qPrintable(r.outText()));
+        QVERIFY(r.outText().contains(QStringLiteral("Failed:\n  ") + m_damaged + QLatin1Char('\n')));
         QVERIFY(MediaFixtures::probeFile(out + QStringLiteral("/clip2.mp4")).opened);
     }
 
@@ -545,18 +501,18 @@ private slots:
     // window; with nobody to press Abort the run ends there.
     void damagedListItemEndsTheRun()
     {
-        const QString out = freshFolder(QStringLiteral("halt-out"));
+        const QString out = m_env->freshFolder(QStringLiteral("halt-out"));
         ItemsModel model;
         model.AddRow(listRow(m_damaged));
         model.AddRow(listRow(m_clipMp4));
         const QString list = m_env->path(QStringLiteral("halt.flst"));
         QVERIFY(ListFile::SaveGridToFile(model, list));
-        const ProcessResult r = RunConverter(
+        const ConverterProcess::Result r = ConverterProcess::run(
             {QStringLiteral("--list"), list, QStringLiteral("--scenario"), kMp4, QStringLiteral("--dest"), out});
         QCOMPARE(r.exitCode, 1);
-        QVERIFY(r.err.contains(QStringLiteral("Error opening the source file.")));
-        QVERIFY2(r.out.contains(QStringLiteral("Summary: 0 done, 0 skipped, 1 failed, 1 not converted\n")),
-                 qPrintable(r.out));
+        QVERIFY(r.errText().contains(QStringLiteral("Error opening the source file.")));
+        QVERIFY2(r.outText().contains(QStringLiteral("Summary: 0 done, 0 skipped, 1 failed, 1 not converted\n")),
+                 qPrintable(r.outText()));
         QVERIFY(QDir(out).isEmpty());
     }
 
@@ -564,7 +520,7 @@ private slots:
     void engineErrorFails()
     {
         ScriptedEngine::Installer scripted;
-        const QString out = freshFolder(QStringLiteral("error-out"));
+        const QString out = m_env->freshFolder(QStringLiteral("error-out"));
         BufferConsole console;
         CliOptions options;
         options.scenario = kMp4;
@@ -606,25 +562,17 @@ private slots:
         spec.height = 360;
         spec.noise = true;
         QVERIFY(MediaFixtures::makeClip(longClip, spec));
-        const QString out = freshFolder(QStringLiteral("abort-out"));
-        QProcess process;
-        process.start(ConverterProgram(),
-                      {QStringLiteral("--scenario"), kMp4, QStringLiteral("--dest"), out, longClip, m_clipMp4});
-        QVERIFY(process.waitForStarted());
-        QByteArray output;
-        QElapsedTimer timer;
-        timer.start();
-        while (!output.contains(" - Start convert...") && timer.elapsed() < 60000 && process.state() == QProcess::Running) {
-            process.waitForReadyRead(100);
-            output += process.readAllStandardOutput();
-        }
-        QVERIFY2(output.contains(" - Start convert..."), output.constData());
+        const QString out = m_env->freshFolder(QStringLiteral("abort-out"));
+        ConverterProcess::Running process(
+            {QStringLiteral("--scenario"), kMp4, QStringLiteral("--dest"), out, longClip, m_clipMp4});
+        QVERIFY(process.started());
+        QVERIFY2(process.waitForOutput(" - Start convert..."), process.out().constData());
         QTest::qWait(500);
-        ::kill(pid_t(process.processId()), SIGINT);
-        QVERIFY(process.waitForFinished(60000));
-        output += process.readAllStandardOutput();
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 130);
+        process.signal(SIGINT);
+        QVERIFY(process.waitForEnd(60000));
+        const ConverterProcess::Result r = process.result();
+        const QByteArray &output = r.out;
+        QCOMPARE(r.exitCode, 130);
         QVERIFY(output.contains(":Aborted\n"));
         QVERIFY(output.contains("Summary: 0 done, 0 skipped, 0 failed, 2 not converted\n"));
         QVERIFY2(QDir(out).isEmpty(), qPrintable(QDir(out).entryList(QDir::Files).join(QLatin1Char(' '))));
@@ -651,34 +599,22 @@ private slots:
         spec.height = 360;
         spec.noise = true;
         QVERIFY(MediaFixtures::makeClip(longClip, spec));
-        const QString out = freshFolder(QStringLiteral("signal-out-") + how);
+        const QString out = m_env->freshFolder(QStringLiteral("signal-out-") + how);
         const QStringList arguments{QStringLiteral("--scenario"), kMp4, QStringLiteral("--dest"), out, longClip};
-        QProcess process;
-        if (how == QLatin1String("pipe")) {
-            // As "| head" does: the reader quits once the job has started;
-            // the shell exits with the converter's status.
-            process.start(QStringLiteral("/bin/bash"),
-                          QStringList{QStringLiteral("-c"),
-                                      QStringLiteral("\"$0\" \"$@\" | sed -u '/Start convert/q'; exit ${PIPESTATUS[0]}"),
-                                      ConverterProgram()}
-                              + arguments);
-        } else {
-            process.start(ConverterProgram(), arguments);
-        }
-        QVERIFY(process.waitForStarted());
-        QByteArray output;
-        QElapsedTimer timer;
-        timer.start();
-        while (!output.contains(" - Start convert...") && timer.elapsed() < 60000 && process.state() == QProcess::Running) {
-            process.waitForReadyRead(100);
-            output += process.readAllStandardOutput();
-        }
-        QVERIFY2(output.contains(" - Start convert..."), output.constData());
-        if (how != QLatin1String("pipe"))
-            ::kill(pid_t(process.processId()), SIGHUP);
-        QVERIFY(process.waitForFinished(120000));
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), status);
+        const bool pipe = how == QLatin1String("pipe");
+        // As "| head" does: the reader quits once the job has started; the
+        // shell exits with the converter's status.
+        const QStringList piped{QStringLiteral("-c"),
+                                QStringLiteral("\"$0\" \"$@\" | sed -u '/Start convert/q'; exit ${PIPESTATUS[0]}"),
+                                ConverterProcess::program()};
+        ConverterProcess::Running process(pipe ? QStringLiteral("/bin/bash") : ConverterProcess::program(),
+                                          pipe ? piped + arguments : arguments);
+        QVERIFY(process.started());
+        QVERIFY2(process.waitForOutput(" - Start convert..."), process.out().constData());
+        if (!pipe)
+            process.signal(SIGHUP);
+        QVERIFY(process.waitForEnd(120000));
+        QCOMPARE(process.result().exitCode, status);
         QVERIFY(!QFileInfo::exists(out + QStringLiteral("/long-") + how + QStringLiteral(".mp4")));
         QVERIFY2(QDir(out).entryList(QDir::Files).isEmpty(), qPrintable(QDir(out).entryList(QDir::Files).join(' ')));
     }
@@ -688,13 +624,13 @@ private slots:
     {
         ScriptedEngine::Installer scripted;
         constexpr int kItems = 10000;
-        const QString src = freshFolder(QStringLiteral("many-src"));
-        const QString out = freshFolder(QStringLiteral("many-out"));
+        const QString src = m_env->freshFolder(QStringLiteral("many-src"));
+        const QString out = m_env->freshFolder(QStringLiteral("many-out"));
         CliOptions options;
         for (int i = 1; i <= kItems; ++i) {
             const QString name = QStringLiteral("c%1").arg(i);
-            writeFile(src + QLatin1Char('/') + name + QStringLiteral(".wav"), QByteArray());
-            writeFile(out + QLatin1Char('/') + name + QStringLiteral(".avi"), QByteArray());
+            QVERIFY(TestFiles::writeBytes(src + QLatin1Char('/') + name + QStringLiteral(".wav"), QByteArray()));
+            QVERIFY(TestFiles::writeBytes(out + QLatin1Char('/') + name + QStringLiteral(".avi"), QByteArray()));
             options.files << src + QLatin1Char('/') + name + QStringLiteral(".wav");
         }
         options.scenario = kAvi;
@@ -721,11 +657,11 @@ private slots:
     {
         QFETCH(int, existing);
         ScriptedEngine::Installer scripted;
-        const QString src = freshFolder(QStringLiteral("tone-src"));
-        const QString out = freshFolder(QStringLiteral("tone-out"));
+        const QString src = m_env->freshFolder(QStringLiteral("tone-src"));
+        const QString out = m_env->freshFolder(QStringLiteral("tone-out"));
         const QString wav = src + QStringLiteral("/tone.wav"), mp3 = src + QStringLiteral("/tone.mp3");
-        writeFile(wav, "w");
-        writeFile(mp3, "m");
+        QVERIFY(TestFiles::writeBytes(wav, "w"));
+        QVERIFY(TestFiles::writeBytes(mp3, "m"));
         CliOptions options;
         options.scenario = kAvi;
         options.destination = out;
@@ -774,8 +710,8 @@ private slots:
         QFETCH(bool, inList);
         QFETCH(QString, said);
         ScriptedEngine::Installer scripted;
-        const QString src = freshFolder(QStringLiteral("odd-src"));
-        const QString out = freshFolder(QStringLiteral("odd-out"));
+        const QString src = m_env->freshFolder(QStringLiteral("odd-src"));
+        const QString out = m_env->freshFolder(QStringLiteral("odd-out"));
         QString input = src + QStringLiteral("/odd.avi");
         if (kind == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(input));
@@ -815,7 +751,7 @@ private slots:
     void missingListSourceIsWarned()
     {
         ScriptedEngine::Installer scripted;
-        const QString out = freshFolder(QStringLiteral("missing-out"));
+        const QString out = m_env->freshFolder(QStringLiteral("missing-out"));
         const QString missing = m_env->path(QStringLiteral("gone/clip.avi"));
         ItemsModel model;
         model.AddRow(listRow(m_clipMp4));
@@ -863,7 +799,7 @@ private slots:
         CommandLineConverter converter(console);
         const int status = converter.run(options);
         QVERIFY(QDir(history).removeRecursively());
-        writeFile(history, saved);
+        QVERIFY(TestFiles::writeBytes(history, saved));
         QCOMPARE(status, int(CliExit::Failed));
         QVERIFY2(console.errText.contains(QStringLiteral("Could not read the path history: it is not a regular file. (")
                                           + history + QStringLiteral("); give the destination with --dest DIR")),
@@ -886,15 +822,15 @@ private slots:
     {
         QFETCH(QByteArray, entry);
         ScriptedEngine::Installer scripted;
-        const QString work = freshFolder(QStringLiteral("history-work"));
+        const QString work = m_env->freshFolder(QStringLiteral("history-work"));
         if (entry == "FILE") {
             entry = (work + QStringLiteral("/a file")).toUtf8();
-            writeFile(QString::fromUtf8(entry), "x");
+            QVERIFY(TestFiles::writeBytes(QString::fromUtf8(entry), "x"));
         }
         QFile history(PathHistory::filePath());
         const QByteArray saved = history.open(QIODevice::ReadOnly) ? history.readAll() : QByteArray();
         history.close();
-        writeFile(PathHistory::filePath(), entry + "\r\n");
+        QVERIFY(TestFiles::writeBytes(PathHistory::filePath(), entry + "\r\n"));
         const QString before = QDir::currentPath();
         QDir::setCurrent(work);
         CliOptions options;
@@ -904,7 +840,7 @@ private slots:
         CommandLineConverter converter(console);
         const int status = converter.run(options);
         QDir::setCurrent(before);
-        writeFile(PathHistory::filePath(), saved);
+        QVERIFY(TestFiles::writeBytes(PathHistory::filePath(), saved));
         QVERIFY(status != CliExit::Ok);
         QVERIFY2(console.errText.contains(QStringLiteral("--dest"))
                      || console.errText.contains(QStringLiteral("is not a folder")),
@@ -918,7 +854,7 @@ private slots:
     void warningsAreCountedInTheSummary()
     {
         ScriptedEngine::Installer scripted;
-        const QString out = freshFolder(QStringLiteral("warn-out"));
+        const QString out = m_env->freshFolder(QStringLiteral("warn-out"));
         CliOptions options;
         options.scenario = kMp4;
         options.destination = out;
@@ -949,7 +885,7 @@ private slots:
     void interruptCallAbortsTheRun()
     {
         ScriptedEngine::Installer scripted;
-        const QString out = freshFolder(QStringLiteral("interrupt-out"));
+        const QString out = m_env->freshFolder(QStringLiteral("interrupt-out"));
         BufferConsole console;
         CliOptions options;
         options.scenario = kMp4;

@@ -1,13 +1,14 @@
 // quorvane-convert given a hand-written effect script: converted like any
 // source; a broken script fails with its line-numbered reason on stderr.
 #include "scenarios/ScenarioStore.h"
+#include "support/ConverterProcess.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QtTest>
 
 #include <memory>
@@ -15,34 +16,6 @@
 namespace {
 
 const QString kAvi = QStringLiteral("Video AVI - Audio Video Interleave (DIVX)");
-
-struct ProcessResult
-{
-    int exitCode = -1;
-    QString out, err;
-};
-
-QString ConverterProgram()
-{
-    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
-        .absoluteFilePath(QStringLiteral("quorvane-convert"));
-}
-
-ProcessResult RunConverter(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(ConverterProgram(), arguments);
-    ProcessResult result;
-    if (!process.waitForStarted() || !process.waitForFinished(240000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
 
 } // namespace
 
@@ -53,19 +26,12 @@ class TestCommandLineScript : public QObject
 private:
     std::unique_ptr<TestEnvironment> m_env;
 
-    void writeScript(const QString &path, const QByteArray &text)
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-
 private slots:
     void initTestCase()
     {
         m_env = std::make_unique<TestEnvironment>();
         QVERIFY(InstallStockScenarios(m_env->home() + QStringLiteral("/Scens"), nullptr));
-        QVERIFY2(QFileInfo(ConverterProgram()).isExecutable(), qPrintable(ConverterProgram()));
+        QVERIFY2(QFileInfo(ConverterProcess::program()).isExecutable(), qPrintable(ConverterProcess::program()));
         QDir().mkpath(m_env->path(QStringLiteral("clips")));
         QVERIFY(MediaFixtures::makeClip(m_env->path(QStringLiteral("clips/a.avi")), 2, 160, 120, true, true));
     }
@@ -77,17 +43,17 @@ private slots:
     void convertsHandWrittenScript()
     {
         const QString script = m_env->path(QStringLiteral("clips/hand.avs"));
-        writeScript(script, "# by hand\n"
-                            "DirectShowSource(\"a.avi\")\n"
-                            "Crop(8, 8, -8, -8)\n"
-                            "AddBorders(4, 4, 4, 4, color=$00FF00)\n"
-                            "FadeIn(10)\n"
-                            "Subtitle(\"Hi\", x=10, y=30)\n");
+        QVERIFY(TestFiles::writeBytes(script, "# by hand\n"
+                                              "DirectShowSource(\"a.avi\")\n"
+                                              "Crop(8, 8, -8, -8)\n"
+                                              "AddBorders(4, 4, 4, 4, color=$00FF00)\n"
+                                              "FadeIn(10)\n"
+                                              "Subtitle(\"Hi\", x=10, y=30)\n"));
         const QString out = m_env->path(QStringLiteral("out"));
         QDir().mkpath(out);
-        const ProcessResult r = RunConverter(
+        const ConverterProcess::Result r = ConverterProcess::run(
             {QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), out, QStringLiteral("--overwrite"), script});
-        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.outText() + r.errText()));
         const MediaFixtures::FileFacts facts = MediaFixtures::decodeFacts(out + QStringLiteral("/hand.avi"));
         QVERIFY(facts.opened);
         QCOMPARE(facts.width, 152);
@@ -99,13 +65,17 @@ private slots:
     void brokenScriptFailsWithItsLine()
     {
         const QString script = m_env->path(QStringLiteral("clips/broken.avs"));
-        writeScript(script, "#The files:\r\nFile1 = Directshowsource(\"a.avi\")\r\nvideoclip = File1\r\n\r\n"
-                            "#The effects:\r\n\r\nvideoclip = Crop (videoclip, , 0, 0, 0)\r\n\r\nreturn videoclip");
+        QVERIFY(
+            TestFiles::writeBytes(script,
+                                  "#The files:\r\nFile1 = Directshowsource(\"a.avi\")\r\nvideoclip = File1\r\n\r\n"
+                                  "#The effects:\r\n\r\nvideoclip = Crop (videoclip, , 0, 0, 0)\r\n\r\nreturn videoclip"));
         const QString out = m_env->path(QStringLiteral("out-broken"));
         QDir().mkpath(out);
-        const ProcessResult r = RunConverter({QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), out, script});
+        const ConverterProcess::Result r = ConverterProcess::run(
+            {QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), out, script});
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains(script + QStringLiteral(": line 7: Crop: argument 2 is empty")), qPrintable(r.err));
+        QVERIFY2(r.errText().contains(script + QStringLiteral(": line 7: Crop: argument 2 is empty")),
+                 qPrintable(r.errText()));
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 0);
     }
 
@@ -130,12 +100,13 @@ private slots:
         QFETCH(QString, reason);
         const QString script = m_env->path(
             QStringLiteral("clips/%1.avs").arg(QString::fromLatin1(QTest::currentDataTag())));
-        writeScript(script, text);
+        QVERIFY(TestFiles::writeBytes(script, text));
         const QString out = m_env->path(QStringLiteral("out-noclip-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
         QDir().mkpath(out);
-        const ProcessResult r = RunConverter({QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), out, script});
+        const ConverterProcess::Result r = ConverterProcess::run(
+            {QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), out, script});
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains(script + QStringLiteral(": ") + reason), qPrintable(r.err));
+        QVERIFY2(r.errText().contains(script + QStringLiteral(": ") + reason), qPrintable(r.errText()));
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 0);
     }
 };

@@ -4,45 +4,17 @@
 #include "support/ConverterProcess.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
 #include <algorithm>
 #include <memory>
 #include <tuple>
-
-namespace {
-
-struct ProcessResult
-{
-    int exitCode = -1;
-    QString out, err;
-};
-
-ProcessResult RunConverter(const QStringList &arguments)
-{
-    const QString program = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
-                                .absoluteFilePath(QStringLiteral("quorvane-convert"));
-    QProcess process;
-    process.start(program, arguments);
-    ProcessResult result;
-    if (!process.waitForStarted() || !process.waitForFinished(300000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
-} // namespace
 
 // quorvane-convert's join and split: their options, and whole runs of the
 // program with their exit statuses and files.
@@ -56,14 +28,6 @@ class TestCommandLineTools : public QObject
     // second apart, told apart by colour; MP4 (H.264 with B-frames, AAC)
     // and Matroska (millisecond times); and an MP4 of another size.
     QString m_copyA, m_copyB, m_copyMkvA, m_copyMkvB, m_bigger;
-
-    QString freshFolder(const QString &name)
-    {
-        const QString folder = m_env->path(name);
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        return folder;
-    }
 
 private slots:
     void initTestCase()
@@ -193,12 +157,13 @@ private slots:
 
     void joinsTwoClipsAndCleansItsWorkFolder()
     {
-        const QString dest = freshFolder(QStringLiteral("joined"));
-        const ProcessResult r = RunConverter({"--join", "--scenario", "Video MP4 - Phones and Web (H.264, AAC)",
-                                              "--dest", dest, "--name", "both.[dest_extension]", m_withSound, m_silent});
-        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        const QString dest = m_env->freshFolder(QStringLiteral("joined"));
+        const ConverterProcess::Result r = ConverterProcess::run(
+            {"--join", "--scenario", "Video MP4 - Phones and Web (H.264, AAC)", "--dest", dest, "--name",
+             "both.[dest_extension]", m_withSound, m_silent});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.outText() + r.errText()));
         const QString joined = dest + QStringLiteral("/both.mp4");
-        QVERIFY2(r.out.contains(QStringLiteral("Joined: ") + joined), qPrintable(r.out));
+        QVERIFY2(r.outText().contains(QStringLiteral("Joined: ") + joined), qPrintable(r.outText()));
         const MediaFixtures::FileFacts facts = MediaFixtures::probeFile(joined);
         QVERIFY(facts.opened);
         QVERIFY2(qAbs(facts.duration - 4) <= 1.0, qPrintable(QString::number(facts.duration)));
@@ -226,12 +191,9 @@ private slots:
         QFETCH(QStringList, answer);
         QFETCH(bool, replaced);
         QFETCH(bool, copy);
-        const QString dest = freshFolder(QStringLiteral("existing"));
+        const QString dest = m_env->freshFolder(QStringLiteral("existing"));
         const QString joined = dest + QStringLiteral("/both.mp4");
-        QFile old(joined);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("kept");
-        old.close();
+        QVERIFY(TestFiles::writeBytes(joined, "kept"));
         const QStringList job = copy
                                     ? QStringList{"--join", "--copy", "--dest", dest, "--name", "both.[dest_extension]",
                                                   m_copyA,  m_copyB}
@@ -244,16 +206,15 @@ private slots:
                                                   "both.[dest_extension]",
                                                   m_withSound,
                                                   m_silent};
-        const ProcessResult r = RunConverter(answer + job);
-        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        const ConverterProcess::Result r = ConverterProcess::run(answer + job);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.outText() + r.errText()));
         if (replaced) {
-            QVERIFY2(r.out.contains(QStringLiteral("Joined: ") + joined), qPrintable(r.out));
+            QVERIFY2(r.outText().contains(QStringLiteral("Joined: ") + joined), qPrintable(r.outText()));
             QVERIFY(MediaFixtures::probeFile(joined).opened);
             return;
         }
-        QCOMPARE(r.out, QStringLiteral("Skipped (output exists): ") + joined + QLatin1Char('\n'));
-        QVERIFY(old.open(QIODevice::ReadOnly));
-        QCOMPARE(old.readAll(), QByteArray("kept"));
+        QCOMPARE(r.outText(), QStringLiteral("Skipped (output exists): ") + joined + QLatin1Char('\n'));
+        QCOMPARE(TestFiles::readAll(joined), QByteArray("kept"));
         QCOMPARE(QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"both.mp4"});
     }
 
@@ -271,13 +232,13 @@ private slots:
         QFETCH(bool, twoFiles);
         QFETCH(int, status);
         QFETCH(QString, text);
-        const QString dest = freshFolder(QStringLiteral("refused"));
+        const QString dest = m_env->freshFolder(QStringLiteral("refused"));
         QStringList args{"--join", "--dest", dest, m_withSound};
         if (twoFiles)
             args << m_env->path(QStringLiteral("missing.avi"));
-        const ProcessResult r = RunConverter(args);
+        const ConverterProcess::Result r = ConverterProcess::run(args);
         QCOMPARE(r.exitCode, status);
-        QVERIFY2(r.err.contains(text), qPrintable(r.err));
+        QVERIFY2(r.errText().contains(text), qPrintable(r.errText()));
         QVERIFY(QDir(dest).entryList(QDir::Files).isEmpty());
         QVERIFY(QDir(dest + QStringLiteral("/tmp")).entryList(QDir::Files).isEmpty());
     }
@@ -296,31 +257,29 @@ private slots:
         QFETCH(QStringList, job);
         QFETCH(int, status);
         QFETCH(QStringList, parts);
-        const QString dest = freshFolder(QStringLiteral("parts"));
-        const ProcessResult r = RunConverter(
+        const QString dest = m_env->freshFolder(QStringLiteral("parts"));
+        const ConverterProcess::Result r = ConverterProcess::run(
             job + QStringList{"--scenario", "Video AVI - Audio Video Interleave (DIVX)", "--dest", dest, m_withSound});
-        QVERIFY2(r.exitCode == status, qPrintable(r.out + r.err));
+        QVERIFY2(r.exitCode == status, qPrintable(r.outText() + r.errText()));
         QCOMPARE(QDir(dest).entryList(QDir::Files, QDir::Name), parts);
         for (const QString &part : parts)
             QVERIFY(qAbs(MediaFixtures::probeFile(dest + QLatin1Char('/') + part).duration - 1) <= 0.3);
         if (status != 0)
-            QVERIFY2(r.err.contains(QStringLiteral("Source file length is to small.")), qPrintable(r.err));
+            QVERIFY2(r.errText().contains(QStringLiteral("Source file length is to small.")), qPrintable(r.errText()));
     }
 
     // Parts that exist and are kept are decided before any work: with all
     // of them kept nothing is split and the run exits 0 naming them.
     void splitOntoExistingParts()
     {
-        const QString dest = freshFolder(QStringLiteral("kept-parts"));
-        for (const char *name : {"1.AVI", "2.AVI"}) {
-            QFile part(dest + QLatin1Char('/') + QLatin1String(name));
-            QVERIFY(part.open(QIODevice::WriteOnly));
-            part.write("kept");
-        }
-        const ProcessResult r = RunConverter({"--split-parts", "2", "--scenario",
-                                              "Video AVI - Audio Video Interleave (DIVX)", "--dest", dest, m_withSound});
-        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-        QCOMPARE(r.out, QStringLiteral("Skipped (output exists): %1/1.AVI\nSkipped (output exists): %1/2.AVI\n").arg(dest));
+        const QString dest = m_env->freshFolder(QStringLiteral("kept-parts"));
+        for (const char *name : {"1.AVI", "2.AVI"})
+            QVERIFY(TestFiles::writeBytes(dest + QLatin1Char('/') + QLatin1String(name), "kept"));
+        const ConverterProcess::Result r = ConverterProcess::run(
+            {"--split-parts", "2", "--scenario", "Video AVI - Audio Video Interleave (DIVX)", "--dest", dest, m_withSound});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.outText() + r.errText()));
+        QCOMPARE(r.outText(),
+                 QStringLiteral("Skipped (output exists): %1/1.AVI\nSkipped (output exists): %1/2.AVI\n").arg(dest));
         for (const char *name : {"1.AVI", "2.AVI"})
             QCOMPARE(QFileInfo(dest + QLatin1Char('/') + QLatin1String(name)).size(), 4);
     }
@@ -341,13 +300,13 @@ private slots:
         QFETCH(QString, extension);
         const QString first = extension == QLatin1String("mp4") ? m_copyA : m_copyMkvA;
         const QString second = extension == QLatin1String("mp4") ? m_copyB : m_copyMkvB;
-        const QString dest = freshFolder(QStringLiteral("copy-joined"));
-        const ProcessResult r = RunConverter(
+        const QString dest = m_env->freshFolder(QStringLiteral("copy-joined"));
+        const ConverterProcess::Result r = ConverterProcess::run(
             {"--join", "--copy", "--dest", dest, "--name", "both.[dest_extension]", first, second});
-        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.outText() + r.errText()));
         const QString joined = dest + QStringLiteral("/both.") + extension;
-        QVERIFY2(r.out.contains(QStringLiteral("Joined: ") + joined), qPrintable(r.out));
-        QVERIFY2(r.out.contains(QStringLiteral("without converting")), qPrintable(r.out));
+        QVERIFY2(r.outText().contains(QStringLiteral("Joined: ") + joined), qPrintable(r.outText()));
+        QVERIFY2(r.outText().contains(QStringLiteral("without converting")), qPrintable(r.outText()));
         QCOMPARE(QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"both." + extension});
         const MediaFixtures::StreamCheck check = MediaFixtures::checkStreams(joined);
         QCOMPARE(check.decodeErrors, 0);
@@ -390,12 +349,12 @@ private slots:
         QFETCH(QList<double>, planned);
         const QString input = m_env->path(source);
         const QString extension = QFileInfo(input).suffix().toUpper();
-        const QString dest = freshFolder(QStringLiteral("copy-parts"));
-        const ProcessResult r = RunConverter(job + QStringList{"--copy", "--dest", dest, input});
-        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        const QString dest = m_env->freshFolder(QStringLiteral("copy-parts"));
+        const ConverterProcess::Result r = ConverterProcess::run(job + QStringList{"--copy", "--dest", dest, input});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.outText() + r.errText()));
         const QRegularExpression cutLine(QStringLiteral("Cut at key frames[^:]*: (.*)\n"));
-        const QRegularExpressionMatch match = cutLine.match(r.out);
-        QVERIFY2(match.hasMatch(), qPrintable(r.out));
+        const QRegularExpressionMatch match = cutLine.match(r.outText());
+        QVERIFY2(match.hasMatch(), qPrintable(r.outText()));
         QList<double> cuts;
         for (const QString &text : match.captured(1).split(QStringLiteral(", ")))
             cuts << text.chopped(2).toDouble();
@@ -418,8 +377,8 @@ private slots:
             const QString part = QStringLiteral("%1/%2.%3").arg(dest).arg(i + 1).arg(extension);
             const QString range = i + 1 < cuts.size() ? QStringLiteral("to %1 s").arg(cuts[i + 1], 0, 'f', 3)
                                                       : QStringLiteral("to the end");
-            QVERIFY2(r.out.contains(QStringLiteral("  %1 (from %2 s %3)").arg(part).arg(cuts[i], 0, 'f', 3).arg(range)),
-                     qPrintable(r.out));
+            QVERIFY2(r.outText().contains(QStringLiteral("  %1 (from %2 s %3)").arg(part).arg(cuts[i], 0, 'f', 3).arg(range)),
+                     qPrintable(r.outText()));
             QCOMPARE(MediaFixtures::checkStreams(part).decodeErrors, 0);
             QCOMPARE(MediaFixtures::codecParameters(part), MediaFixtures::codecParameters(input));
             QByteArray first;
@@ -437,12 +396,14 @@ private slots:
     // the run says so.
     void copySplitMergesStartsWithoutKeyFrames()
     {
-        const QString dest = freshFolder(QStringLiteral("copy-one-part"));
+        const QString dest = m_env->freshFolder(QStringLiteral("copy-one-part"));
         // Key frames 50 pictures (2 s) apart: the whole clip is one group.
-        const ProcessResult r = RunConverter({"--split-parts", "2", "--copy", "--dest", dest, m_withSound});
-        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-        QVERIFY2(r.out.contains(QStringLiteral("1 planned start(s) fall within the part before")), qPrintable(r.out));
-        QVERIFY2(r.out.contains(QStringLiteral(": 1 part(s), not 2")), qPrintable(r.out));
+        const ConverterProcess::Result r = ConverterProcess::run(
+            {"--split-parts", "2", "--copy", "--dest", dest, m_withSound});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.outText() + r.errText()));
+        QVERIFY2(r.outText().contains(QStringLiteral("1 planned start(s) fall within the part before")),
+                 qPrintable(r.outText()));
+        QVERIFY2(r.outText().contains(QStringLiteral(": 1 part(s), not 2")), qPrintable(r.outText()));
         QCOMPARE(QDir(dest).entryList(QDir::Files), QStringList{"1.AVI"});
         QVERIFY(qAbs(MediaFixtures::probeFile(dest + QStringLiteral("/1.AVI")).duration - 2) <= 0.041);
     }
@@ -462,16 +423,16 @@ private slots:
     {
         QFETCH(QString, second);
         QFETCH(QStringList, reasons);
-        const QString dest = freshFolder(QStringLiteral("copy-refused"));
+        const QString dest = m_env->freshFolder(QStringLiteral("copy-refused"));
         const QString other = m_env->path(second);
-        const ProcessResult r = RunConverter({"--join", "--copy", "--dest", dest, m_copyA, other});
+        const ConverterProcess::Result r = ConverterProcess::run({"--join", "--copy", "--dest", dest, m_copyA, other});
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("nothing was joined: the items cannot be joined without converting")),
-                 qPrintable(r.err));
-        QVERIFY2(r.err.contains(QStringLiteral("Item 2 (%1) differs from item 1 (%2): ").arg(other, m_copyA)),
-                 qPrintable(r.err));
+        QVERIFY2(r.errText().contains(QStringLiteral("nothing was joined: the items cannot be joined without converting")),
+                 qPrintable(r.errText()));
+        QVERIFY2(r.errText().contains(QStringLiteral("Item 2 (%1) differs from item 1 (%2): ").arg(other, m_copyA)),
+                 qPrintable(r.errText()));
         for (const QString &reason : reasons)
-            QVERIFY2(r.err.contains(reason), qPrintable(r.err));
+            QVERIFY2(r.errText().contains(reason), qPrintable(r.errText()));
         QCOMPARE(QDir(dest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
@@ -511,12 +472,9 @@ private slots:
         QFETCH(QStringList, kept);
         QFETCH(QStringList, ends);
         QFETCH(int, status);
-        const QString dest = freshFolder(QStringLiteral("json-tools"));
-        for (const QString &name : kept) {
-            QFile file(dest + QLatin1Char('/') + name);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("kept");
-        }
+        const QString dest = m_env->freshFolder(QStringLiteral("json-tools"));
+        for (const QString &name : kept)
+            QVERIFY(TestFiles::writeBytes(dest + QLatin1Char('/') + name, "kept"));
         QStringList args{"--progress", "json", "--skip-existing", "--dest", dest};
         for (const QString &arg : job)
             args << (QFileInfo::exists(m_env->path(arg)) ? m_env->path(arg) : arg);

@@ -1,13 +1,12 @@
 #include "scenarios/ScenarioStore.h"
+#include "support/ConverterProcess.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QtTest>
 
 #include <csignal>
@@ -21,57 +20,6 @@ class TestDropFolder : public QObject
 private:
     std::unique_ptr<TestEnvironment> m_env;
     QString m_clip, m_long, m_other;
-
-    static QString program()
-    {
-        return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
-            .absoluteFilePath(QStringLiteral("quorvane-convert"));
-    }
-
-    QString freshFolder(const QString &name)
-    {
-        const QString folder = m_env->path(name);
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        return folder;
-    }
-
-    static QByteArray readFile(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    static void writeFile(const QString &path, const QByteArray &bytes)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    // Reads the program's output until `text` appears (or the time is up).
-    static bool waitFor(QProcess &process, QByteArray &out, const QByteArray &text, int ms = 60000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!out.contains(text) && timer.elapsed() < ms && process.state() == QProcess::Running) {
-            process.waitForReadyRead(100);
-            out += process.readAllStandardOutput();
-        }
-        out += process.readAllStandardOutput();
-        return out.contains(text);
-    }
-
-    static QStringList filesBelow(const QString &folder)
-    {
-        QStringList files;
-        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << QDir(folder).relativeFilePath(it.next());
-        files.sort();
-        return files;
-    }
 
 private slots:
     void initTestCase()
@@ -103,24 +51,22 @@ private slots:
     void convertsFilesDroppedWhileRunning()
     {
         QFETCH(bool, recursive);
-        const QString in = freshFolder(QStringLiteral("drop"));
-        const QString out = freshFolder(QStringLiteral("drop-out"));
+        const QString in = m_env->freshFolder(QStringLiteral("drop"));
+        const QString out = m_env->freshFolder(QStringLiteral("drop-out"));
         // There before the start: converted like a dropped file; one whose
         // output exists is skipped.
         QVERIFY(QFile::copy(m_clip, in + QStringLiteral("/present.avi")));
         QVERIFY(QFile::copy(m_clip, in + QStringLiteral("/kept.avi")));
-        writeFile(out + QStringLiteral("/kept.avi"), "old output");
+        QVERIFY(TestFiles::writeBytes(out + QStringLiteral("/kept.avi"), "old output"));
         QStringList args{QStringLiteral("--watch"),    in,
                          QStringLiteral("--settle"),   QStringLiteral("2.5"),
                          QStringLiteral("--scenario"), QStringLiteral("Video AVI - Audio Video Interleave (DIVX)"),
                          QStringLiteral("--dest"),     out};
         if (recursive)
             args << QStringLiteral("--recursive");
-        QProcess process;
-        process.start(program(), args);
-        QVERIFY(process.waitForStarted());
-        QByteArray stdOut;
-        QVERIFY2(waitFor(process, stdOut, "Watching "), stdOut.constData());
+        ConverterProcess::Running process(args);
+        QVERIFY(process.started());
+        QVERIFY2(process.waitForOutput("Watching "), process.out().constData());
 
         // Dropped while running: a whole file, one in a sub-folder, hidden
         // and temporary names, a file that is not media, and one written in
@@ -130,8 +76,8 @@ private slots:
         QVERIFY(QFile::copy(m_clip, in + QStringLiteral("/a/b/deep.avi")));
         QVERIFY(QFile::copy(m_clip, in + QStringLiteral("/.hidden.avi")));
         QVERIFY(QFile::copy(m_clip, in + QStringLiteral("/copying.avi.part")));
-        writeFile(in + QStringLiteral("/readme.txt"), "not media");
-        const QByteArray whole = readFile(m_clip);
+        QVERIFY(TestFiles::writeBytes(in + QStringLiteral("/readme.txt"), "not media"));
+        const QByteArray whole = TestFiles::readAll(m_clip);
         QFile slow(in + QStringLiteral("/slow.avi"));
         QVERIFY(slow.open(QIODevice::WriteOnly));
         constexpr int kPieces = 12;
@@ -147,30 +93,24 @@ private slots:
         if (recursive)
             expected << QStringLiteral("a/b/deep.avi");
         expected.sort();
-        QElapsedTimer timer;
-        timer.start();
-        while (filesBelow(out) != expected && timer.elapsed() < 90000 && process.state() == QProcess::Running) {
-            process.waitForReadyRead(200);
-            stdOut += process.readAllStandardOutput();
-        }
-        QVERIFY2(filesBelow(out) == expected, qPrintable(filesBelow(out).join(' ') + '\n' + stdOut));
+        QVERIFY2(process.waitUntil([&] { return TestFiles::filesBelow(out) == expected; }, 90000),
+                 qPrintable(TestFiles::filesBelow(out).join(' ') + '\n' + process.out()));
 
         // A long file dropped last is being converted when SIGTERM comes.
         QVERIFY(QFile::copy(m_long, in + QStringLiteral("/long.avi")));
-        QVERIFY2(waitFor(process, stdOut, " - Opening long.avi"), stdOut.constData());
-        QVERIFY2(waitFor(process, stdOut, " - Start convert...", 30000), stdOut.constData());
-        ::kill(pid_t(process.processId()), SIGTERM);
-        QVERIFY(process.waitForFinished(60000));
-        stdOut += process.readAllStandardOutput();
-        const QString err = QString::fromUtf8(process.readAllStandardError());
-        const QString text = QString::fromUtf8(stdOut);
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 128 + SIGTERM);
+        QVERIFY2(process.waitForOutput(" - Opening long.avi"), process.out().constData());
+        QVERIFY2(process.waitForOutput(" - Start convert...", 30000), process.out().constData());
+        process.signal(SIGTERM);
+        QVERIFY(process.waitForEnd(60000));
+        const ConverterProcess::Result r = process.result();
+        const QString err = r.errText();
+        const QString text = r.outText();
+        QCOMPARE(r.exitCode, 128 + SIGTERM);
 
         // Nothing partial is left, the sources are untouched, and each file
         // was taken once: the slow one whole, after its last piece.
-        QCOMPARE(filesBelow(out), expected);
-        QCOMPARE(readFile(out + QStringLiteral("/kept.avi")), QByteArray("old output"));
+        QCOMPARE(TestFiles::filesBelow(out), expected);
+        QCOMPARE(TestFiles::readAll(out + QStringLiteral("/kept.avi")), QByteArray("old output"));
         QCOMPARE(text.count(QStringLiteral(" - Opening slow.avi")), 1);
         const int sourceFrames = MediaFixtures::decodeFacts(m_clip).decodedVideoFrames;
         for (const QString &output : expected) {
@@ -181,7 +121,7 @@ private slots:
         const QString leftAlone = err.section(QStringLiteral("Left alone: "), 1).section(QLatin1Char('\n'), 0, 0);
         QVERIFY2(leftAlone.contains(in + QStringLiteral("/readme.txt")), qPrintable(err));
         QCOMPARE(err.count(QStringLiteral("Left alone: ")), 1);
-        QCOMPARE(readFile(in + QStringLiteral("/readme.txt")), QByteArray("not media"));
+        QCOMPARE(TestFiles::readAll(in + QStringLiteral("/readme.txt")), QByteArray("not media"));
         QVERIFY(!text.contains(QStringLiteral("hidden.avi")) && !text.contains(QStringLiteral("copying.avi")));
         QVERIFY2(text.contains(
                      QStringLiteral("Summary: %1 done, 1 skipped, 0 failed, 1 not converted").arg(expected.size() - 1)),
@@ -195,25 +135,22 @@ private slots:
     // earlier output (not skipped, not refused as a repeated output).
     void pausedCopyAndRewrittenFileAreConvertedWhole()
     {
-        const QString in = freshFolder(QStringLiteral("paused"));
-        const QString out = freshFolder(QStringLiteral("paused-out"));
-        QProcess process;
-        process.start(program(), {QStringLiteral("--watch"), in, QStringLiteral("--settle"), QStringLiteral("1"),
-                                  QStringLiteral("--scenario"), QStringLiteral("Video AVI - Audio Video Interleave (DIVX)"),
-                                  QStringLiteral("--dest"), out});
-        QVERIFY(process.waitForStarted());
-        QByteArray stdOut;
-        QVERIFY2(waitFor(process, stdOut, "Watching "), stdOut.constData());
+        const QString in = m_env->freshFolder(QStringLiteral("paused"));
+        const QString out = m_env->freshFolder(QStringLiteral("paused-out"));
+        ConverterProcess::Running process(
+            {QStringLiteral("--watch"), in, QStringLiteral("--settle"), QStringLiteral("1"), QStringLiteral("--scenario"),
+             QStringLiteral("Video AVI - Audio Video Interleave (DIVX)"), QStringLiteral("--dest"), out});
+        QVERIFY(process.started());
+        QVERIFY2(process.waitForOutput("Watching "), process.out().constData());
 
-        const QByteArray whole = readFile(m_clip);
+        const QByteArray whole = TestFiles::readAll(m_clip);
         const QString source = in + QStringLiteral("/paused.avi"), output = out + QStringLiteral("/paused.avi");
         QFile copy(source);
         QVERIFY(copy.open(QIODevice::WriteOnly));
         QCOMPARE(copy.write(whole.left(whole.size() / 2)), whole.size() / 2);
         QVERIFY(copy.flush());
         QTest::qWait(3500); // three settle times and more, the file still open for writing
-        stdOut += process.readAllStandardOutput();
-        QVERIFY2(!stdOut.contains("Opening paused.avi"), stdOut.constData());
+        QVERIFY2(!process.out().contains("Opening paused.avi"), process.out().constData());
         QVERIFY(!QFileInfo::exists(output));
         copy.write(whole.mid(whole.size() / 2));
         copy.close();
@@ -221,36 +158,30 @@ private slots:
         // Waits until the output holds every frame of `clip`.
         const auto convertedWhole = [&](const QString &clip) {
             const int frames = MediaFixtures::decodeFacts(clip).decodedVideoFrames;
-            QElapsedTimer timer;
-            timer.start();
-            while (timer.elapsed() < 90000 && process.state() == QProcess::Running) {
-                process.waitForReadyRead(200);
-                stdOut += process.readAllStandardOutput();
-                if (QFileInfo::exists(output) && MediaFixtures::decodeFacts(output).decodedVideoFrames == frames)
-                    return true;
-            }
-            return false;
+            return process.waitUntil([&] {
+                return QFileInfo::exists(output) && MediaFixtures::decodeFacts(output).decodedVideoFrames == frames;
+            }, 90000);
         };
-        QVERIFY2(convertedWhole(m_clip), stdOut.constData());
+        QVERIFY2(convertedWhole(m_clip), process.out().constData());
         // Let a second look at the same content pass: it must not convert again.
         QTest::qWait(2500);
 
         // Rewritten in place with other content after its conversion.
         QVERIFY(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        copy.write(readFile(m_other));
+        copy.write(TestFiles::readAll(m_other));
         copy.close();
-        QVERIFY2(convertedWhole(m_other), stdOut.constData());
+        QVERIFY2(convertedWhole(m_other), process.out().constData());
 
-        ::kill(pid_t(process.processId()), SIGTERM);
-        QVERIFY(process.waitForFinished(60000));
-        stdOut += process.readAllStandardOutput();
-        const QString text = QString::fromUtf8(stdOut);
-        QCOMPARE(process.exitCode(), 128 + SIGTERM);
+        process.signal(SIGTERM);
+        QVERIFY(process.waitForEnd(60000));
+        const ConverterProcess::Result r = process.result();
+        const QString text = r.outText();
+        QCOMPARE(r.exitCode, 128 + SIGTERM);
         // Once per content at least; the last output is what counts.
         QVERIFY2(text.count(QStringLiteral(" - Opening paused.avi")) >= 2, qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral(" done, 0 skipped, 0 failed")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("would be written to")));
-        QCOMPARE(filesBelow(out), QStringList{QStringLiteral("paused.avi")});
+        QCOMPARE(TestFiles::filesBelow(out), QStringList{QStringLiteral("paused.avi")});
     }
 
     // With --jobs 2, files dropped together are converted up to two at
@@ -258,16 +189,14 @@ private slots:
     // conversion is converted again over its own earlier output.
     void severalJobsTakeEachFileOnce()
     {
-        const QString in = freshFolder(QStringLiteral("jobs"));
-        const QString out = freshFolder(QStringLiteral("jobs-out"));
-        QProcess process;
-        process.start(program(),
-                      {QStringLiteral("--watch"), in, QStringLiteral("--settle"), QStringLiteral("1"),
-                       QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--scenario"),
-                       QStringLiteral("Video AVI - Audio Video Interleave (DIVX)"), QStringLiteral("--dest"), out});
-        QVERIFY(process.waitForStarted());
-        QByteArray stdOut;
-        QVERIFY2(waitFor(process, stdOut, "Watching "), stdOut.constData());
+        const QString in = m_env->freshFolder(QStringLiteral("jobs"));
+        const QString out = m_env->freshFolder(QStringLiteral("jobs-out"));
+        ConverterProcess::Running process(
+            {QStringLiteral("--watch"), in, QStringLiteral("--settle"), QStringLiteral("1"), QStringLiteral("--jobs"),
+             QStringLiteral("2"), QStringLiteral("--scenario"),
+             QStringLiteral("Video AVI - Audio Video Interleave (DIVX)"), QStringLiteral("--dest"), out});
+        QVERIFY(process.started());
+        QVERIFY2(process.waitForOutput("Watching "), process.out().constData());
 
         const QMap<QString, QString> sources{{QStringLiteral("a.avi"), m_clip},
                                              {QStringLiteral("b.avi"), m_clip},
@@ -277,11 +206,7 @@ private slots:
             QVERIFY(QFile::copy(it.value(), in + QLatin1Char('/') + it.key()));
         // Waits until every output named holds every frame of its source.
         const auto convertedWhole = [&](const QMap<QString, QString> &expected) {
-            QElapsedTimer timer;
-            timer.start();
-            while (timer.elapsed() < 90000 && process.state() == QProcess::Running) {
-                process.waitForReadyRead(200);
-                stdOut += process.readAllStandardOutput();
+            return process.waitUntil([&] {
                 bool whole = true;
                 for (auto it = expected.cbegin(); it != expected.cend() && whole; ++it) {
                     const QString output = out + QLatin1Char('/') + it.key();
@@ -289,31 +214,29 @@ private slots:
                             && MediaFixtures::decodeFacts(output).decodedVideoFrames
                                    == MediaFixtures::decodeFacts(it.value()).decodedVideoFrames;
                 }
-                if (whole)
-                    return true;
-            }
-            return false;
+                return whole;
+            }, 90000);
         };
-        QVERIFY2(convertedWhole(sources), stdOut.constData());
+        QVERIFY2(convertedWhole(sources), process.out().constData());
         QTest::qWait(2500); // a second look at the same files must not convert them again
 
         QFile rewritten(in + QStringLiteral("/a.avi"));
         QVERIFY(rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        rewritten.write(readFile(m_other));
+        rewritten.write(TestFiles::readAll(m_other));
         rewritten.close();
-        QVERIFY2(convertedWhole({{QStringLiteral("a.avi"), m_other}}), stdOut.constData());
+        QVERIFY2(convertedWhole({{QStringLiteral("a.avi"), m_other}}), process.out().constData());
 
-        ::kill(pid_t(process.processId()), SIGTERM);
-        QVERIFY(process.waitForFinished(60000));
-        stdOut += process.readAllStandardOutput();
-        const QString text = QString::fromUtf8(stdOut);
-        QCOMPARE(process.exitCode(), 128 + SIGTERM);
+        process.signal(SIGTERM);
+        QVERIFY(process.waitForEnd(60000));
+        const ConverterProcess::Result r = process.result();
+        const QString text = r.outText();
+        QCOMPARE(r.exitCode, 128 + SIGTERM);
         for (const QString &name : {QStringLiteral("b.avi"), QStringLiteral("c.avi"), QStringLiteral("d.avi")})
             QVERIFY2(text.count(QStringLiteral(" - Opening ") + name) == 1, qPrintable(name + '\n' + text));
         QVERIFY2(text.count(QStringLiteral(" - Opening a.avi")) == 2, qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Summary: 5 done, 0 skipped, 0 failed")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("would be written to")));
-        QCOMPARE(filesBelow(out), QStringList(sources.keys()));
+        QCOMPARE(TestFiles::filesBelow(out), QStringList(sources.keys()));
     }
 
     // The watched folder must exist and must not be the destination.
@@ -329,12 +252,12 @@ private slots:
     {
         QFETCH(QString, watched);
         QFETCH(QString, said);
-        const QString dest = freshFolder(QStringLiteral("drop-same"));
-        QProcess process;
-        process.start(program(), {QStringLiteral("--watch"), m_env->path(watched), QStringLiteral("--dest"), dest});
-        QVERIFY(process.waitForFinished(30000));
-        QCOMPARE(process.exitCode(), 2);
-        const QString err = QString::fromUtf8(process.readAllStandardError());
+        const QString dest = m_env->freshFolder(QStringLiteral("drop-same"));
+        const ConverterProcess::Result r = ConverterProcess::run({QStringLiteral("--watch"), m_env->path(watched),
+                                                                  QStringLiteral("--dest"), dest},
+                                                                 {}, 30000);
+        QCOMPARE(r.exitCode, 2);
+        const QString err = r.errText();
         QVERIFY2(err.contains(said), qPrintable(err));
     }
 };

@@ -5,14 +5,15 @@
 #include "engine/MediaEngine.h"
 #include "scenarios/ScenarioStore.h"
 #include "support/BufferConsole.h"
+#include "support/ConverterProcess.h"
 #include "support/MediaFixtures.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSet>
 #include <QTimer>
 #include <QtTest>
@@ -71,40 +72,20 @@ private:
     std::unique_ptr<TestEnvironment> m_env;
     QString m_clip;
 
-    static QString program()
-    {
-        return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
-            .absoluteFilePath(QStringLiteral("quorvane-convert"));
-    }
-
-    QString freshFolder(const QString &name)
-    {
-        const QString folder = m_env->path(name);
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        return folder;
-    }
-
-    static void writeFile(const QString &path, const QByteArray &bytes)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
     // A tree with nested folders, a hidden file, a staged output, a link
-    // loop, a link to a file, a pipe and a folder "out" (a destination).
+    // loop, a link to a file, a pipe and a folder "out" (a destination);
+    // empty when a file of it could not be written.
     QString makeTree(const QString &name)
     {
-        const QString root = freshFolder(name);
+        const QString root = m_env->freshFolder(name);
+        bool written = true;
         for (const char *file : {"b.mp4", "a/x.mp4", "a/b/y.mp4", "a/b/c/z.mp4", "notes.txt", ".hidden.mp4",
                                  "a/.x.avi.1234-1.part", "out/old.avi", ".meta/m.mp4"})
-            writeFile(root + QLatin1Char('/') + QLatin1String(file), "x");
+            written = TestFiles::writeBytes(root + QLatin1Char('/') + QLatin1String(file), "x") && written;
         QFile::link(root, root + QStringLiteral("/a/loop"));
         QFile::link(root + QStringLiteral("/b.mp4"), root + QStringLiteral("/a/b/link.mp4"));
         ::mkfifo(QFile::encodeName(root + QStringLiteral("/a/pipe")).constData(), 0600);
-        return root;
+        return written ? root : QString();
     }
 
 private slots:
@@ -139,6 +120,7 @@ private slots:
         QFETCH(bool, recursive);
         QFETCH(QStringList, expected);
         const QString root = makeTree(QStringLiteral("walk"));
+        QVERIFY(!root.isEmpty());
         const FolderWalk walk = WalkFolder(root, excluded.isEmpty() ? QString() : root + QLatin1Char('/') + excluded,
                                            recursive);
         QStringList found;
@@ -236,7 +218,7 @@ private slots:
         QFETCH(QString, dest);
         QFETCH(int, status);
         QFETCH(QStringList, outputs);
-        const QString root = freshFolder(QStringLiteral("tree"));
+        const QString root = m_env->freshFolder(QStringLiteral("tree"));
         QDir(m_env->path(QStringLiteral("tree-dest"))).removeRecursively();
         QDir(m_env->path(QStringLiteral("tree-flat"))).removeRecursively();
         for (const char *file : {"b.avi", "a/x.avi", "a/b/c/z.avi", "out/old.avi"}) {
@@ -245,7 +227,7 @@ private slots:
         }
         QVERIFY(MediaFixtures::makeClip(root + QStringLiteral("/a/b/y.mp4"), 1, 160, 120, true, false,
                                         QStringLiteral("mp4")));
-        writeFile(root + QStringLiteral("/a/notes.txt"), "not media");
+        QVERIFY(TestFiles::writeBytes(root + QStringLiteral("/a/notes.txt"), "not media"));
         QVERIFY(QFile::link(root, root + QStringLiteral("/a/loop")));
         const QString destination = QDir::cleanPath(root + QLatin1Char('/') + dest);
         QStringList args{QStringLiteral("--scenario"),      QStringLiteral("Video AVI - Audio Video Interleave (DIVX)"),
@@ -253,20 +235,11 @@ private slots:
                          QStringLiteral("--skip-existing"), root};
         if (recursive)
             args.prepend(QStringLiteral("--recursive"));
-        QProcess process;
-        process.start(program(), args);
-        QVERIFY(process.waitForFinished(240000));
-        const QString err = QString::fromUtf8(process.readAllStandardError());
-        const QString out = QString::fromUtf8(process.readAllStandardOutput());
-        QVERIFY2(process.exitCode() == status, qPrintable(out + err));
-        QStringList made;
-        if (status != 2) {
-            const QDir base(destination);
-            QDirIterator it(destination, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-            while (it.hasNext())
-                made << base.relativeFilePath(it.next());
-            made.sort();
-        }
+        const ConverterProcess::Result r = ConverterProcess::run(args);
+        const QString err = r.errText();
+        const QString out = r.outText();
+        QVERIFY2(r.exitCode == status, qPrintable(out + err));
+        const QStringList made = status != 2 ? TestFiles::filesBelow(destination) : QStringList();
         QStringList expected = outputs;
         if (dest == QLatin1String("out"))
             expected << QStringLiteral("old.avi"); // there before the run, never read as a source
@@ -305,9 +278,9 @@ private slots:
             QSKIP("root reads a folder without read permission; the other row refuses it through the walk");
         ScriptedEngine::Installer scripted;
         RestoreFolderOpener restore;
-        const QString root = freshFolder(QStringLiteral("locked-tree"));
-        writeFile(root + QStringLiteral("/a.avi"), "x");
-        writeFile(root + QStringLiteral("/locked/b.avi"), "x");
+        const QString root = m_env->freshFolder(QStringLiteral("locked-tree"));
+        QVERIFY(TestFiles::writeBytes(root + QStringLiteral("/a.avi"), "x"));
+        QVERIFY(TestFiles::writeBytes(root + QStringLiteral("/locked/b.avi"), "x"));
         const QString locked = root + QStringLiteral("/locked");
         if (byPermissions)
             QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0), 0);
@@ -316,7 +289,7 @@ private slots:
         BufferConsole console;
         CliOptions options;
         options.scenario = QStringLiteral("Audio WAV - CD Quality");
-        options.destination = freshFolder(QStringLiteral("locked-dest"));
+        options.destination = m_env->freshFolder(QStringLiteral("locked-dest"));
         options.files = QStringList{root};
         options.recursive = true;
         options.existing = CliOptions::Existing::Skip;
@@ -336,9 +309,9 @@ private slots:
     {
         if (::geteuid() != 0)
             QSKIP("not root: the permissions row of unreadableFolderFailsItsItem reads as an unprivileged user");
-        const QString root = freshFolder(QStringLiteral("nobody-tree"));
-        writeFile(root + QStringLiteral("/a.avi"), "x");
-        writeFile(root + QStringLiteral("/locked/b.avi"), "x");
+        const QString root = m_env->freshFolder(QStringLiteral("nobody-tree"));
+        QVERIFY(TestFiles::writeBytes(root + QStringLiteral("/a.avi"), "x"));
+        QVERIFY(TestFiles::writeBytes(root + QStringLiteral("/locked/b.avi"), "x"));
         const QString locked = root + QStringLiteral("/locked");
         QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0700), 0);
         // The way down to the tree must be open to the other user.
@@ -382,8 +355,8 @@ private slots:
     void namesNotInUtf8FailWithTheirReason()
     {
         ScriptedEngine::Installer scripted;
-        const QString root = freshFolder(QStringLiteral("latin1"));
-        writeFile(root + QStringLiteral("/plain.avi"), "x");
+        const QString root = m_env->freshFolder(QStringLiteral("latin1"));
+        QVERIFY(TestFiles::writeBytes(root + QStringLiteral("/plain.avi"), "x"));
         const QByteArray raw = QFile::encodeName(root) + "/caf\xe9.avi";
         const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         QVERIFY(fd >= 0);
@@ -398,7 +371,7 @@ private slots:
         BufferConsole console;
         CliOptions options;
         options.scenario = QStringLiteral("Audio WAV - CD Quality");
-        options.destination = freshFolder(QStringLiteral("latin1-dest"));
+        options.destination = m_env->freshFolder(QStringLiteral("latin1-dest"));
         options.files = QStringList{root, given};
         options.recursive = true;
         options.existing = CliOptions::Existing::Skip;
@@ -426,14 +399,14 @@ private slots:
     void shardsDependOnlyOnTheSetOfFiles()
     {
         ScriptedEngine::Installer scripted;
-        const QString root = freshFolder(QStringLiteral("shards"));
+        const QString root = m_env->freshFolder(QStringLiteral("shards"));
         QStringList given;
         for (const char *name : {"k.avi", "b.avi", "x y.avi", "a.mp4", "notes.txt", "Z.avi"}) {
-            writeFile(root + QLatin1Char('/') + QLatin1String(name), "x");
+            QVERIFY(TestFiles::writeBytes(root + QLatin1Char('/') + QLatin1String(name), "x"));
             given << root + QLatin1Char('/') + QLatin1String(name);
         }
         for (const char *name : {"tree/m.avi", "tree/c/d.avi", "tree/e.avi"})
-            writeFile(root + QLatin1Char('/') + QLatin1String(name), "x");
+            QVERIFY(TestFiles::writeBytes(root + QLatin1Char('/') + QLatin1String(name), "x"));
         given << root + QStringLiteral("/tree");
         QStringList reversed = given;
         std::reverse(reversed.begin(), reversed.end());
@@ -452,7 +425,7 @@ private slots:
                 ConverterInputs inputs(console, options);
                 MediaEngine *engine = CreateMediaEngine(&inputs);
                 int status = 0;
-                QVERIFY(inputs.load(*engine, freshFolder(QStringLiteral("shards-dest")), status));
+                QVERIFY(inputs.load(*engine, m_env->freshFolder(QStringLiteral("shards-dest")), status));
                 QStringList taken;
                 for (int row = 1; row <= inputs.items().itemCount(); ++row)
                     taken << inputs.items().runItem(row).sourcePath;
@@ -474,18 +447,16 @@ private slots:
     // second fails naming the first instead of replacing it.
     void twoTreesWithOneLayoutDoNotOverwrite()
     {
-        const QString one = freshFolder(QStringLiteral("one")), two = freshFolder(QStringLiteral("two"));
-        const QString dest = freshFolder(QStringLiteral("one-two-dest"));
+        const QString one = m_env->freshFolder(QStringLiteral("one")), two = m_env->freshFolder(QStringLiteral("two"));
+        const QString dest = m_env->freshFolder(QStringLiteral("one-two-dest"));
         QVERIFY(QDir().mkpath(one + QStringLiteral("/s")) && QDir().mkpath(two + QStringLiteral("/s")));
         QVERIFY(QFile::copy(m_clip, one + QStringLiteral("/s/c.avi")));
         QVERIFY(QFile::copy(m_clip, two + QStringLiteral("/s/c.avi")));
-        QProcess process;
-        process.start(program(),
-                      {QStringLiteral("-r"), QStringLiteral("--scenario"), QStringLiteral("Audio WAV - CD Quality"),
-                       QStringLiteral("--dest"), dest, QStringLiteral("--overwrite"), one, two});
-        QVERIFY(process.waitForFinished(240000));
-        const QString out = QString::fromUtf8(process.readAllStandardOutput());
-        QCOMPARE(process.exitCode(), 1);
+        const ConverterProcess::Result r = ConverterProcess::run(
+            {QStringLiteral("-r"), QStringLiteral("--scenario"), QStringLiteral("Audio WAV - CD Quality"),
+             QStringLiteral("--dest"), dest, QStringLiteral("--overwrite"), one, two});
+        const QString out = r.outText();
+        QCOMPARE(r.exitCode, 1);
         QVERIFY2(out.contains(QStringLiteral("1 done, 0 skipped, 1 failed")), qPrintable(out));
         QVERIFY(out.contains(QStringLiteral("would be written to ") + dest + QStringLiteral("/s/c.wav")));
     }

@@ -2,13 +2,13 @@
 #include "base/ProductProfile.h"
 #include "base/RegFile.h"
 #include "core/Installer.h"
+#include "support/ConverterProcess.h"
 #include "support/FailingFileLayer.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -24,12 +24,6 @@ class TestInstall : public QObject
     Q_OBJECT
 
 private:
-    static QString program()
-    {
-        return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
-            .absoluteFilePath(QStringLiteral("quorvane-convert"));
-    }
-
     static QString generalKey()
     {
         return QStringLiteral("HKEY_LOCAL_MACHINE\\") + ProductKeyPath() + QStringLiteral("\\General");
@@ -74,15 +68,13 @@ private slots:
             std::atomic<bool> stop{false};
             QStringList saved;
             std::thread writer([&] { saved = writeValuesUntil(env.settingsFile(), stop); });
-            QProcess first, second;
-            first.start(program(), {QStringLiteral("--install")});
-            second.start(program(), {QStringLiteral("--install")});
-            const bool ended = first.waitForFinished(60000) && second.waitForFinished(60000);
+            ConverterProcess::Running first({QStringLiteral("--install")}), second({QStringLiteral("--install")});
+            const bool ended = first.waitForEnd(60000) && second.waitForEnd(60000);
             stop = true;
             writer.join();
             QVERIFY(ended);
-            QCOMPARE(first.exitCode(), 0);
-            QCOMPARE(second.exitCode(), 0);
+            QCOMPARE(first.result().exitCode, 0);
+            QCOMPARE(second.result().exitCode, 0);
 
             const std::optional<RegDocument> doc = SettingsFile::read(env.settingsFile());
             QVERIFY(doc && !doc->damaged());
@@ -163,23 +155,25 @@ private slots:
         const QString script = QStringLiteral("mount -t tmpfs -o size=256k,nr_inodes=64 tmpfs \"$1\" || exit 97\n"
                                               "head -c 1048576 /dev/zero > \"$1/filler\" 2>/dev/null\n"
                                               "exec \"$2\" --install\n");
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QUORVANE_HOME"), mount + QStringLiteral("/app"));
-        environment.insert(QStringLiteral("QUORVANE_SETTINGS"), mount + QStringLiteral("/settings/quorvane.reg"));
-        QProcess process;
-        process.setProcessEnvironment(environment);
+        ConverterProcess::Start start;
+        start.environment = QStringList{QStringLiteral("QUORVANE_HOME=") + mount + QStringLiteral("/app"),
+                                        QStringLiteral("QUORVANE_SETTINGS=") + mount
+                                            + QStringLiteral("/settings/quorvane.reg")};
+        start.timeoutMs = 60000;
         // -r maps the caller to root inside a new user namespace, so the
         // mount works without privileges where user namespaces are allowed.
-        process.start(unshare, {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script,
-                                QStringLiteral("sh"), mount, program()});
-        QVERIFY(process.waitForFinished(60000));
-        const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
-        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
-        if (process.exitCode() == 97 || (process.exitCode() != 0 && err.contains(QStringLiteral("unshare:"))))
+        const ConverterProcess::Result r = ConverterProcess::runProgram(unshare,
+                                                                        {QStringLiteral("-rm"), QStringLiteral("sh"),
+                                                                         QStringLiteral("-c"), script, QStringLiteral("sh"),
+                                                                         mount, ConverterProcess::program()},
+                                                                        start);
+        const QString out = QString::fromLocal8Bit(r.out);
+        const QString err = QString::fromLocal8Bit(r.err);
+        if (r.exitCode == 97 || (r.exitCode != 0 && err.contains(QStringLiteral("unshare:"))))
             QSKIP(qPrintable(QStringLiteral("a small tmpfs cannot be mounted here (user namespaces or mounts not "
                                             "allowed): ")
                              + err.trimmed()));
-        QVERIFY2(process.exitCode() == 1, qPrintable(out + err));
+        QVERIFY2(r.exitCode == 1, qPrintable(out + err));
         QVERIFY2(err.contains(QStringLiteral("could not make ") + mount
                                   + QStringLiteral("/settings/quorvane.reg: No space left on device"),
                               Qt::CaseInsensitive),

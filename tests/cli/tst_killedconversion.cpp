@@ -1,11 +1,12 @@
 #include "scenarios/ScenarioStore.h"
+#include "support/ConverterProcess.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QtTest>
 
 #include <csignal>
@@ -20,12 +21,6 @@ private:
     TestEnvironment m_env;
     QString m_source;
 
-    static QString program()
-    {
-        return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
-            .absoluteFilePath(QStringLiteral("quorvane-convert"));
-    }
-
     static QStringList arguments(const QString &dest, const QString &source, bool overwrite)
     {
         QStringList args{QStringLiteral("--scenario"), QStringLiteral("Video MP4 - Phones and Web (H.264, AAC)"),
@@ -37,19 +32,13 @@ private:
 
     static QStringList temporaryFiles(const QString &folder)
     {
-        return QDir(folder).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden);
-    }
-
-    static QByteArray readFile(const QString &file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return TestFiles::filesIn(folder, {QStringLiteral(".*.part")});
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QFileInfo(program()).isExecutable(), qPrintable(program()));
+        QVERIFY2(QFileInfo(ConverterProcess::program()).isExecutable(), qPrintable(ConverterProcess::program()));
         QVERIFY(InstallStockScenarios(ScenarioStore::folder(), nullptr));
         MediaFixtures::ClipSpec spec;
         spec.seconds = 10;
@@ -77,23 +66,19 @@ private slots:
         const QString dest = m_env.path(QStringLiteral("out_%1_%2").arg(signal).arg(existing));
         QVERIFY(QDir().mkpath(dest));
         const QString output = dest + QStringLiteral("/long take.mp4");
-        if (existing) {
-            QFile old(output);
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("the older output");
-        }
-        QProcess run;
-        run.start(program(), arguments(dest, m_source, existing));
-        QVERIFY(run.waitForStarted());
+        if (existing)
+            QVERIFY(TestFiles::writeBytes(output, "the older output"));
+        ConverterProcess::Running run(arguments(dest, m_source, existing));
+        QVERIFY(run.started());
         // Killed once the new output is being written.
         QTRY_VERIFY_WITH_TIMEOUT(!temporaryFiles(dest).isEmpty()
                                      && QFileInfo(dest + QLatin1Char('/') + temporaryFiles(dest).first()).size() > 0,
                                  60000);
-        QCOMPARE(run.state(), QProcess::Running);
-        ::kill(pid_t(run.processId()), signal);
-        QVERIFY(run.waitForFinished(10000));
+        QVERIFY(run.isRunning());
+        run.signal(signal);
+        QVERIFY(run.waitForEnd(10000));
         if (existing)
-            QCOMPARE(readFile(output), QByteArray("the older output"));
+            QCOMPARE(TestFiles::readAll(output), QByteArray("the older output"));
         else
             QVERIFY(!QFile::exists(output));
         if (signal == SIGKILL)
@@ -102,11 +87,8 @@ private slots:
             QVERIFY(temporaryFiles(dest).isEmpty());
 
         // The next run converts the item and removes the stale file.
-        QProcess again;
-        again.start(program(), arguments(dest, m_source, true));
-        QVERIFY(again.waitForFinished(240000));
-        QVERIFY2(again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0,
-                 qPrintable(QString::fromUtf8(again.readAllStandardOutput() + again.readAllStandardError())));
+        const ConverterProcess::Result again = ConverterProcess::run(arguments(dest, m_source, true));
+        QVERIFY2(again.exitCode == 0, qPrintable(again.outText() + again.errText()));
         const MediaFixtures::StreamCheck check = MediaFixtures::checkStreams(output);
         QVERIFY(check.opened);
         QCOMPARE(check.decodeErrors, 0);

@@ -4,14 +4,12 @@
 #include "support/ConverterProcess.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QProcess>
 #include <QSet>
 #include <QtTest>
 
@@ -21,17 +19,6 @@
 namespace {
 
 const QString kAvi = QStringLiteral("Video AVI - Audio Video Interleave (DIVX)");
-
-// Every file below the folder, hidden ones included, by its relative path.
-QStringList FilesBelow(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
 
 QSet<long> IndexesOf(const QList<QJsonObject> &events, const QString &kind)
 {
@@ -56,21 +43,13 @@ private:
     QString m_tree; // top.avi, a/one.avi, a/b/two.mp4, c/three.avi, c/four.avi
     QStringList m_treeFiles;
 
-    QString freshFolder(const QString &name)
-    {
-        const QString folder = m_env->path(name);
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        return folder;
-    }
-
 private slots:
     void initTestCase()
     {
         m_env = std::make_unique<TestEnvironment>();
         QVERIFY(InstallStockScenarios(ScenarioStore::folder(), nullptr));
         QVERIFY2(QFileInfo(ConverterProcess::program()).isExecutable(), qPrintable(ConverterProcess::program()));
-        m_tree = freshFolder(QStringLiteral("tree"));
+        m_tree = m_env->freshFolder(QStringLiteral("tree"));
         m_treeFiles = QStringList{QStringLiteral("a/b/two.mp4"), QStringLiteral("a/one.avi"),
                                   QStringLiteral("c/four.avi"), QStringLiteral("c/three.avi"), QStringLiteral("top.avi")};
         MediaFixtures::ClipSpec spec;
@@ -150,8 +129,8 @@ private slots:
     void treeWithSeveralJobs()
     {
         QFETCH(QString, jobs);
-        const QString one = freshFolder(QStringLiteral("tree-one"));
-        const QString many = freshFolder(QStringLiteral("tree-jobs-") + jobs);
+        const QString one = m_env->freshFolder(QStringLiteral("tree-one"));
+        const QString many = m_env->freshFolder(QStringLiteral("tree-jobs-") + jobs);
         const ConverterProcess::Result sequential = ConverterProcess::run(
             {QStringLiteral("--recursive"), QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), one, m_tree});
         QVERIFY2(sequential.exitCode == 0, sequential.out + sequential.err);
@@ -161,8 +140,8 @@ private slots:
         QVERIFY2(parallel.exitCode == 0, parallel.out + parallel.err);
         const QStringList expected{QStringLiteral("a/b/two.avi"), QStringLiteral("a/one.avi"),
                                    QStringLiteral("c/four.avi"), QStringLiteral("c/three.avi"), QStringLiteral("top.avi")};
-        QCOMPARE(FilesBelow(one), expected);
-        QCOMPARE(FilesBelow(many), expected);
+        QCOMPARE(TestFiles::filesBelow(one), expected);
+        QCOMPARE(TestFiles::filesBelow(many), expected);
         for (const QString &name : expected) {
             const QString differs = MediaFixtures::decodesLike(many + QLatin1Char('/') + name,
                                                                one + QLatin1Char('/') + name);
@@ -183,7 +162,7 @@ private slots:
     void treeInShards()
     {
         QFETCH(QString, jobs);
-        const QString out = freshFolder(QStringLiteral("tree-shards-") + jobs);
+        const QString out = m_env->freshFolder(QStringLiteral("tree-shards-") + jobs);
         QSet<long> done;
         QStringList made;
         for (int k = 1; k <= 2; ++k) {
@@ -207,7 +186,7 @@ private slots:
         const QStringList expected{QStringLiteral("a/b/two.avi"), QStringLiteral("a/one.avi"),
                                    QStringLiteral("c/four.avi"), QStringLiteral("c/three.avi"), QStringLiteral("top.avi")};
         QCOMPARE(made, expected);
-        QCOMPARE(FilesBelow(out), expected);
+        QCOMPARE(TestFiles::filesBelow(out), expected);
     }
 
     // A drop folder with JSON events: the start event says 0 items; each
@@ -215,37 +194,28 @@ private slots:
     // runs (a file in a sub-folder too), the summary comes after SIGTERM.
     void watchWritesJsonEvents()
     {
-        const QString in = freshFolder(QStringLiteral("watch-in"));
-        const QString out = freshFolder(QStringLiteral("watch-out"));
+        const QString in = m_env->freshFolder(QStringLiteral("watch-in"));
+        const QString out = m_env->freshFolder(QStringLiteral("watch-out"));
         QVERIFY(QFile::copy(m_tree + QStringLiteral("/top.avi"), in + QStringLiteral("/first.avi")));
-        QProcess process;
-        process.start(ConverterProcess::program(),
-                      {QStringLiteral("--watch"), in, QStringLiteral("--recursive"), QStringLiteral("--settle"),
-                       QStringLiteral("0.5"), QStringLiteral("--progress"), QStringLiteral("json"),
-                       QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), out});
-        QVERIFY(process.waitForStarted());
-        QByteArray stdOut;
-        const auto waitForDone = [&](int count) {
-            QElapsedTimer timer;
-            timer.start();
-            while (stdOut.count("\"event\":\"done\"") < count && timer.elapsed() < 60000
-                   && process.state() == QProcess::Running) {
-                process.waitForReadyRead(100);
-                stdOut += process.readAllStandardOutput();
-            }
-            return stdOut.count("\"event\":\"done\"") >= count;
+        ConverterProcess::Running process({QStringLiteral("--watch"), in, QStringLiteral("--recursive"),
+                                           QStringLiteral("--settle"), QStringLiteral("0.5"),
+                                           QStringLiteral("--progress"), QStringLiteral("json"),
+                                           QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), out});
+        QVERIFY(process.started());
+        const auto waitForDone = [&process](int count) {
+            return process.waitUntil([&] { return process.out().count("\"event\":\"done\"") >= count; });
         };
-        QVERIFY2(waitForDone(1), stdOut.constData()); // written before a second file exists
+        QVERIFY2(waitForDone(1), process.out().constData()); // written before a second file exists
         QDir().mkpath(in + QStringLiteral("/sub"));
         QVERIFY(QFile::copy(m_tree + QStringLiteral("/a/one.avi"), in + QStringLiteral("/sub/second.avi")));
-        QVERIFY2(waitForDone(2), stdOut.constData());
-        ::kill(pid_t(process.processId()), SIGTERM);
-        QVERIFY(process.waitForFinished(30000));
-        stdOut += process.readAllStandardOutput();
-        QCOMPARE(process.exitCode(), 128 + SIGTERM);
+        QVERIFY2(waitForDone(2), process.out().constData());
+        process.signal(SIGTERM);
+        QVERIFY(process.waitForEnd(30000));
+        const ConverterProcess::Result r = process.result();
+        QCOMPARE(r.exitCode, 128 + SIGTERM);
 
         QString problem;
-        const QList<QJsonObject> events = ConverterProcess::jsonEvents(stdOut, &problem);
+        const QList<QJsonObject> events = ConverterProcess::jsonEvents(r.out, &problem);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QVERIFY(events.size() >= 6);
         QCOMPARE(events.first().value(QStringLiteral("event")).toString(), QStringLiteral("start"));
@@ -263,7 +233,7 @@ private slots:
         QCOMPARE(summary.value(QStringLiteral("items")).toInt(), 2);
         QCOMPARE(summary.value(QStringLiteral("done")).toInt(), 2);
         QCOMPARE(summary.value(QStringLiteral("status")).toInt(), 128 + SIGTERM);
-        QCOMPARE(FilesBelow(out), QStringList({"first.avi", "sub/second.avi"}));
+        QCOMPARE(TestFiles::filesBelow(out), QStringList({"first.avi", "sub/second.avi"}));
     }
 };
 

@@ -10,14 +10,13 @@
 #include "support/MediaFixtures.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QSet>
 #include <QTimer>
 #include <QtTest>
@@ -63,12 +62,6 @@ QStringList StartedInputs()
     return inputs;
 }
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 // Several items at once (--jobs), one shard of the items (--shard) and the
@@ -80,21 +73,6 @@ class TestParallelConversion : public QObject
 private:
     std::unique_ptr<TestEnvironment> m_env;
     QStringList m_clips; // four short clips, one of them an MP4
-
-    QString freshFolder(const QString &name)
-    {
-        const QString folder = m_env->path(name);
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        return folder;
-    }
-
-    static void writeFile(const QString &path, const QByteArray &bytes)
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
 
     static QString summaryOf(const QByteArray &out, const QString &folder)
     {
@@ -229,8 +207,8 @@ private slots:
     void severalJobsWriteWhatOneWrites()
     {
         QFETCH(QString, jobs);
-        const QString one = freshFolder(QStringLiteral("one-job"));
-        const QString many = freshFolder(QStringLiteral("jobs-") + jobs);
+        const QString one = m_env->freshFolder(QStringLiteral("one-job"));
+        const QString many = m_env->freshFolder(QStringLiteral("jobs-") + jobs);
         const ConverterProcess::Result sequential = ConverterProcess::run(
             QStringList{QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), one} + m_clips);
         QVERIFY2(sequential.exitCode == 0, sequential.out + sequential.err);
@@ -238,7 +216,7 @@ private slots:
             QStringList{QStringLiteral("--jobs"), jobs, QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), many}
             + m_clips);
         QVERIFY2(parallel.exitCode == 0, parallel.out + parallel.err);
-        const QString again = freshFolder(QStringLiteral("jobs-again-") + jobs);
+        const QString again = m_env->freshFolder(QStringLiteral("jobs-again-") + jobs);
         const ConverterProcess::Result repeated = ConverterProcess::run(
             QStringList{QStringLiteral("--jobs"), jobs, QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), again}
             + m_clips);
@@ -250,7 +228,9 @@ private slots:
             const QString differs = MediaFixtures::decodesLike(many + QLatin1Char('/') + name,
                                                                one + QLatin1Char('/') + name);
             QVERIFY2(differs.isEmpty(), qPrintable(differs));
-            QVERIFY2(ReadAll(many + QLatin1Char('/') + name) == ReadAll(again + QLatin1Char('/') + name), qPrintable(name));
+            QVERIFY2(TestFiles::readAll(many + QLatin1Char('/') + name)
+                         == TestFiles::readAll(again + QLatin1Char('/') + name),
+                     qPrintable(name));
         }
         QCOMPARE(summaryOf(parallel.out, many), summaryOf(sequential.out, one));
     }
@@ -268,13 +248,13 @@ private slots:
     void jsonEventsParse()
     {
         QFETCH(QString, jobs);
-        const QString src = freshFolder(QStringLiteral("json-src-") + jobs);
-        const QString out = freshFolder(QStringLiteral("json-out-") + jobs);
+        const QString src = m_env->freshFolder(QStringLiteral("json-src-") + jobs);
+        const QString out = m_env->freshFolder(QStringLiteral("json-out-") + jobs);
         const QString odd = src + QStringLiteral("/say \"hi\" \\ now.avi"); // a quote and a backslash
         QVERIFY(QFile::copy(m_clips[0], odd));
         const QString damaged = src + QStringLiteral("/damaged.avi");
-        writeFile(damaged, QByteArray(4096, '\x5a'));
-        writeFile(out + QStringLiteral("/clip4.avi"), "kept");
+        QVERIFY(TestFiles::writeBytes(damaged, QByteArray(4096, '\x5a')));
+        QVERIFY(TestFiles::writeBytes(out + QStringLiteral("/clip4.avi"), "kept"));
         const ConverterProcess::Result r = ConverterProcess::run(
             {QStringLiteral("--progress"), QStringLiteral("json"), QStringLiteral("--jobs"), jobs,
              QStringLiteral("--skip-existing"), QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), out, odd,
@@ -326,17 +306,17 @@ private slots:
                                           {3, QStringLiteral("failed")},
                                           {4, QStringLiteral("skipped")}};
         QCOMPARE(ends, expected);
-        QCOMPARE(ReadAll(out + QStringLiteral("/clip4.avi")), QByteArray("kept"));
+        QCOMPARE(TestFiles::readAll(out + QStringLiteral("/clip4.avi")), QByteArray("kept"));
     }
 
     // A list item whose source cannot be opened ends the run as with one
     // job: it fails, the job already running finishes, nothing more starts.
     void unopenableListItemStopsFurtherItems()
     {
-        const QString src = freshFolder(QStringLiteral("halt-src"));
-        const QString out = freshFolder(QStringLiteral("halt-out"));
+        const QString src = m_env->freshFolder(QStringLiteral("halt-src"));
+        const QString out = m_env->freshFolder(QStringLiteral("halt-out"));
         const QString damaged = src + QStringLiteral("/damaged.avi");
-        writeFile(damaged, QByteArray(4096, '\x5a'));
+        QVERIFY(TestFiles::writeBytes(damaged, QByteArray(4096, '\x5a')));
         ItemsModel model;
         for (const QString &source : {damaged, m_clips[0], m_clips[2], m_clips[3]}) {
             ItemRow row;
@@ -403,24 +383,22 @@ private slots:
         for (const QString &clip : longClips)
             if (!QFileInfo::exists(clip))
                 QVERIFY(MediaFixtures::makeClip(clip, spec));
-        const QString out = freshFolder(QStringLiteral("signal-") + QString::number(signal));
-        QProcess process;
-        process.start(ConverterProcess::program(),
-                      QStringList{QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--scenario"), kAvi,
-                                  QStringLiteral("--dest"), out}
-                          + longClips);
-        QVERIFY(process.waitForStarted());
+        const QString out = m_env->freshFolder(QStringLiteral("signal-") + QString::number(signal));
+        ConverterProcess::Running process(QStringList{QStringLiteral("--jobs"), QStringLiteral("2"),
+                                                      QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), out}
+                                          + longClips);
+        QVERIFY(process.started());
         // Both jobs are writing their outputs.
         QTRY_VERIFY_WITH_TIMEOUT(QDir(out).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).size() == 2,
                                  60000);
-        QCOMPARE(process.state(), QProcess::Running);
-        ::kill(pid_t(process.processId()), signal);
-        QVERIFY(process.waitForFinished(60000));
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 128 + signal);
+        QVERIFY(process.isRunning());
+        process.signal(signal);
+        QVERIFY(process.waitForEnd(60000));
+        const ConverterProcess::Result r = process.result();
+        QCOMPARE(r.exitCode, 128 + signal);
         const QStringList left = QDir(out).entryList(QDir::Files | QDir::Hidden);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
-        const QString text = QString::fromUtf8(process.readAllStandardOutput());
+        const QString text = r.outText();
         QVERIFY2(text.contains(QStringLiteral("Summary: 0 done, 0 skipped, 0 failed, 3 not converted")), qPrintable(text));
     }
 
@@ -449,15 +427,15 @@ private slots:
         QFETCH(QStringList, started);
         QFETCH(QString, summary);
         ScriptedEngine::Installer scripted;
-        const QString src = freshFolder(QStringLiteral("ask-src"));
-        const QString out = freshFolder(QStringLiteral("ask-out"));
+        const QString src = m_env->freshFolder(QStringLiteral("ask-src"));
+        const QString out = m_env->freshFolder(QStringLiteral("ask-out"));
         CliOptions options;
         for (const char *name : {"a", "b", "c"}) {
-            writeFile(src + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".wav"), "w");
+            QVERIFY(TestFiles::writeBytes(src + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".wav"), "w"));
             options.files << src + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".wav");
         }
-        writeFile(out + QStringLiteral("/a.avi"), "old");
-        writeFile(out + QStringLiteral("/c.avi"), "old");
+        QVERIFY(TestFiles::writeBytes(out + QStringLiteral("/a.avi"), "old"));
+        QVERIFY(TestFiles::writeBytes(out + QStringLiteral("/c.avi"), "old"));
         options.scenario = kAvi;
         options.destination = out;
         options.jobs = 2;
@@ -480,11 +458,11 @@ private slots:
     void progressLineShowsEveryRunningItem()
     {
         ScriptedEngine::Installer scripted;
-        const QString src = freshFolder(QStringLiteral("line-src"));
-        const QString out = freshFolder(QStringLiteral("line-out"));
+        const QString src = m_env->freshFolder(QStringLiteral("line-src"));
+        const QString out = m_env->freshFolder(QStringLiteral("line-out"));
         CliOptions options;
         for (const char *name : {"a", "b", "c"}) {
-            writeFile(src + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".wav"), "w");
+            QVERIFY(TestFiles::writeBytes(src + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".wav"), "w"));
             options.files << src + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".wav");
         }
         options.scenario = kAvi;
@@ -530,11 +508,11 @@ private slots:
     void repeatedOutputNameFailsTheLater()
     {
         ScriptedEngine::Installer scripted;
-        const QString src = freshFolder(QStringLiteral("tone-src"));
-        const QString out = freshFolder(QStringLiteral("tone-out"));
+        const QString src = m_env->freshFolder(QStringLiteral("tone-src"));
+        const QString out = m_env->freshFolder(QStringLiteral("tone-out"));
         const QString wav = src + QStringLiteral("/tone.wav"), mp3 = src + QStringLiteral("/tone.mp3");
-        writeFile(wav, "w");
-        writeFile(mp3, "m");
+        QVERIFY(TestFiles::writeBytes(wav, "w"));
+        QVERIFY(TestFiles::writeBytes(mp3, "m"));
         CliOptions options;
         options.scenario = kAvi;
         options.destination = out;
@@ -580,15 +558,15 @@ private slots:
         QFETCH(QStringList, started);
         QFETCH(QStringList, failed);
         ScriptedEngine::Installer scripted;
-        const QString src = freshFolder(QStringLiteral("shard-src"));
-        const QString out = freshFolder(QStringLiteral("shard-out"));
+        const QString src = m_env->freshFolder(QStringLiteral("shard-src"));
+        const QString out = m_env->freshFolder(QStringLiteral("shard-out"));
         // Six items; the third names a file that is gone.
         QStringList files;
         ItemsModel model;
         for (const char *name : {"s1", "s2", "gone", "s4", "s5", "s6"}) {
             const QString path = src + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".wav");
             if (QLatin1String(name) != QLatin1String("gone"))
-                writeFile(path, "w");
+                QVERIFY(TestFiles::writeBytes(path, "w"));
             files << path;
             ItemRow row;
             row[ItemCol::File] = QLatin1String(name);

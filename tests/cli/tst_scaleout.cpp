@@ -5,12 +5,10 @@
 #include "support/ConverterProcess.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QtTest>
 
 #include <csignal>
@@ -20,21 +18,6 @@ namespace {
 
 const QString kAvi = QStringLiteral("Video AVI - Audio Video Interleave (DIVX)");
 constexpr int kShards = 3;
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The files of a folder with their bytes, hidden ones included.
-QMap<QString, QByteArray> FolderContents(const QString &folder)
-{
-    QMap<QString, QByteArray> contents;
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
-        contents.insert(name, ReadAll(folder + QLatin1Char('/') + name));
-    return contents;
-}
 
 } // namespace
 
@@ -50,14 +33,6 @@ private:
     QString m_list;
     QMap<QString, QByteArray> m_reference; // one sequential run's outputs
     QString m_referenceFolder;
-
-    QString freshFolder(const QString &name)
-    {
-        const QString folder = m_env->path(name);
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        return folder;
-    }
 
     QStringList shardArguments(int shard, const QString &dest, int jobs = 1) const
     {
@@ -100,7 +75,7 @@ private slots:
         // Nine clips of a few seconds in three formats; those of the third
         // shard (3, 6, 9) are the longest, so it can be stopped mid-run.
         ItemsModel model;
-        const QString src = freshFolder(QStringLiteral("sources"));
+        const QString src = m_env->freshFolder(QStringLiteral("sources"));
         for (int i = 1; i <= 9; ++i) {
             MediaFixtures::ClipSpec spec;
             spec.container = i % 3 == 1   ? QStringLiteral("avi")
@@ -120,12 +95,12 @@ private slots:
         }
         m_list = src + QStringLiteral("/library.flst");
         QVERIFY(ListFile::SaveGridToFile(model, m_list));
-        const QString reference = freshFolder(QStringLiteral("reference"));
+        const QString reference = m_env->freshFolder(QStringLiteral("reference"));
         const ConverterProcess::Result r = ConverterProcess::run(
             {QStringLiteral("--list"), m_list, QStringLiteral("--scenario"), kAvi, QStringLiteral("--dest"), reference,
              QStringLiteral("--quiet")});
         QVERIFY2(r.exitCode == 0, r.out + r.err);
-        m_reference = FolderContents(reference);
+        m_reference = TestFiles::folderContents(reference);
         m_referenceFolder = reference;
         QCOMPARE(m_reference.size(), 9);
     }
@@ -138,19 +113,17 @@ private slots:
     // differ in bytes; they decode to what the sequential run's do.)
     void shardsTogetherMakeTheWholeSet()
     {
-        const QString dest = freshFolder(QStringLiteral("together"));
-        std::vector<std::unique_ptr<QProcess>> tasks;
-        for (int shard = 1; shard <= kShards; ++shard) {
-            tasks.push_back(std::make_unique<QProcess>());
-            tasks.back()->start(ConverterProcess::program(), shardArguments(shard, dest, shard == 1 ? 2 : 1));
-        }
+        const QString dest = m_env->freshFolder(QStringLiteral("together"));
+        std::vector<std::unique_ptr<ConverterProcess::Running>> tasks;
+        for (int shard = 1; shard <= kShards; ++shard)
+            tasks.push_back(std::make_unique<ConverterProcess::Running>(shardArguments(shard, dest, shard == 1 ? 2 : 1)));
         QList<int> done;
         for (int shard = 1; shard <= kShards; ++shard) {
-            QProcess &task = *tasks[shard - 1];
-            QVERIFY(task.waitForFinished(240000));
-            const QByteArray err = task.readAllStandardError();
-            QVERIFY2(task.exitStatus() == QProcess::NormalExit && task.exitCode() == 0, err.constData());
-            const QList<int> mine = doneIndexes(task.readAllStandardOutput());
+            ConverterProcess::Running &task = *tasks[shard - 1];
+            QVERIFY(task.waitForEnd(240000));
+            const ConverterProcess::Result r = task.result();
+            QVERIFY2(r.exitCode == 0, r.err.constData());
+            const QList<int> mine = doneIndexes(r.out);
             for (const int index : mine)
                 QVERIFY2((index - 1) % kShards == shard - 1,
                          qPrintable(QStringLiteral("shard %1 did item %2").arg(shard).arg(index)));
@@ -158,7 +131,7 @@ private slots:
         }
         std::sort(done.begin(), done.end());
         QCOMPARE(done, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
-        const QMap<QString, QByteArray> made = FolderContents(dest);
+        const QMap<QString, QByteArray> made = TestFiles::folderContents(dest);
         QCOMPARE(made.keys(), m_reference.keys());
         for (const QString &name : made.keys()) {
             if (made.value(name) == m_reference.value(name))
@@ -174,34 +147,26 @@ private slots:
     // had not finished.
     void stoppedShardCompletesOnItsRerun()
     {
-        const QString dest = freshFolder(QStringLiteral("rerun"));
+        const QString dest = m_env->freshFolder(QStringLiteral("rerun"));
         for (int shard = 1; shard <= 2; ++shard) {
             const ConverterProcess::Result r = ConverterProcess::run(shardArguments(shard, dest));
             QVERIFY2(r.exitCode == 0, r.err.constData());
         }
-        QProcess third;
-        third.start(ConverterProcess::program(), shardArguments(3, dest));
-        QVERIFY(third.waitForStarted());
+        ConverterProcess::Running third(shardArguments(3, dest));
+        QVERIFY(third.started());
         // Stopped while it writes its second item.
-        QByteArray out;
-        QElapsedTimer timer;
-        timer.start();
-        while (!out.contains("\"index\":6") && timer.elapsed() < 120000 && third.state() == QProcess::Running) {
-            third.waitForReadyRead(50);
-            out += third.readAllStandardOutput();
-        }
-        QVERIFY2(out.contains("\"index\":6"), out.constData());
+        QVERIFY2(third.waitForOutput("\"index\":6", 120000), third.out().constData());
         QTRY_VERIFY_WITH_TIMEOUT(!QDir(dest).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty(),
                                  60000);
-        ::kill(pid_t(third.processId()), SIGTERM);
-        QVERIFY(third.waitForFinished(60000));
-        QCOMPARE(third.exitCode(), 128 + SIGTERM);
-        out += third.readAllStandardOutput();
+        third.signal(SIGTERM);
+        QVERIFY(third.waitForEnd(60000));
+        const ConverterProcess::Result stopped = third.result();
+        QCOMPARE(stopped.exitCode, 128 + SIGTERM);
         // Item 3 was finished; the one being written when the signal came is gone whole.
-        const QList<int> before = doneIndexes(out);
+        const QList<int> before = doneIndexes(stopped.out);
         QVERIFY2(before.size() < 3 && before.value(0) == 3, qPrintable(QString::number(before.size())));
         QVERIFY(QDir(dest).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty());
-        QCOMPARE(FolderContents(dest).size(), 6 + before.size());
+        QCOMPARE(TestFiles::folderContents(dest).size(), 6 + before.size());
 
         const ConverterProcess::Result again = ConverterProcess::run(shardArguments(3, dest));
         QVERIFY2(again.exitCode == 0, again.err.constData());
@@ -211,7 +176,7 @@ private slots:
             QVERIFY(again.out.contains(QStringLiteral("{\"event\":\"skipped\",\"index\":%1,").arg(index).toUtf8()));
         }
         QCOMPARE(doneIndexes(again.out), rest);
-        QCOMPARE(FolderContents(dest), m_reference);
+        QCOMPARE(TestFiles::folderContents(dest), m_reference);
     }
 };
 

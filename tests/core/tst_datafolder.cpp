@@ -3,6 +3,7 @@
 #include "core/Installer.h"
 #include "scenarios/ScenarioStore.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,20 +17,6 @@ class TestDataFolder : public QObject
     Q_OBJECT
 
 private:
-    static QByteArray fileBytes(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    static void writeFile(const QString &path, const QByteArray &bytes)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-
 private slots:
     void initTestCase() { SetProductProfile(); }
     void cleanup() { qunsetenv("QUORVANE_DATA_DIR"); }
@@ -48,10 +35,11 @@ private slots:
         const QString data = env.path(QStringLiteral("share/quorvane"));
         // The folder's own scenarios replace the built-in set; its sound is
         // taken; it has no help pages, so the built-in ones are.
-        const QByteArray scenario = fileBytes(QStringLiteral(":/scens/A General.xml"));
+        const QByteArray scenario = TestFiles::readAll(QStringLiteral(":/scens/A General.xml"));
         QVERIFY(!scenario.isEmpty());
-        writeFile(data + QStringLiteral("/scens/Only In The Data Folder.xml"), scenario);
-        writeFile(data + QStringLiteral("/sound/notify.wav"), QByteArrayLiteral("RIFF-from-the-data-folder"));
+        QVERIFY(TestFiles::writeBytes(data + QStringLiteral("/scens/Only In The Data Folder.xml"), scenario));
+        QVERIFY(TestFiles::writeBytes(data + QStringLiteral("/sound/notify.wav"),
+                                      QByteArrayLiteral("RIFF-from-the-data-folder")));
         qputenv("QUORVANE_DATA_DIR", data.toLocal8Bit());
 
         QCOMPARE(AppPaths::dataFolder(), data);
@@ -64,11 +52,11 @@ private slots:
         QVERIFY2(created.contains(env.home() + QStringLiteral("/Scens/Only In The Data Folder.xml")),
                  qPrintable(created.join(QLatin1Char('\n'))));
         QVERIFY(!QFileInfo::exists(env.home() + QStringLiteral("/Scens/A General.xml")));
-        QCOMPARE(fileBytes(env.home() + QStringLiteral("/Scens/Only In The Data Folder.xml")), scenario);
-        QCOMPARE(fileBytes(env.home() + QStringLiteral("/sound/notify.wav")),
+        QCOMPARE(TestFiles::readAll(env.home() + QStringLiteral("/Scens/Only In The Data Folder.xml")), scenario);
+        QCOMPARE(TestFiles::readAll(env.home() + QStringLiteral("/sound/notify.wav")),
                  QByteArrayLiteral("RIFF-from-the-data-folder"));
-        QCOMPARE(fileBytes(env.home() + QStringLiteral("/help/index.html")),
-                 fileBytes(QStringLiteral(":/help/index.html")));
+        QCOMPARE(TestFiles::readAll(env.home() + QStringLiteral("/help/index.html")),
+                 TestFiles::readAll(QStringLiteral(":/help/index.html")));
     }
 };
 

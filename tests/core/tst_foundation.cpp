@@ -8,6 +8,7 @@
 #include "effects/ScriptReaderCheck.h"
 #include "engine/FormatsTable.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QtTest>
@@ -18,13 +19,6 @@ class TestFoundation : public QObject
     Q_OBJECT
 
 private:
-    static QByteArray fileBytes(const QString &path)
-    {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
-
 private slots:
     void initTestCase() { SetProductProfile(); }
 
@@ -131,7 +125,7 @@ private slots:
                                  "help/Audio Recorder.html", "help/Camera Capture.html",
                                  "help/About Video Effects.html", "help/Video Effects REQ.html", "Scens/A General.xml"})
             QVERIFY2(QFileInfo::exists(AppPaths::inApplicationFolder(QLatin1String(file))), file);
-        QVERIFY(fileBytes(AppPaths::inApplicationFolder(QStringLiteral("sound/notify.wav"))).startsWith("RIFF"));
+        QVERIFY(TestFiles::readAll(AppPaths::inApplicationFolder(QStringLiteral("sound/notify.wav"))).startsWith("RIFF"));
 
         // A user's own files and values are kept.
         RegistryRoutines general(ProductKeyPath(), QStringLiteral("General"));
@@ -141,7 +135,8 @@ private slots:
         const Installer::Result again = Installer::Install();
         QVERIFY(again.ok() && again.created.isEmpty());
         QCOMPARE(general.GetText(QStringLiteral("MainScen")), QStringLiteral("Mine"));
-        QCOMPARE(fileBytes(AppPaths::inApplicationFolder(QStringLiteral("help/index.html"))), QByteArray("my page"));
+        QCOMPARE(TestFiles::readAll(AppPaths::inApplicationFolder(QStringLiteral("help/index.html"))),
+                 QByteArray("my page"));
     }
 
     void installAddsMissingSubkeys()

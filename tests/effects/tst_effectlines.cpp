@@ -7,6 +7,7 @@
 #include "effects/EffectLines.h"
 #include "effects/EffectsCreator.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,12 +17,6 @@ using Fields = QMap<QString, QString>;
 Q_DECLARE_METATYPE(Fields)
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -296,7 +291,7 @@ private slots:
         TestEnvironment env;
         const QString path = env.path(QStringLiteral("script.avs"));
         QVERIFY(AvsScript::WriteScriptFile(path, text));
-        QCOMPARE(fileBytes(path), (text + QStringLiteral("\r\n")).toUtf8());
+        QCOMPARE(TestFiles::readAll(path), (text + QStringLiteral("\r\n")).toUtf8());
         AvsScript::Contents back;
         QString error;
         QVERIFY(AvsScript::ReadScriptFile(path, back, error));

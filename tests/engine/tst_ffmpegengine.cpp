@@ -1,5 +1,6 @@
 #include "engine/ffmpeg/EngineErrors.h"
 #include "engine/ffmpeg/FfmpegEngine.h"
+#include "support/ChoicePositions.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -15,8 +16,10 @@ namespace {
 
 struct Settings
 {
-    long format = 1, videoCodec = 1, audioCodec = 1, resolution = 1, aspect = 1, fpsPreset = 1;
-    long channels = 0, sampleRate = -1;
+    long format = Choice::format("AVI"), videoCodec = Choice::videoCodec("default"),
+         audioCodec = Choice::audioCodec("default"), resolution = Choice::resolution("default"),
+         aspect = Choice::aspect("default"), fpsPreset = Choice::frameRate("default");
+    long channels = Choice::channels("default"), sampleRate = -1;
     double fps = -1;
 };
 
@@ -279,28 +282,28 @@ void TestFfmpegEngine::openFile_refusesNonMedia()
 void TestFfmpegEngine::presets_fillNumbers()
 {
     FfmpegEngine engine;
-    engine.setVideoRatePreset(12); // Avg/Max 700/1400 (VCD)
-    QCOMPARE(engine.VideoRatePreset, 12L);
+    engine.setVideoRatePreset(Choice::videoRate("700k-1400k"));
+    QCOMPARE(engine.VideoRatePreset, Choice::videoRate("700k-1400k"));
     QCOMPARE(engine.VideoBitrate, 700L);
     QCOMPARE(engine.VideoMaxRate, 1400L);
     QCOMPARE(engine.VideoBufferSize, 1400L);
     QCOMPARE(engine.VideoMinRate, -1L);
-    engine.setVideoRatePreset(17); // Insane Quality
+    engine.setVideoRatePreset(Choice::videoRate("insane"));
     QCOMPARE(engine.VideoQMin, 1L);
     QCOMPARE(engine.VideoQMax, 3L);
-    engine.setVideoRatePreset(2); // Same Video Rate
+    engine.setVideoRatePreset(Choice::videoRate("same"));
     QCOMPARE(engine.VideoBitrate, -1L);
     QCOMPARE(engine.VideoQMin, -1L);
-    engine.setAudioRatePreset(8); // "288  kbps"
+    engine.setAudioRatePreset(Choice::audioRate("288k"));
     QCOMPARE(engine.AudioBitrate, 288L);
-    engine.setAudioRatePreset(1);
+    engine.setAudioRatePreset(Choice::audioRate("default"));
     QCOMPARE(engine.AudioBitrate, -1L);
-    engine.setAudioSamplePreset(4); // 22.05 KHz
+    engine.setAudioSamplePreset(Choice::sampleRate("22050"));
     QCOMPARE(engine.AudioSampleRate, 22050L);
-    engine.setAudioSamplePreset(1);
+    engine.setAudioSamplePreset(Choice::sampleRate("default"));
     QCOMPARE(engine.AudioSampleRate, -1L);
     engine.setAudioSamplePreset(99); // not a position: nothing changes
-    QCOMPARE(engine.AudioSamplePreset, 1L);
+    QCOMPARE(engine.AudioSamplePreset, Choice::sampleRate("default"));
 }
 
 void TestFfmpegEngine::formats_defaults_data()
@@ -312,24 +315,24 @@ void TestFfmpegEngine::formats_defaults_data()
     QTest::addColumn<QString>("audioCodec");
     QTest::addColumn<QString>("size");
 
-    QTest::newRow("AVI") << 1L << "avi" << "avi" << "mpeg4" << "mp3" << "160x120";
-    QTest::newRow("MPEG") << 2L << "mpg" << "mpeg" << "mpeg2video" << "mp2" << "160x120";
-    QTest::newRow("WMV") << 3L << "wmv" << "asf" << "wmv2" << "wmav2" << "160x120";
-    QTest::newRow("MOV") << 4L << "mov" << "mov" << "h264" << "aac" << "160x120";
-    QTest::newRow("FLV") << 5L << "flv" << "flv" << "flv1" << "mp3" << "160x120";
-    QTest::newRow("SWF") << 6L << "swf" << "swf" << "flv1" << "mp3" << "160x120";
-    QTest::newRow("MP4") << 7L << "mp4" << "mov" << "h264" << "aac" << "160x120";
-    QTest::newRow("ASF") << 8L << "asf" << "asf" << "wmv2" << "wmav2" << "160x120";
-    QTest::newRow("3GP") << 9L << "3gp" << "mov" << "h263" << "aac" << "176x144";
-    QTest::newRow("3GP2") << 10L << "3g2" << "mov" << "h263" << "aac" << "176x144";
-    QTest::newRow("OGM") << 11L << "ogm" << "ogg" << "theora" << "vorbis" << "160x120";
-    QTest::newRow("MP3") << 12L << "mp3" << "mp3" << "" << "mp3" << "";
-    QTest::newRow("WAV") << 13L << "wav" << "wav" << "" << "pcm_s16le" << "";
-    QTest::newRow("OGG") << 14L << "ogg" << "ogg" << "" << "vorbis" << "";
-    QTest::newRow("AAC") << 15L << "aac" << "aac" << "" << "aac" << "";
-    QTest::newRow("AC3") << 16L << "ac3" << "ac3" << "" << "ac3" << "";
-    QTest::newRow("MP2") << 17L << "mp2" << "mp3" << "" << "mp2" << "";
-    QTest::newRow("WMA") << 18L << "wma" << "asf" << "" << "wmav2" << "";
+    QTest::newRow("AVI") << Choice::format("AVI") << "avi" << "avi" << "mpeg4" << "mp3" << "160x120";
+    QTest::newRow("MPEG") << Choice::format("MPEG") << "mpg" << "mpeg" << "mpeg2video" << "mp2" << "160x120";
+    QTest::newRow("WMV") << Choice::format("WMV") << "wmv" << "asf" << "wmv2" << "wmav2" << "160x120";
+    QTest::newRow("MOV") << Choice::format("MOV") << "mov" << "mov" << "h264" << "aac" << "160x120";
+    QTest::newRow("FLV") << Choice::format("FLV") << "flv" << "flv" << "flv1" << "mp3" << "160x120";
+    QTest::newRow("SWF") << Choice::format("SWF") << "swf" << "swf" << "flv1" << "mp3" << "160x120";
+    QTest::newRow("MP4") << Choice::format("MP4") << "mp4" << "mov" << "h264" << "aac" << "160x120";
+    QTest::newRow("ASF") << Choice::format("ASF") << "asf" << "asf" << "wmv2" << "wmav2" << "160x120";
+    QTest::newRow("3GP") << Choice::format("3GP") << "3gp" << "mov" << "h263" << "aac" << "176x144";
+    QTest::newRow("3GP2") << Choice::format("3GP2") << "3g2" << "mov" << "h263" << "aac" << "176x144";
+    QTest::newRow("OGM") << Choice::format("OGM") << "ogm" << "ogg" << "theora" << "vorbis" << "160x120";
+    QTest::newRow("MP3") << Choice::format("MP3") << "mp3" << "mp3" << "" << "mp3" << "";
+    QTest::newRow("WAV") << Choice::format("WAV") << "wav" << "wav" << "" << "pcm_s16le" << "";
+    QTest::newRow("OGG") << Choice::format("OGG") << "ogg" << "ogg" << "" << "vorbis" << "";
+    QTest::newRow("AAC") << Choice::format("AAC") << "aac" << "aac" << "" << "aac" << "";
+    QTest::newRow("AC3") << Choice::format("AC3") << "ac3" << "ac3" << "" << "ac3" << "";
+    QTest::newRow("MP2") << Choice::format("MP2") << "mp2" << "mp3" << "" << "mp2" << "";
+    QTest::newRow("WMA") << Choice::format("WMA") << "wma" << "asf" << "" << "wmav2" << "";
 }
 
 void TestFfmpegEngine::formats_defaults()
@@ -368,23 +371,26 @@ void TestFfmpegEngine::videoCodecs_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("tag");
 
-    QTest::newRow("As Default in AVI") << 1L << 1L << "avi" << "mpeg4" << "DIVX";
-    QTest::newRow("DivX in AVI") << 4L << 1L << "avi" << "mpeg4" << "DIVX";
-    QTest::newRow("DivX in WMV") << 4L << 3L << "wmv" << "mpeg4" << "DIVX";
-    QTest::newRow("DivX in MP4") << 4L << 7L << "mp4" << "mpeg4" << "mp4v";
-    QTest::newRow("XviD in AVI") << 5L << 1L << "avi" << "mpeg4" << "XVID";
-    QTest::newRow("MPEG-1 in MPEG") << 6L << 2L << "mpg" << "mpeg1video" << "";
-    QTest::newRow("MPEG-2 in MPEG") << 7L << 2L << "mpg" << "mpeg2video" << "";
-    QTest::newRow("H.263 in 3GP") << 8L << 9L << "3gp" << "h263" << "";
-    QTest::newRow("H.263+ in AVI") << 9L << 1L << "avi" << "h263" << "";
-    QTest::newRow("Sorenson in MOV") << 10L << 4L << "mov" << "svq1" << "";
-    QTest::newRow("Flash Video in FLV") << 11L << 5L << "flv" << "flv1" << "";
-    QTest::newRow("MPEG-4 SP in MP4") << 12L << 7L << "mp4" << "mpeg4" << "";
-    QTest::newRow("Theora in OGM") << 13L << 11L << "ogm" << "theora" << "";
-    QTest::newRow("MS MPEG-4 v2 in AVI") << 15L << 1L << "avi" << "msmpeg4v2" << "";
-    QTest::newRow("WMV1 in WMV") << 16L << 3L << "wmv" << "wmv1" << "";
-    QTest::newRow("WMV2 in ASF") << 17L << 8L << "asf" << "wmv2" << "";
-    QTest::newRow("Snow in AVI") << 18L << 1L << "avi" << "snow" << "";
+    QTest::newRow("As Default in AVI") << Choice::videoCodec("default") << Choice::format("AVI") << "avi" << "mpeg4"
+                                       << "DIVX";
+    QTest::newRow("DivX in AVI") << Choice::videoCodec("divx") << Choice::format("AVI") << "avi" << "mpeg4" << "DIVX";
+    QTest::newRow("DivX in WMV") << Choice::videoCodec("divx") << Choice::format("WMV") << "wmv" << "mpeg4" << "DIVX";
+    QTest::newRow("DivX in MP4") << Choice::videoCodec("divx") << Choice::format("MP4") << "mp4" << "mpeg4" << "mp4v";
+    QTest::newRow("XviD in AVI") << Choice::videoCodec("xvid") << Choice::format("AVI") << "avi" << "mpeg4" << "XVID";
+    QTest::newRow("MPEG-1 in MPEG") << Choice::videoCodec("mpeg1") << Choice::format("MPEG") << "mpg" << "mpeg1video" << "";
+    QTest::newRow("MPEG-2 in MPEG") << Choice::videoCodec("mpeg2") << Choice::format("MPEG") << "mpg" << "mpeg2video" << "";
+    QTest::newRow("H.263 in 3GP") << Choice::videoCodec("h263") << Choice::format("3GP") << "3gp" << "h263" << "";
+    QTest::newRow("H.263+ in AVI") << Choice::videoCodec("h263p") << Choice::format("AVI") << "avi" << "h263" << "";
+    QTest::newRow("Sorenson in MOV") << Choice::videoCodec("svq1") << Choice::format("MOV") << "mov" << "svq1" << "";
+    QTest::newRow("Flash Video in FLV") << Choice::videoCodec("flv1") << Choice::format("FLV") << "flv" << "flv1" << "";
+    QTest::newRow("MPEG-4 SP in MP4") << Choice::videoCodec("mpeg4-simple") << Choice::format("MP4") << "mp4" << "mpeg4"
+                                      << "";
+    QTest::newRow("Theora in OGM") << Choice::videoCodec("theora") << Choice::format("OGM") << "ogm" << "theora" << "";
+    QTest::newRow("MS MPEG-4 v2 in AVI") << Choice::videoCodec("msmpeg4v2") << Choice::format("AVI") << "avi"
+                                         << "msmpeg4v2" << "";
+    QTest::newRow("WMV1 in WMV") << Choice::videoCodec("wmv1") << Choice::format("WMV") << "wmv" << "wmv1" << "";
+    QTest::newRow("WMV2 in ASF") << Choice::videoCodec("wmv2") << Choice::format("ASF") << "asf" << "wmv2" << "";
+    QTest::newRow("Snow in AVI") << Choice::videoCodec("snow") << Choice::format("AVI") << "avi" << "snow" << "";
 }
 
 void TestFfmpegEngine::videoCodecs()
@@ -417,19 +423,19 @@ void TestFfmpegEngine::audioCodecs_data()
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("A-law in WAV") << 4L << 13L << "wav" << "pcm_alaw";
-    QTest::newRow("mu-law in WAV") << 5L << 13L << "wav" << "pcm_mulaw";
-    QTest::newRow("AC3 in MP4") << 6L << 7L << "mp4" << "ac3";
-    QTest::newRow("MP2 in MPEG") << 7L << 2L << "mpg" << "mp2";
-    QTest::newRow("MP3 in AVI") << 8L << 1L << "avi" << "mp3";
-    QTest::newRow("AAC in MOV") << 9L << 4L << "mov" << "aac";
-    QTest::newRow("WMA1 in WMA") << 10L << 18L << "wma" << "wmav1";
-    QTest::newRow("WMA2 in WMV") << 11L << 3L << "wmv" << "wmav2";
-    QTest::newRow("Vorbis in OGG") << 12L << 14L << "ogg" << "vorbis";
-    QTest::newRow("s8 in MOV") << 13L << 4L << "mov" << "pcm_s8";
-    QTest::newRow("s16be in MOV") << 14L << 4L << "mov" << "pcm_s16be";
-    QTest::newRow("s16le in WAV") << 15L << 13L << "wav" << "pcm_s16le";
-    QTest::newRow("u8 in WAV") << 16L << 13L << "wav" << "pcm_u8";
+    QTest::newRow("A-law in WAV") << Choice::audioCodec("alaw") << Choice::format("WAV") << "wav" << "pcm_alaw";
+    QTest::newRow("mu-law in WAV") << Choice::audioCodec("mulaw") << Choice::format("WAV") << "wav" << "pcm_mulaw";
+    QTest::newRow("AC3 in MP4") << Choice::audioCodec("ac3") << Choice::format("MP4") << "mp4" << "ac3";
+    QTest::newRow("MP2 in MPEG") << Choice::audioCodec("mp2") << Choice::format("MPEG") << "mpg" << "mp2";
+    QTest::newRow("MP3 in AVI") << Choice::audioCodec("mp3") << Choice::format("AVI") << "avi" << "mp3";
+    QTest::newRow("AAC in MOV") << Choice::audioCodec("aac") << Choice::format("MOV") << "mov" << "aac";
+    QTest::newRow("WMA1 in WMA") << Choice::audioCodec("wma1") << Choice::format("WMA") << "wma" << "wmav1";
+    QTest::newRow("WMA2 in WMV") << Choice::audioCodec("wma2") << Choice::format("WMV") << "wmv" << "wmav2";
+    QTest::newRow("Vorbis in OGG") << Choice::audioCodec("vorbis") << Choice::format("OGG") << "ogg" << "vorbis";
+    QTest::newRow("s8 in MOV") << Choice::audioCodec("pcm-s8") << Choice::format("MOV") << "mov" << "pcm_s8";
+    QTest::newRow("s16be in MOV") << Choice::audioCodec("pcm-s16be") << Choice::format("MOV") << "mov" << "pcm_s16be";
+    QTest::newRow("s16le in WAV") << Choice::audioCodec("pcm-s16le") << Choice::format("WAV") << "wav" << "pcm_s16le";
+    QTest::newRow("u8 in WAV") << Choice::audioCodec("pcm-u8") << Choice::format("WAV") << "wav" << "pcm_u8";
 }
 
 void TestFfmpegEngine::audioCodecs()
@@ -460,15 +466,24 @@ void TestFfmpegEngine::refused_data()
     QTest::addColumn<long>("code");
     QTest::addColumn<QString>("hint");
 
-    QTest::newRow("MS MPEG-4 v1 has no encoder") << 1L << 14L << 1L << 4L << "Microsoft MPEG-4 v2";
-    QTest::newRow("Theora in MP4") << 7L << 13L << 1L << 3L << "Choose another video codec";
-    QTest::newRow("WMV2 in MPEG") << 2L << 17L << 1L << 3L << "MPEG - Moving Picture Experts Group";
-    QTest::newRow("Vorbis in MPEG") << 2L << 1L << 12L << 3L << "Choose another audio codec";
-    QTest::newRow("MP3 in AC3") << 16L << 1L << 8L << 3L << "AC3 - Dolby Digital";
-    QTest::newRow("AAC in MP2") << 17L << 1L << 9L << 3L << "MP2";
-    QTest::newRow("AAC in FLV is fine, WMA is not") << 5L << 1L << 11L << 3L << "FLV";
-    QTest::newRow("unsigned 16-bit PCM") << 13L << 1L << 17L << 3L << "signed 16 bit";
-    QTest::newRow("nothing left to write") << 1L << 2L << 2L << 3L << "both";
+    QTest::newRow("MS MPEG-4 v1 has no encoder") << Choice::format("AVI") << Choice::videoCodec("msmpeg4v1")
+                                                 << Choice::audioCodec("default") << 4L << "Microsoft MPEG-4 v2";
+    QTest::newRow("Theora in MP4") << Choice::format("MP4") << Choice::videoCodec("theora")
+                                   << Choice::audioCodec("default") << 3L << "Choose another video codec";
+    QTest::newRow("WMV2 in MPEG") << Choice::format("MPEG") << Choice::videoCodec("wmv2")
+                                  << Choice::audioCodec("default") << 3L << "MPEG - Moving Picture Experts Group";
+    QTest::newRow("Vorbis in MPEG") << Choice::format("MPEG") << Choice::videoCodec("default")
+                                    << Choice::audioCodec("vorbis") << 3L << "Choose another audio codec";
+    QTest::newRow("MP3 in AC3") << Choice::format("AC3") << Choice::videoCodec("default") << Choice::audioCodec("mp3")
+                                << 3L << "AC3 - Dolby Digital";
+    QTest::newRow("AAC in MP2") << Choice::format("MP2") << Choice::videoCodec("default") << Choice::audioCodec("aac")
+                                << 3L << "MP2";
+    QTest::newRow("AAC in FLV is fine, WMA is not")
+        << Choice::format("FLV") << Choice::videoCodec("default") << Choice::audioCodec("wma2") << 3L << "FLV";
+    QTest::newRow("unsigned 16-bit PCM") << Choice::format("WAV") << Choice::videoCodec("default")
+                                         << Choice::audioCodec("pcm-u16be") << 3L << "signed 16 bit";
+    QTest::newRow("nothing left to write")
+        << Choice::format("AVI") << Choice::videoCodec("empty") << Choice::audioCodec("empty") << 3L << "both";
 }
 
 void TestFfmpegEngine::refused()
@@ -540,18 +555,28 @@ void TestFfmpegEngine::resolutions_data()
     QTest::addColumn<int>("sarNum");
     QTest::addColumn<int>("sarDen");
 
-    QTest::newRow("same") << 2L << 1L << 1L << "160x120" << 1 << 1;
-    QTest::newRow("128x96") << 3L << 1L << 1L << "128x96" << 1 << 1;
-    QTest::newRow("letterbox 176x132") << 5L << 1L << 1L << "176x144" << 1 << 1;
-    QTest::newRow("letterbox 704x528") << 18L << 1L << 1L << "704x576" << 1 << 1;
-    QTest::newRow("320x180") << 10L << 1L << 1L << "320x180" << 1 << 1;
+    QTest::newRow("same") << Choice::resolution("same") << Choice::videoCodec("default") << Choice::aspect("default")
+                          << "160x120" << 1 << 1;
+    QTest::newRow("128x96") << Choice::resolution("128x96") << Choice::videoCodec("default")
+                            << Choice::aspect("default") << "128x96" << 1 << 1;
+    QTest::newRow("letterbox 176x132") << Choice::resolution("176x144-letterbox") << Choice::videoCodec("default")
+                                       << Choice::aspect("default") << "176x144" << 1 << 1;
+    QTest::newRow("letterbox 704x528") << Choice::resolution("704x576-letterbox") << Choice::videoCodec("default")
+                                       << Choice::aspect("default") << "704x576" << 1 << 1;
+    QTest::newRow("320x180") << Choice::resolution("320x180") << Choice::videoCodec("default")
+                             << Choice::aspect("default") << "320x180" << 1 << 1;
     // A size named with a shape shows that shape (the 4:3 clip between bars).
-    QTest::newRow("720x480") << 20L << 1L << 1L << "720x480" << 32 << 27;
+    QTest::newRow("720x480") << Choice::resolution("720x480") << Choice::videoCodec("default")
+                             << Choice::aspect("default") << "720x480" << 32 << 27;
     // H.263's standard sizes cannot signal square pixels.
-    QTest::newRow("H.263 rounds to its sizes") << 11L << 8L << 1L << "352x288" << 0 << 0;
-    QTest::newRow("H.263+ multiples of 4") << 6L << 9L << 1L << "240x104" << 111 << 109;
-    QTest::newRow("aspect 16:9 on 320x240") << 11L << 1L << 8L << "320x240" << 4 << 3;
-    QTest::newRow("display 1:1 on 320x180") << 10L << 1L << 2L << "320x180" << 9 << 16;
+    QTest::newRow("H.263 rounds to its sizes") << Choice::resolution("320x240") << Choice::videoCodec("h263")
+                                               << Choice::aspect("default") << "352x288" << 0 << 0;
+    QTest::newRow("H.263+ multiples of 4") << Choice::resolution("240x104") << Choice::videoCodec("h263p")
+                                           << Choice::aspect("default") << "240x104" << 111 << 109;
+    QTest::newRow("aspect 16:9 on 320x240") << Choice::resolution("320x240") << Choice::videoCodec("default")
+                                            << Choice::aspect("16:9") << "320x240" << 4 << 3;
+    QTest::newRow("display 1:1 on 320x180") << Choice::resolution("320x180") << Choice::videoCodec("default")
+                                            << Choice::aspect("1:1") << "320x180" << 9 << 16;
 }
 
 void TestFfmpegEngine::resolutions()
@@ -571,7 +596,9 @@ void TestFfmpegEngine::resolutions()
     QCOMPARE(QStringLiteral("%1x%2").arg(facts.width).arg(facts.height), size);
     // Letterbox entries leave black bars above the picture; the pattern's
     // top edge is bright elsewhere.
-    const bool letterbox = resolution == 5 || resolution == 13 || resolution == 18;
+    const bool letterbox = resolution == Choice::resolution("176x144-letterbox")
+                           || resolution == Choice::resolution("352x288-letterbox")
+                           || resolution == Choice::resolution("704x576-letterbox");
     QVERIFY2(letterbox ? facts.topEdgeBrightness < 24 : facts.topEdgeBrightness > 60,
              qPrintable(QString::number(facts.topEdgeBrightness)));
     QFETCH(int, sarNum);
@@ -589,18 +616,28 @@ void TestFfmpegEngine::frameRates_data()
     QTest::addColumn<double>("manual");
     QTest::addColumn<double>("expected");
 
-    QTest::newRow("15 fps") << 1L << 1L << 3L << -1.0 << 15.0;
-    QTest::newRow("24 fps MP4") << 7L << 1L << 6L << -1.0 << 24.0;
-    QTest::newRow("29.97 fps") << 1L << 1L << 9L << -1.0 << 29.97;
-    QTest::newRow("manual 12") << 1L << 1L << 2L << 12.0 << 12.0;
-    QTest::newRow("MPEG-1 takes standard rates only") << 2L << 6L << 3L << -1.0 << 23.976;
+    QTest::newRow("15 fps") << Choice::format("AVI") << Choice::videoCodec("default") << Choice::frameRate("15") << -1.0
+                            << 15.0;
+    QTest::newRow("24 fps MP4") << Choice::format("MP4") << Choice::videoCodec("default") << Choice::frameRate("24-mp4")
+                                << -1.0 << 24.0;
+    QTest::newRow("29.97 fps") << Choice::format("AVI") << Choice::videoCodec("default") << Choice::frameRate("29.97")
+                               << -1.0 << 29.97;
+    QTest::newRow("manual 12") << Choice::format("AVI") << Choice::videoCodec("default") << Choice::frameRate("manual")
+                               << 12.0 << 12.0;
+    QTest::newRow("MPEG-1 takes standard rates only")
+        << Choice::format("MPEG") << Choice::videoCodec("mpeg1") << Choice::frameRate("15") << -1.0 << 23.976;
     // AVI keeps one rate that readers round to a standard one: a rate
     // between those is written as one they read back.
-    QTest::newRow("manual 30.12 into AVI: 30") << 1L << 1L << 2L << 30.12 << 30.0;
-    QTest::newRow("manual 29.9 into AVI: 29.97") << 1L << 1L << 2L << 29.9 << 29.97;
-    QTest::newRow("manual 17.3 into AVI: 17 1/3") << 1L << 1L << 2L << 17.3 << 17.3333;
-    QTest::newRow("manual 12.5 into AVI: kept") << 1L << 1L << 2L << 12.5 << 12.5;
-    QTest::newRow("manual 30.12 into MP4: kept (its times are fine)") << 7L << 1L << 2L << 30.12 << 30.12;
+    QTest::newRow("manual 30.12 into AVI: 30")
+        << Choice::format("AVI") << Choice::videoCodec("default") << Choice::frameRate("manual") << 30.12 << 30.0;
+    QTest::newRow("manual 29.9 into AVI: 29.97")
+        << Choice::format("AVI") << Choice::videoCodec("default") << Choice::frameRate("manual") << 29.9 << 29.97;
+    QTest::newRow("manual 17.3 into AVI: 17 1/3")
+        << Choice::format("AVI") << Choice::videoCodec("default") << Choice::frameRate("manual") << 17.3 << 17.3333;
+    QTest::newRow("manual 12.5 into AVI: kept")
+        << Choice::format("AVI") << Choice::videoCodec("default") << Choice::frameRate("manual") << 12.5 << 12.5;
+    QTest::newRow("manual 30.12 into MP4: kept (its times are fine)")
+        << Choice::format("MP4") << Choice::videoCodec("default") << Choice::frameRate("manual") << 30.12 << 30.12;
 }
 
 void TestFfmpegEngine::frameRates()
@@ -619,9 +656,9 @@ void TestFfmpegEngine::frameRates()
                                     .arg(preset)
                                     .arg(videoCodec)
                                     .arg(manual)
-                                    .arg(format == 2   ? "mpg"
-                                         : format == 7 ? "mp4"
-                                                       : "avi"));
+                                    .arg(format == Choice::format("MPEG")  ? "mpg"
+                                         : format == Choice::format("MP4") ? "mp4"
+                                                                           : "avi"));
     const Outcome outcome = convert(m_clip, output, s);
     QVERIFY2(!outcome.hasFatalError(), qPrintable(outcome.errorText()));
     QCOMPARE(outcome.outputFile, output);
@@ -640,15 +677,24 @@ void TestFfmpegEngine::soundSettings_data()
     QTest::addColumn<int>("expectedRate");
     QTest::addColumn<int>("expectedChannels");
 
-    QTest::newRow("MP3 22.05 kHz mono") << "clip.avi" << 12L << 1L << 22050L << 1L << 22050 << 1;
-    QTest::newRow("WAV 8 kHz") << "clip.avi" << 13L << 1L << 8000L << 0L << 8000 << 2;
-    QTest::newRow("mono to stereo") << "mono.avi" << 13L << 1L << -1L << 2L << 48000 << 2;
-    QTest::newRow("AC3 moves 22.05 to 32 kHz") << "clip.avi" << 16L << 1L << 22050L << 0L << 32000 << 2;
-    QTest::newRow("MP2 moves 8 to 16 kHz") << "clip.avi" << 17L << 1L << 8000L << 0L << 16000 << 2;
-    QTest::newRow("FLV MP3 moves 48 to 44.1 kHz") << "mono.avi" << 5L << 1L << -1L << 0L << 44100 << 1;
-    QTest::newRow("Vorbis 11.025 kHz mono") << "clip.avi" << 14L << 1L << 11025L << 1L << 11025 << 1;
-    QTest::newRow("WMA 22.05 kHz") << "clip.avi" << 18L << 1L << 22050L << 0L << 22050 << 2;
-    QTest::newRow("AAC 24 kHz") << "clip.avi" << 15L << 1L << 24000L << 0L << 24000 << 2;
+    QTest::newRow("MP3 22.05 kHz mono") << "clip.avi" << Choice::format("MP3") << Choice::audioCodec("default")
+                                        << 22050L << Choice::channels("mono") << 22050 << 1;
+    QTest::newRow("WAV 8 kHz") << "clip.avi" << Choice::format("WAV") << Choice::audioCodec("default") << 8000L
+                               << Choice::channels("default") << 8000 << 2;
+    QTest::newRow("mono to stereo") << "mono.avi" << Choice::format("WAV") << Choice::audioCodec("default") << -1L
+                                    << Choice::channels("stereo") << 48000 << 2;
+    QTest::newRow("AC3 moves 22.05 to 32 kHz") << "clip.avi" << Choice::format("AC3") << Choice::audioCodec("default")
+                                               << 22050L << Choice::channels("default") << 32000 << 2;
+    QTest::newRow("MP2 moves 8 to 16 kHz") << "clip.avi" << Choice::format("MP2") << Choice::audioCodec("default")
+                                           << 8000L << Choice::channels("default") << 16000 << 2;
+    QTest::newRow("FLV MP3 moves 48 to 44.1 kHz") << "mono.avi" << Choice::format("FLV") << Choice::audioCodec("default")
+                                                  << -1L << Choice::channels("default") << 44100 << 1;
+    QTest::newRow("Vorbis 11.025 kHz mono") << "clip.avi" << Choice::format("OGG") << Choice::audioCodec("default")
+                                            << 11025L << Choice::channels("mono") << 11025 << 1;
+    QTest::newRow("WMA 22.05 kHz") << "clip.avi" << Choice::format("WMA") << Choice::audioCodec("default") << 22050L
+                                   << Choice::channels("default") << 22050 << 2;
+    QTest::newRow("AAC 24 kHz") << "clip.avi" << Choice::format("AAC") << Choice::audioCodec("default") << 24000L
+                                << Choice::channels("default") << 24000 << 2;
 }
 
 void TestFfmpegEngine::soundSettings()
@@ -687,26 +733,28 @@ void TestFfmpegEngine::ratePresets_changeTheSize()
         return outcome.hasFatalError() ? 0 : MediaFixtures::probeFile(output).size;
     };
     // Video: the quantiser bounds of "Insane Quality" against a 200 kbit/s cap.
-    const qint64 insane = sizeWith(1, QStringLiteral("insane.avi"), [](MediaEngine &e) {
-        e.setVideoRatePreset(17);
-        e.AudioCodec = 2;
+    const qint64 insane = sizeWith(Choice::format("AVI"), QStringLiteral("insane.avi"), [](MediaEngine &e) {
+        e.setVideoRatePreset(Choice::videoRate("insane"));
+        e.AudioCodec = Choice::audioCodec("empty");
     });
-    const qint64 mobile = sizeWith(1, QStringLiteral("mobile.avi"), [](MediaEngine &e) {
-        e.setVideoRatePreset(8);
-        e.AudioCodec = 2;
+    const qint64 mobile = sizeWith(Choice::format("AVI"), QStringLiteral("mobile.avi"), [](MediaEngine &e) {
+        e.setVideoRatePreset(Choice::videoRate("200k-400k"));
+        e.AudioCodec = Choice::audioCodec("empty");
     });
     QVERIFY2(mobile > 0 && insane > 2 * mobile, qPrintable(QStringLiteral("%1 %2").arg(insane).arg(mobile)));
     // A number set after the preset wins over it.
-    const qint64 overridden = sizeWith(1, QStringLiteral("override.avi"), [](MediaEngine &e) {
-        e.setVideoRatePreset(17);
+    const qint64 overridden = sizeWith(Choice::format("AVI"), QStringLiteral("override.avi"), [](MediaEngine &e) {
+        e.setVideoRatePreset(Choice::videoRate("insane"));
         e.VideoQMin = 20;
         e.VideoQMax = 31;
-        e.AudioCodec = 2;
+        e.AudioCodec = Choice::audioCodec("empty");
     });
     QVERIFY2(overridden > 0 && overridden * 2 < insane, qPrintable(QString::number(overridden)));
     // Sound: 192 against 64 kbit/s MP3.
-    const qint64 high = sizeWith(12, QStringLiteral("high.mp3"), [](MediaEngine &e) { e.setAudioRatePreset(6); });
-    const qint64 low = sizeWith(12, QStringLiteral("low.mp3"), [](MediaEngine &e) { e.setAudioRatePreset(2); });
+    const qint64 high = sizeWith(Choice::format("MP3"), QStringLiteral("high.mp3"),
+                                 [](MediaEngine &e) { e.setAudioRatePreset(Choice::audioRate("192k")); });
+    const qint64 low = sizeWith(Choice::format("MP3"), QStringLiteral("low.mp3"),
+                                [](MediaEngine &e) { e.setAudioRatePreset(Choice::audioRate("64k")); });
     QVERIFY2(low > 0 && high > 2 * low, qPrintable(QStringLiteral("%1 %2").arg(high).arg(low)));
 }
 
@@ -717,11 +765,11 @@ void TestFfmpegEngine::otherSources_convert_data()
     QTest::addColumn<QString>("audioCodec");
 
     // ASF reports its channel layout as unspecified.
-    QTest::newRow("ASF to MP3") << "asf" << 12L << "mp3";
-    QTest::newRow("ASF to AVI") << "asf" << 1L << "mp3";
-    QTest::newRow("Ogg Theora to MP4") << "ogg" << 7L << "aac";
-    QTest::newRow("MPEG to WMV") << "mpeg" << 3L << "wmav2";
-    QTest::newRow("MOV to FLV") << "mov" << 5L << "mp3";
+    QTest::newRow("ASF to MP3") << "asf" << Choice::format("MP3") << "mp3";
+    QTest::newRow("ASF to AVI") << "asf" << Choice::format("AVI") << "mp3";
+    QTest::newRow("Ogg Theora to MP4") << "ogg" << Choice::format("MP4") << "aac";
+    QTest::newRow("MPEG to WMV") << "mpeg" << Choice::format("WMV") << "wmav2";
+    QTest::newRow("MOV to FLV") << "mov" << Choice::format("FLV") << "mp3";
 }
 
 void TestFfmpegEngine::otherSources_convert()
@@ -752,10 +800,14 @@ void TestFfmpegEngine::sameCodecs_data()
     QTest::addColumn<QString>("audioCodec");
     QTest::addColumn<QString>("size");
 
-    QTest::newRow("copy into MP4") << 7L << 1L << "mp4" << "h264" << "aac" << "160x120";
-    QTest::newRow("copy into MOV") << 4L << 1L << "mov" << "h264" << "aac" << "160x120";
-    QTest::newRow("new size, same codec") << 7L << 11L << "mp4" << "h264" << "aac" << "320x240";
-    QTest::newRow("OGM cannot hold H.264: its default") << 11L << 1L << "ogm" << "theora" << "vorbis" << "160x120";
+    QTest::newRow("copy into MP4") << Choice::format("MP4") << Choice::resolution("default") << "mp4" << "h264" << "aac"
+                                   << "160x120";
+    QTest::newRow("copy into MOV") << Choice::format("MOV") << Choice::resolution("default") << "mov" << "h264" << "aac"
+                                   << "160x120";
+    QTest::newRow("new size, same codec")
+        << Choice::format("MP4") << Choice::resolution("320x240") << "mp4" << "h264" << "aac" << "320x240";
+    QTest::newRow("OGM cannot hold H.264: its default")
+        << Choice::format("OGM") << Choice::resolution("default") << "ogm" << "theora" << "vorbis" << "160x120";
 }
 
 void TestFfmpegEngine::sameCodecs()
@@ -766,8 +818,8 @@ void TestFfmpegEngine::sameCodecs()
     Settings s;
     s.format = format;
     s.resolution = resolution;
-    s.videoCodec = 3;
-    s.audioCodec = 3;
+    s.videoCodec = Choice::videoCodec("same");
+    s.audioCodec = Choice::audioCodec("same");
     const QString output = path(QStringLiteral("same_%1_%2.%3").arg(format).arg(resolution).arg(extension));
     const Outcome outcome = convert(m_h264Clip, output, s);
     QVERIFY2(!outcome.hasFatalError(), qPrintable(outcome.errorText()));
@@ -785,11 +837,11 @@ void TestFfmpegEngine::sourceWithOneKindOfStream_data()
     QTest::addColumn<int>("videoStreams");
     QTest::addColumn<int>("audioStreams");
 
-    QTest::newRow("sound into AVI") << "sound.wav" << 1L << 0 << 1;
-    QTest::newRow("sound into MP4") << "sound.wav" << 7L << 0 << 1;
-    QTest::newRow("silent video into AVI") << "silent.avi" << 1L << 1 << 0;
-    QTest::newRow("silent video into WMV") << "silent.avi" << 3L << 1 << 0;
-    QTest::newRow("video into MP3: sound only") << "clip.avi" << 12L << 0 << 1;
+    QTest::newRow("sound into AVI") << "sound.wav" << Choice::format("AVI") << 0 << 1;
+    QTest::newRow("sound into MP4") << "sound.wav" << Choice::format("MP4") << 0 << 1;
+    QTest::newRow("silent video into AVI") << "silent.avi" << Choice::format("AVI") << 1 << 0;
+    QTest::newRow("silent video into WMV") << "silent.avi" << Choice::format("WMV") << 1 << 0;
+    QTest::newRow("video into MP3: sound only") << "clip.avi" << Choice::format("MP3") << 0 << 1;
 }
 
 void TestFfmpegEngine::sourceWithOneKindOfStream()
@@ -811,34 +863,36 @@ void TestFfmpegEngine::range_isFrameAccurate_data()
 {
     QTest::addColumn<QString>("container");
     QTest::addColumn<long>("format");
-    QTest::addColumn<long>("codecs"); // 1 = as default, 3 = same
+    QTest::addColumn<QString>("codecs"); // "default" or "same", for both
     QTest::addColumn<long>("start");
     QTest::addColumn<int>("firstFrame");
     QTest::addColumn<int>("slack"); // frames more or less than 25
 
     // Key frames at 0 s and 2 s only: starting at 1 s must decode from the
     // first key frame and drop the 25 frames before 1 s.
-    QTest::newRow("re-encoded AVI") << "avi" << 1L << 1L << 1L << 25 << 0;
-    QTest::newRow("same codecs re-encode from a start") << "mp4" << 7L << 3L << 1L << 25 << 0;
-    QTest::newRow("same codecs copy a length from 0") << "mp4" << 7L << 3L << 0L << 0 << 3;
+    QTest::newRow("re-encoded AVI") << "avi" << Choice::format("AVI") << "default" << 1L << 25 << 0;
+    QTest::newRow("same codecs re-encode from a start") << "mp4" << Choice::format("MP4") << "same" << 1L << 25 << 0;
+    QTest::newRow("same codecs copy a length from 0") << "mp4" << Choice::format("MP4") << "same" << 0L << 0 << 3;
 }
 
 void TestFfmpegEngine::range_isFrameAccurate()
 {
     QFETCH(QString, container);
     QFETCH(long, format);
-    QFETCH(long, codecs);
+    QFETCH(QString, codecs);
     QFETCH(long, start);
     MediaFixtures::ClipSpec spec;
     spec.seconds = 3;
     spec.container = container;
     const QString source = path(QStringLiteral("range_source.") + container);
     QVERIFY(MediaFixtures::makeClip(source, spec));
-    const QString output = path(QStringLiteral("range_%1_%2.%3").arg(codecs).arg(start).arg(format == 1 ? "avi" : "mp4"));
+    const QString output = path(
+        QStringLiteral("range_%1_%2.%3").arg(codecs).arg(start).arg(format == Choice::format("AVI") ? "avi" : "mp4"));
     Settings s;
     s.format = format;
-    s.videoCodec = codecs;
-    s.audioCodec = codecs == 3 ? 3 : 15; // PCM keeps the sound length exact
+    s.videoCodec = Choice::videoCodec(codecs);
+    // PCM keeps the sound length exact.
+    s.audioCodec = Choice::audioCodec(codecs == QLatin1String("same") ? codecs : QStringLiteral("pcm-s16le"));
     const Outcome outcome = convert(source, output, s, [start](MediaEngine &e) {
         e.RangeStart = start;
         e.RangeDuration = 1;
@@ -860,11 +914,11 @@ void TestFfmpegEngine::sizeLimit_closesValidFile()
     spec.container = QStringLiteral("wav");
     const QString source = path(QStringLiteral("eight.wav")); // 1.5 MB of sound
     QVERIFY(MediaFixtures::makeClip(source, spec));
-    for (long format : {13L, 1L}) {
-        const QString output = path(QStringLiteral("limited_%1.%2").arg(format).arg(format == 13 ? "wav" : "avi"));
+    for (const QString &token : {QStringLiteral("WAV"), QStringLiteral("AVI")}) {
+        const QString output = path(QStringLiteral("limited.%1").arg(token.toLower()));
         Settings s;
-        s.format = format;
-        s.audioCodec = 15;
+        s.format = Choice::format(token);
+        s.audioCodec = Choice::audioCodec("pcm-s16le");
         const Outcome outcome = convert(source, output, s, [](MediaEngine &e) { e.SizeLimit = 1; });
         QVERIFY2(!outcome.hasFatalError(), qPrintable(outcome.errorText()));
         QCOMPARE(outcome.outputFile, output);
@@ -882,12 +936,12 @@ void TestFfmpegEngine::tags_data()
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QString>("authorKey");
 
-    QTest::newRow("MP3") << 12L << "mp3" << "artist";
-    QTest::newRow("AVI") << 1L << "avi" << "artist";
-    QTest::newRow("MP4") << 7L << "mp4" << "artist";
-    QTest::newRow("WMV") << 3L << "wmv" << "artist";
-    QTest::newRow("OGG") << 14L << "ogg" << "artist";
-    QTest::newRow("WAV") << 13L << "wav" << "artist";
+    QTest::newRow("MP3") << Choice::format("MP3") << "mp3" << "artist";
+    QTest::newRow("AVI") << Choice::format("AVI") << "avi" << "artist";
+    QTest::newRow("MP4") << Choice::format("MP4") << "mp4" << "artist";
+    QTest::newRow("WMV") << Choice::format("WMV") << "wmv" << "artist";
+    QTest::newRow("OGG") << Choice::format("OGG") << "ogg" << "artist";
+    QTest::newRow("WAV") << Choice::format("WAV") << "wav" << "artist";
 }
 
 void TestFfmpegEngine::tags()
@@ -914,7 +968,7 @@ void TestFfmpegEngine::progress_reportsThrottledAndEndsAt100()
 {
     const QString output = path(QStringLiteral("progress.mp4"));
     Settings s;
-    s.format = 7;
+    s.format = Choice::format("MP4");
     const Outcome outcome = convert(m_longClip, output, s);
     QVERIFY(!outcome.hasFatalError());
     QVERIFY(!outcome.percents.isEmpty());
@@ -936,8 +990,8 @@ void TestFfmpegEngine::abort_stopsQuicklyAndRemovesOutput()
     QVERIFY(MediaFixtures::makeClip(source, spec));
     const QString output = path(QStringLiteral("aborted.mp4"));
     FfmpegEngine engine;
-    engine.OutputFormat = 7;
-    engine.VideoResolution = 16; // 640x480 keeps the encoder busy
+    engine.OutputFormat = Choice::format("MP4");
+    engine.VideoResolution = Choice::resolution("640x480"); // keeps the encoder busy
     QSignalSpy finished(&engine, &MediaEngine::Finished);
     QSignalSpy progress(&engine, &MediaEngine::Progress);
     engine.OutputFile = output;
@@ -975,7 +1029,7 @@ void TestFfmpegEngine::shutdown_stopsRunningJob()
     const QString output = path(QStringLiteral("shutdown.mp4"));
     auto *engine = new FfmpegEngine;
     QSignalSpy finished(engine, &MediaEngine::Finished);
-    engine->OutputFormat = 7;
+    engine->OutputFormat = Choice::format("MP4");
     engine->OutputFile = output;
     QCOMPARE(engine->OpenFile(source), 0L);
     engine->StartConversion();
@@ -1086,12 +1140,18 @@ void TestFfmpegEngine::jobThreads_everyFrameDecodes_data()
     QTest::addColumn<long>("threads");
     QTest::addColumn<QString>("extension");
 
-    QTest::newRow("MPEG-4 in AVI, 1 thread") << 1L << 1L << 2L << 1L << "avi";
-    QTest::newRow("MPEG-4 in AVI, 3 threads") << 1L << 1L << 2L << 3L << "avi";
-    QTest::newRow("H.264 in MP4, 1 thread") << 7L << 1L << 2L << 1L << "mp4";
-    QTest::newRow("H.264 in MP4, every core") << 7L << 1L << 2L << 0L << "mp4";
-    QTest::newRow("MPEG-2 scaled to 320x240, 2 threads") << 2L << 7L << 11L << 2L << "mpg";
-    QTest::newRow("WMV2 scaled to 320x240, 1 thread") << 3L << 17L << 11L << 1L << "wmv";
+    QTest::newRow("MPEG-4 in AVI, 1 thread")
+        << Choice::format("AVI") << Choice::videoCodec("default") << Choice::resolution("same") << 1L << "avi";
+    QTest::newRow("MPEG-4 in AVI, 3 threads")
+        << Choice::format("AVI") << Choice::videoCodec("default") << Choice::resolution("same") << 3L << "avi";
+    QTest::newRow("H.264 in MP4, 1 thread")
+        << Choice::format("MP4") << Choice::videoCodec("default") << Choice::resolution("same") << 1L << "mp4";
+    QTest::newRow("H.264 in MP4, every core")
+        << Choice::format("MP4") << Choice::videoCodec("default") << Choice::resolution("same") << 0L << "mp4";
+    QTest::newRow("MPEG-2 scaled to 320x240, 2 threads")
+        << Choice::format("MPEG") << Choice::videoCodec("mpeg2") << Choice::resolution("320x240") << 2L << "mpg";
+    QTest::newRow("WMV2 scaled to 320x240, 1 thread")
+        << Choice::format("WMV") << Choice::videoCodec("wmv2") << Choice::resolution("320x240") << 1L << "wmv";
 }
 
 void TestFfmpegEngine::jobThreads_everyFrameDecodes()

@@ -2,8 +2,10 @@
 #include "engine/ffmpeg/EngineErrors.h"
 #include "engine/ffmpeg/FfmpegEngine.h"
 #include "engine/ffmpeg/StagedOutput.h"
+#include "support/ChoicePositions.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,28 +33,15 @@ private:
 
     static QStringList temporaryFiles(const QString &folder)
     {
-        return QDir(folder).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden | QDir::System);
-    }
-
-    static void writeFile(const QString &file, const QByteArray &data)
-    {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(data);
-    }
-
-    static QByteArray readFile(const QString &file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return TestFiles::filesIn(folder, {QStringLiteral(".*.part")});
     }
 
     // Starts a job and returns once it has written a while.
-    static void startLongJob(FfmpegEngine &engine, const QString &input, const QString &output, long resolution = 16,
-                             bool replace = true)
+    static void startLongJob(FfmpegEngine &engine, const QString &input, const QString &output,
+                             long resolution = Choice::resolution("640x480"), bool replace = true)
     {
         QSignalSpy progress(&engine, &MediaEngine::Progress);
-        engine.OutputFormat = 7;
+        engine.OutputFormat = Choice::format("MP4");
         engine.VideoResolution = resolution;
         engine.OutputFile = output;
         engine.ReplaceOutput = replace;
@@ -122,14 +111,14 @@ private slots:
         QVERIFY(info.fileName().endsWith(QLatin1Char('.') + host + QStringLiteral(".4242-7.part")));
         QVERIFY(info.fileName().toUtf8().size() <= 255);
         QVERIFY(!info.fileName().contains(QChar::ReplacementCharacter));
-        writeFile(temp, "x"); // the file system takes the name
+        QVERIFY(TestFiles::writeBytes(temp, "x")); // the file system takes the name
         QVERIFY(QFile::remove(temp));
     }
 
     void overwrite_replacesWhole()
     {
         const QString output = path(QStringLiteral("replaced.mp4"));
-        writeFile(output, "old content");
+        QVERIFY(TestFiles::writeBytes(output, "old content"));
         QCOMPARE(convert(m_clip, output), output);
         QVERIFY(MediaFixtures::checkStreams(output).videoFrames == 50);
         QVERIFY(temporaryFiles(m_dir.path()).isEmpty());
@@ -138,15 +127,15 @@ private slots:
     void abortedOverwrite_keepsOldFile()
     {
         const QString output = path(QStringLiteral("kept.mp4"));
-        writeFile(output, "the user's old file");
+        QVERIFY(TestFiles::writeBytes(output, "the user's old file"));
         FfmpegEngine engine;
         QSignalSpy finished(&engine, &MediaEngine::Finished);
         startLongJob(engine, m_long, output);
         QCOMPARE(temporaryFiles(m_dir.path()).size(), 1); // the new one is written aside
-        QCOMPARE(readFile(output), QByteArray("the user's old file"));
+        QCOMPARE(TestFiles::readAll(output), QByteArray("the user's old file"));
         engine.AbortConversion();
         QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 5000);
-        QCOMPARE(readFile(output), QByteArray("the user's old file"));
+        QCOMPARE(TestFiles::readAll(output), QByteArray("the user's old file"));
         QVERIFY(temporaryFiles(m_dir.path()).isEmpty());
     }
 
@@ -158,11 +147,11 @@ private slots:
         const QString input = path(QStringLiteral("garbage.avi"));
         QVERIFY(MediaFixtures::makeClip(input, spec));
         const QString output = path(QStringLiteral("never.avi"));
-        writeFile(output, "older");
+        QVERIFY(TestFiles::writeBytes(output, "older"));
         QList<QVariantList> errors;
         QVERIFY(convert(input, output, &errors).isEmpty());
         QVERIFY(!errors.isEmpty());
-        QCOMPARE(readFile(output), QByteArray("older"));
+        QCOMPARE(TestFiles::readAll(output), QByteArray("older"));
         QVERIFY(temporaryFiles(m_dir.path()).isEmpty());
     }
 
@@ -180,7 +169,7 @@ private slots:
         QTemporaryDir dest;
         const QString target = outside.filePath(QStringLiteral("precious.txt"));
         if (!dangling)
-            writeFile(target, "not to be touched");
+            QVERIFY(TestFiles::writeBytes(target, "not to be touched"));
         const QString output = dest.filePath(QStringLiteral("linked.mp4"));
         QVERIFY(QFile::link(target, output));
         QCOMPARE(convert(m_clip, output), output);
@@ -189,7 +178,7 @@ private slots:
         if (dangling)
             QVERIFY(!QFile::exists(target));
         else
-            QCOMPARE(readFile(target), QByteArray("not to be touched"));
+            QCOMPARE(TestFiles::readAll(target), QByteArray("not to be touched"));
     }
 
     void destinationFolderGone_failsWithReason_data()
@@ -209,7 +198,7 @@ private slots:
         FfmpegEngine engine;
         QSignalSpy finished(&engine, &MediaEngine::Finished);
         QSignalSpy errors(&engine, &MediaEngine::ErrorReported);
-        startLongJob(engine, m_long, output, 11);
+        startLongJob(engine, m_long, output, Choice::resolution("320x240"));
         QVERIFY(QDir(folder).removeRecursively());
         if (replaced)
             QVERIFY(QDir().mkpath(folder));
@@ -246,7 +235,7 @@ private slots:
         const QString live = dest.filePath(QStringLiteral(".other.mp4.%1-3.part").arg(alive.processId()));
         const QString lookalike = dest.filePath(QStringLiteral(".notes.part"));
         for (const QString &file : {stale, staleHere, elsewhere, live, lookalike})
-            writeFile(file, "partial");
+            QVERIFY(TestFiles::writeBytes(file, "partial"));
         QCOMPARE(convert(m_short, dest.filePath(QStringLiteral("new.mp4"))), dest.filePath(QStringLiteral("new.mp4")));
         QVERIFY(!QFile::exists(stale));
         QVERIFY(!QFile::exists(staleHere));
@@ -273,7 +262,7 @@ private slots:
         QSignalSpy firstDone(&first, &MediaEngine::Finished), secondDone(&second, &MediaEngine::Finished);
         QSignalSpy firstErrors(&first, &MediaEngine::ErrorReported), secondErrors(&second, &MediaEngine::ErrorReported);
         for (auto [engine, input] : {std::pair{&first, m_clip}, std::pair{&second, m_short}}) {
-            engine->OutputFormat = 7;
+            engine->OutputFormat = Choice::format("MP4");
             engine->OutputFile = output;
             engine->ReplaceOutput = replace;
             QCOMPARE(engine->OpenFile(input), 0L);
@@ -320,10 +309,10 @@ private slots:
         FfmpegEngine engine;
         QSignalSpy finished(&engine, &MediaEngine::Finished);
         QSignalSpy errors(&engine, &MediaEngine::ErrorReported);
-        startLongJob(engine, m_long, output, 11, false);
+        startLongJob(engine, m_long, output, Choice::resolution("320x240"), false);
         const QByteArray mine = "the user's file, made while the conversion ran";
         if (what == QLatin1String("file"))
-            writeFile(output, mine);
+            QVERIFY(TestFiles::writeBytes(output, mine));
         else if (what == QLatin1String("link"))
             QVERIFY(QFile::link(dest.filePath(QStringLiteral("nowhere")), output));
         else
@@ -333,7 +322,7 @@ private slots:
         QVERIFY(engine.OutputFile.isEmpty());
         QVERIFY(engine.OutputNameWasTaken);
         if (what == QLatin1String("file"))
-            QCOMPARE(readFile(output), mine);
+            QCOMPARE(TestFiles::readAll(output), mine);
         else if (what == QLatin1String("link"))
             QCOMPARE(QFileInfo(output).symLinkTarget(), dest.filePath(QStringLiteral("nowhere")));
         else
@@ -370,16 +359,16 @@ private slots:
         const auto first = NoReplaceWay(way);
         QTemporaryDir dest;
         const QString from = dest.filePath(QStringLiteral(".new.part")), to = dest.filePath(QStringLiteral("new.avi"));
-        writeFile(from, "finished output");
+        QVERIFY(TestFiles::writeBytes(from, "finished output"));
         QCOMPARE(MoveWithoutReplacing(QFile::encodeName(from).constData(), QFile::encodeName(to).constData(), first), 0);
-        QCOMPARE(readFile(to), QByteArray("finished output"));
+        QCOMPARE(TestFiles::readAll(to), QByteArray("finished output"));
         QVERIFY(!QFile::exists(from));
 
-        writeFile(from, "second output");
+        QVERIFY(TestFiles::writeBytes(from, "second output"));
         QCOMPARE(MoveWithoutReplacing(QFile::encodeName(from).constData(), QFile::encodeName(to).constData(), first),
                  EEXIST);
-        QCOMPARE(readFile(to), QByteArray("finished output"));
-        QCOMPARE(readFile(from), QByteArray("second output"));
+        QCOMPARE(TestFiles::readAll(to), QByteArray("finished output"));
+        QCOMPARE(TestFiles::readAll(from), QByteArray("second output"));
     }
 };
 

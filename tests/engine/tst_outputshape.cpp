@@ -1,4 +1,5 @@
 #include "engine/ffmpeg/FfmpegEngine.h"
+#include "support/ChoicePositions.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -20,10 +21,14 @@ using MediaFixtures::ClipSpec;
 // files carry their index before the media data.
 namespace {
 
-// Rows of the destination lists the cases use.
-constexpr long kAvi = 1, kMpeg = 2, kMov = 4, kMp4 = 7, k3gp = 9;
-constexpr long kDefault = 1, kDivx = 4, kMpeg2Dvd = 7, kH263 = 8, kMp2 = 7, kMp3 = 8;
-constexpr long kFps2997 = 9;
+// Rows of the scenario lists the cases use.
+const long kAvi = Choice::format("AVI"), kMpeg = Choice::format("MPEG"), kMov = Choice::format("MOV"),
+           kMp4 = Choice::format("MP4"), k3gp = Choice::format("3GP");
+const long kDefaultVideo = Choice::videoCodec("default"), kDivx = Choice::videoCodec("divx"),
+           kMpeg2Dvd = Choice::videoCodec("mpeg2"), kH263 = Choice::videoCodec("h263");
+const long kDefaultSound = Choice::audioCodec("default"), kMp2 = Choice::audioCodec("mp2"),
+           kMp3 = Choice::audioCodec("mp3");
+const long kFps2997 = Choice::frameRate("29.97");
 
 struct Result
 {
@@ -148,22 +153,26 @@ void TestOutputShape::pictureKeepsItsShape_data()
     QTest::addColumn<double>("display"); // the output frame's width over height as shown
 
     // A named size keeps the source's shape through the pixel shape.
-    QTest::newRow("16:9 to 720x480 WideScreen") << 640 << 360 << kAvi << kDivx << 20L << 16 / 9.0;
-    QTest::newRow("16:9 to 352x288 CIF") << 640 << 360 << kAvi << kDivx << 12L << 16 / 9.0;
-    QTest::newRow("4:3 to 352x288 CIF") << 320 << 240 << kAvi << kDivx << 12L << 4 / 3.0;
-    QTest::newRow("2.35:1 to 704x576 Quad CIF") << 470 << 200 << kAvi << kDivx << 17L << 2.35;
+    QTest::newRow("16:9 to 720x480 WideScreen") << 640 << 360 << kAvi << kDivx << Choice::resolution("720x480") << 16 / 9.0;
+    QTest::newRow("16:9 to 352x288 CIF") << 640 << 360 << kAvi << kDivx << Choice::resolution("352x288") << 16 / 9.0;
+    QTest::newRow("4:3 to 352x288 CIF") << 320 << 240 << kAvi << kDivx << Choice::resolution("352x288") << 4 / 3.0;
+    QTest::newRow("2.35:1 to 704x576 Quad CIF") << 470 << 200 << kAvi << kDivx << Choice::resolution("704x576") << 2.35;
     // An entry that names a shape shows that shape; another picture gets bars.
-    QTest::newRow("4:3 to 720x480 WideScreen") << 320 << 240 << kAvi << kDivx << 20L << 16 / 9.0;
-    QTest::newRow("2.35:1 to 720x480 WideScreen") << 470 << 200 << kAvi << kDivx << 20L << 16 / 9.0;
-    QTest::newRow("16:9 to 320x240 FullScreen") << 640 << 360 << kAvi << kDivx << 11L << 4 / 3.0;
-    QTest::newRow("4:3 to 320x136 Cinema") << 320 << 240 << kAvi << kDivx << 9L << 2.35;
-    QTest::newRow("16:9 to 480x272 WideScreen in MP4") << 640 << 360 << kMp4 << kDefault << 14L << 16 / 9.0;
+    QTest::newRow("4:3 to 720x480 WideScreen") << 320 << 240 << kAvi << kDivx << Choice::resolution("720x480") << 16 / 9.0;
+    QTest::newRow("2.35:1 to 720x480 WideScreen")
+        << 470 << 200 << kAvi << kDivx << Choice::resolution("720x480") << 16 / 9.0;
+    QTest::newRow("16:9 to 320x240 FullScreen") << 640 << 360 << kAvi << kDivx << Choice::resolution("320x240") << 4 / 3.0;
+    QTest::newRow("4:3 to 320x136 Cinema") << 320 << 240 << kAvi << kDivx << Choice::resolution("320x136") << 2.35;
+    QTest::newRow("16:9 to 480x272 WideScreen in MP4")
+        << 640 << 360 << kMp4 << kDefaultVideo << Choice::resolution("480x272") << 16 / 9.0;
     // Letterbox entries: the picture of that height, showing the source's shape.
-    QTest::newRow("16:9 to 352x288 Letterbox") << 640 << 360 << kAvi << kDivx << 13L << 16 / 9.0 * 262 / 288;
+    QTest::newRow("16:9 to 352x288 Letterbox")
+        << 640 << 360 << kAvi << kDivx << Choice::resolution("352x288-letterbox") << 16 / 9.0 * 262 / 288;
     // Codecs that cannot carry every pixel shape: bars instead.
-    QTest::newRow("16:9 to 176x144 H.263 in 3GP") << 640 << 360 << k3gp << kH263 << 4L << 4 / 3.0;
-    QTest::newRow("4:3 to 720x480 MPEG-2") << 320 << 240 << kMpeg << kMpeg2Dvd << 20L << 16 / 9.0;
-    QTest::newRow("2.35:1 to 704x576 MPEG-2") << 470 << 200 << kMpeg << kMpeg2Dvd << 17L << 2.21;
+    QTest::newRow("16:9 to 176x144 H.263 in 3GP")
+        << 640 << 360 << k3gp << kH263 << Choice::resolution("176x144") << 4 / 3.0;
+    QTest::newRow("4:3 to 720x480 MPEG-2") << 320 << 240 << kMpeg << kMpeg2Dvd << Choice::resolution("720x480") << 16 / 9.0;
+    QTest::newRow("2.35:1 to 704x576 MPEG-2") << 470 << 200 << kMpeg << kMpeg2Dvd << Choice::resolution("704x576") << 2.21;
 }
 
 // The frame shows the shape its entry promises, and a disc drawn round in
@@ -182,7 +191,7 @@ void TestOutputShape::pictureKeepsItsShape()
     const Result result = convert(input, output, [&](FfmpegEngine &e) {
         e.OutputFormat = format;
         e.VideoCodec = codec;
-        e.AudioCodec = kDefault;
+        e.AudioCodec = kDefaultSound;
         e.VideoResolution = resolution;
     });
     QVERIFY2(result.finished && result.error.isEmpty(), qPrintable(result.error));
@@ -218,7 +227,7 @@ void TestOutputShape::dvdTarget_isAcceptedByAuthoring()
     const Result result = convert(withSound, output, [](FfmpegEngine &e) {
         e.OutputFormat = kMpeg;
         e.VideoCodec = kMpeg2Dvd;
-        e.VideoResolution = 20;
+        e.VideoResolution = Choice::resolution("720x480");
         e.VideoFPSPreset = kFps2997;
         e.AudioCodec = kMp2;
         e.AudioSampleRate = 48000;
@@ -266,7 +275,7 @@ void TestOutputShape::dvdCodecWithOtherSettings_warnsAndWritesPlainMpeg()
     const Result result = convert(input, output, [](FfmpegEngine &e) {
         e.OutputFormat = kMpeg;
         e.VideoCodec = kMpeg2Dvd;
-        e.VideoResolution = 16; // 640x480
+        e.VideoResolution = Choice::resolution("640x480");
         e.AudioCodec = kMp3;
         e.AudioSampleRate = 44100;
     });
@@ -301,8 +310,8 @@ void TestOutputShape::mp4Family_indexComesFirst()
     const QString output = m_dir.filePath(QStringLiteral("index-%1.out").arg(QTest::currentDataTag()));
     const Result result = convert(input, output, [format](FfmpegEngine &e) {
         e.OutputFormat = format;
-        e.VideoCodec = kDefault;
-        e.AudioCodec = kDefault;
+        e.VideoCodec = kDefaultVideo;
+        e.AudioCodec = kDefaultSound;
     });
     QVERIFY2(result.finished && result.error.isEmpty(), qPrintable(result.error));
     const QStringList boxes = topLevelBoxes(output);

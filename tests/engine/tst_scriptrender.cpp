@@ -3,6 +3,7 @@
 #include "engine/ffmpeg/FfmpegEngine.h"
 #include "engine/script/ScriptRender.h"
 #include "player/PlayerSource.h"
+#include "support/ChoicePositions.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -573,9 +574,9 @@ void TestScriptRender::engine_opensAndConvertsScript()
     QCOMPARE(engine.InfoVideoFPS, QStringLiteral("25"));
     QCOMPARE(engine.InfoAudioSample, QStringLiteral("44100 Hz"));
     // "Same" codecs: a script has no packets to copy, so it is encoded.
-    engine.OutputFormat = 1;
-    engine.VideoCodec = 3;
-    engine.AudioCodec = 3;
+    engine.OutputFormat = Choice::format("AVI");
+    engine.VideoCodec = Choice::videoCodec("same");
+    engine.AudioCodec = Choice::audioCodec("same");
     engine.OutputFile = path(QStringLiteral("engine.avi"));
     engine.InputFile = script;
     QSignalSpy finished(&engine, &MediaEngine::Finished);

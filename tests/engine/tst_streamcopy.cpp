@@ -2,6 +2,7 @@
 #include "engine/ffmpeg/FfmpegEngine.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -89,11 +90,6 @@ const PacketFacts *keyAt(const QVector<PacketFacts> &packets, double seconds)
         if (p.key && qAbs(p.seconds - seconds) < 0.0005)
             return &p;
     return nullptr;
-}
-
-QStringList leftOvers(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
 } // namespace
@@ -373,7 +369,7 @@ private slots:
         QCOMPARE(outcome.errors.size(), 1);
         QCOMPARE(outcome.errors.first().first, long(ffmpeg::kErrorImpossible));
         QVERIFY2(outcome.errors.first().second.contains(expanded(reasons.first())), qPrintable(outcome.errorText()));
-        QCOMPARE(leftOvers(folder), QStringList());
+        QCOMPARE(TestFiles::filesIn(folder), QStringList());
     }
 
     // Ogg keeps no start time for its sound: a cut inside a file with
@@ -391,7 +387,7 @@ private slots:
         const Outcome outcome = runCopy({{clip, 1.0, -1}}, out);
         QVERIFY(outcome.outputFile.isEmpty());
         QCOMPARE(outcome.errors.value(0).first, long(ffmpeg::kErrorImpossible));
-        QCOMPARE(leftOvers(path(QStringLiteral("ogg-cut"))), QStringList());
+        QCOMPARE(TestFiles::filesIn(path(QStringLiteral("ogg-cut"))), QStringList());
     }
 
     void alikeFilesAreNotRefused()
@@ -420,7 +416,7 @@ private slots:
         QVERIFY(outcome.nameTaken);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("kept"));
-        QCOMPARE(leftOvers(folder), QStringList{"joined.mp4"});
+        QCOMPARE(TestFiles::filesIn(folder), QStringList{"joined.mp4"});
     }
 };
 

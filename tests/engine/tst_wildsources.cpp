@@ -1,5 +1,6 @@
 #include "engine/ffmpeg/EngineErrors.h"
 #include "engine/ffmpeg/FfmpegEngine.h"
+#include "support/ChoicePositions.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -170,38 +171,43 @@ void TestWildSources::converts_data()
     QTest::addColumn<bool>("video"); // the output carries a picture
     QTest::addColumn<int>("channels");
 
-    const long def = 1, same = 3;
+    const long def = Choice::videoCodec("default"), same = Choice::videoCodec("same");
+    const long defaultSound = Choice::audioCodec("default"), sameSound = Choice::audioCodec("same");
     // Variable frame rate, millisecond time base.
     for (const char *source : {"browser.webm", "recorder.mkv"})
-        for (long format : {1L, 3L, 2L, 5L})
-            QTest::addRow("%s to format %ld", source, format) << source << format << def << def << true << 2;
+        for (const char *format : {"AVI", "WMV", "MPEG", "FLV"})
+            QTest::addRow("%s to %s", source, format)
+                << source << Choice::format(format) << def << defaultSound << true << 2;
     // A rate that is no whole number on a millisecond time base.
-    for (long format : {1L, 3L, 2L, 5L, 7L})
-        QTest::addRow("30.12 fps WebM to format %ld", format)
-            << "browser-30.12fps.webm" << format << def << def << true << 2;
+    for (const char *format : {"AVI", "WMV", "MPEG", "FLV", "MP4"})
+        QTest::addRow("30.12 fps WebM to %s", format)
+            << "browser-30.12fps.webm" << Choice::format(format) << def << defaultSound << true << 2;
     // B-frames (decoding times below zero), edit lists, 1/15360 time base.
-    QTest::newRow("B-frame MP4 to AVI") << "bframes.mp4" << 1L << def << def << true << 2;
-    QTest::newRow("B-frame MOV to AVI") << "bframes.mov" << 1L << def << def << true << 2;
-    QTest::newRow("B-frame MP4 to MPEG") << "bframes.mp4" << 2L << def << def << true << 2;
+    QTest::newRow("B-frame MP4 to AVI") << "bframes.mp4" << Choice::format("AVI") << def << defaultSound << true << 2;
+    QTest::newRow("B-frame MOV to AVI") << "bframes.mov" << Choice::format("AVI") << def << defaultSound << true << 2;
+    QTest::newRow("B-frame MP4 to MPEG") << "bframes.mp4" << Choice::format("MPEG") << def << defaultSound << true << 2;
     // 5.1 into stereo encoders and containers: a downmix.
-    QTest::newRow("5.1 to MP3") << "surround.mp4" << 12L << def << def << false << 2;
-    QTest::newRow("5.1 to MP2") << "surround.mp4" << 17L << def << def << false << 2;
-    QTest::newRow("5.1 to WMA") << "surround.mp4" << 18L << def << def << false << 2;
-    QTest::newRow("5.1 to AVI") << "surround.mp4" << 1L << def << def << true << 2;
-    QTest::newRow("5.1 to WMV") << "surround.mp4" << 3L << def << def << true << 2;
-    QTest::newRow("5.1 AAC to FLV") << "surround.mp4" << 5L << def << 9L << true << 2;
+    QTest::newRow("5.1 to MP3") << "surround.mp4" << Choice::format("MP3") << def << defaultSound << false << 2;
+    QTest::newRow("5.1 to MP2") << "surround.mp4" << Choice::format("MP2") << def << defaultSound << false << 2;
+    QTest::newRow("5.1 to WMA") << "surround.mp4" << Choice::format("WMA") << def << defaultSound << false << 2;
+    QTest::newRow("5.1 to AVI") << "surround.mp4" << Choice::format("AVI") << def << defaultSound << true << 2;
+    QTest::newRow("5.1 to WMV") << "surround.mp4" << Choice::format("WMV") << def << defaultSound << true << 2;
+    QTest::newRow("5.1 AAC to FLV") << "surround.mp4" << Choice::format("FLV") << def << Choice::audioCodec("aac")
+                                    << true << 2;
     // Sound only into video formats: the sound alone.
-    for (long format : {1L, 3L, 2L, 7L})
-        QTest::addRow("sound only to format %ld", format) << "speech.m4a" << format << def << def << false << 2;
+    for (const char *format : {"AVI", "WMV", "MPEG", "MP4"})
+        QTest::addRow("sound only to %s", format)
+            << "speech.m4a" << Choice::format(format) << def << defaultSound << false << 2;
     // Copies that need a different packaging.
-    QTest::newRow("copy H.264 and AAC into AVI") << "h264.mp4" << 1L << same << same << true << 2;
-    QTest::newRow("copy H.264 into WMV") << "h264.mp4" << 3L << same << def << true << 2;
-    QTest::newRow("copy ADTS AAC into MP4") << "tone.aac" << 7L << same << same << false << 2;
-    QTest::newRow("copy ADTS AAC into FLV") << "tone.aac" << 5L << same << same << false << 2;
-    QTest::newRow("copy H.264 into MPEG: its default") << "h264.mp4" << 2L << same << same << true << 2;
+    QTest::newRow("copy H.264 and AAC into AVI") << "h264.mp4" << Choice::format("AVI") << same << sameSound << true << 2;
+    QTest::newRow("copy H.264 into WMV") << "h264.mp4" << Choice::format("WMV") << same << defaultSound << true << 2;
+    QTest::newRow("copy ADTS AAC into MP4") << "tone.aac" << Choice::format("MP4") << same << sameSound << false << 2;
+    QTest::newRow("copy ADTS AAC into FLV") << "tone.aac" << Choice::format("FLV") << same << sameSound << false << 2;
+    QTest::newRow("copy H.264 into MPEG: its default")
+        << "h264.mp4" << Choice::format("MPEG") << same << sameSound << true << 2;
     // Every frame arrives (no last frame lost).
-    QTest::newRow("MP4 to MP4") << "h264.mp4" << 7L << def << def << true << 2;
-    QTest::newRow("MKV to MOV") << "recorder.mkv" << 4L << def << def << true << 2;
+    QTest::newRow("MP4 to MP4") << "h264.mp4" << Choice::format("MP4") << def << defaultSound << true << 2;
+    QTest::newRow("MKV to MOV") << "recorder.mkv" << Choice::format("MOV") << def << defaultSound << true << 2;
 }
 
 void TestWildSources::converts()
@@ -273,34 +279,45 @@ void TestWildSources::failures_data()
     QTest::addColumn<QString>("first");
 
     const long impossible = ffmpeg::kErrorImpossible, conversion = ffmpeg::kErrorConversion;
-    QTest::newRow("picture only to MP3") << "picture.avi" << "a.mp3" << 12L << 1L << -1L << impossible
+    QTest::newRow("picture only to MP3") << "picture.avi" << "a.mp3" << Choice::format("MP3")
+                                         << Choice::videoCodec("default") << -1L << impossible
                                          << "The source has no sound to convert to MP3.";
-    QTest::newRow("picture only to WAV") << "picture.avi" << "a.wav" << 13L << 1L << -1L << impossible
+    QTest::newRow("picture only to WAV") << "picture.avi" << "a.wav" << Choice::format("WAV")
+                                         << Choice::videoCodec("default") << -1L << impossible
                                          << "The source has no sound to convert to WAV.";
-    QTest::newRow("picture only to OGG") << "picture.avi" << "a.ogg" << 14L << 1L << -1L << impossible
+    QTest::newRow("picture only to OGG") << "picture.avi" << "a.ogg" << Choice::format("OGG")
+                                         << Choice::videoCodec("default") << -1L << impossible
                                          << "The source has no sound to convert to OGG.";
-    QTest::newRow("no picture decodes") << "garbage-picture.avi" << "b.avi" << 1L << 1L << -1L << conversion
+    QTest::newRow("no picture decodes") << "garbage-picture.avi" << "b.avi" << Choice::format("AVI")
+                                        << Choice::videoCodec("default") << -1L << conversion
                                         << "No picture could be decoded from the source.";
-    QTest::newRow("no sound decodes") << "garbage-sound.avi" << "c.avi" << 1L << 1L << -1L << conversion
+    QTest::newRow("no sound decodes") << "garbage-sound.avi" << "c.avi" << Choice::format("AVI")
+                                      << Choice::videoCodec("default") << -1L << conversion
                                       << "No sound could be decoded from the source.";
-    QTest::newRow("no sound decodes, sound format") << "garbage-sound.avi" << "c.mp3" << 12L << 1L << -1L << conversion
-                                                    << "No sound could be decoded from the source.";
-    QTest::newRow("codec without encoder") << "h264.mp4" << "d.avi" << 1L << 14L << -1L << long(ffmpeg::kErrorNoEncoder)
-                                           << "Microsoft MPEG-4 v1 cannot be encoded; choose Microsoft MPEG-4 v2.";
-    QTest::newRow("codec the format cannot hold") << "h264.mp4" << "e.mpg" << 2L << 17L << -1L << impossible
-                                                  << "\"MPEG - Moving Picture Experts Group\" files cannot hold "
-                                                     "the video codec \"Windows Media Video v2\".";
-    QTest::newRow("range after the end") << "h264.mp4" << "f.avi" << 1L << 1L << 300L << impossible
+    QTest::newRow("no sound decodes, sound format")
+        << "garbage-sound.avi" << "c.mp3" << Choice::format("MP3") << Choice::videoCodec("default") << -1L << conversion
+        << "No sound could be decoded from the source.";
+    QTest::newRow("codec without encoder")
+        << "h264.mp4" << "d.avi" << Choice::format("AVI") << Choice::videoCodec("msmpeg4v1") << -1L
+        << long(ffmpeg::kErrorNoEncoder) << "Microsoft MPEG-4 v1 cannot be encoded; choose Microsoft MPEG-4 v2.";
+    QTest::newRow("codec the format cannot hold")
+        << "h264.mp4" << "e.mpg" << Choice::format("MPEG") << Choice::videoCodec("wmv2") << -1L << impossible
+        << "\"MPEG - Moving Picture Experts Group\" files cannot hold "
+           "the video codec \"Windows Media Video v2\".";
+    QTest::newRow("range after the end") << "h264.mp4" << "f.avi" << Choice::format("AVI")
+                                         << Choice::videoCodec("default") << 300L << impossible
                                          << "The range starts at 0:05:00, after the end of the source (0:00:03).";
     QTest::newRow("destination folder missing")
-        << "h264.mp4" << "no/such/g.avi" << 1L << 1L << -1L << long(ffmpeg::kErrorCreateOutput)
-        << "Cannot write %2: the folder %3 does not exist.";
+        << "h264.mp4" << "no/such/g.avi" << Choice::format("AVI") << Choice::videoCodec("default") << -1L
+        << long(ffmpeg::kErrorCreateOutput) << "Cannot write %2: the folder %3 does not exist.";
     QTest::newRow("destination folder read-only")
-        << "h264.mp4" << "read-only/i.avi" << 1L << 1L << -1L << long(ffmpeg::kErrorCreateOutput)
-        << "Cannot write %2: permission denied.";
+        << "h264.mp4" << "read-only/i.avi" << Choice::format("AVI") << Choice::videoCodec("default") << -1L
+        << long(ffmpeg::kErrorCreateOutput) << "Cannot write %2: permission denied.";
     QTest::newRow("destination is the source")
-        << "h264.mp4" << "h264.mp4" << 7L << 1L << -1L << impossible << "The destination %2 is the source file itself.";
-    QTest::newRow("source is not media") << "notes.mp4" << "h.avi" << 1L << 1L << -1L << long(ffmpeg::kErrorOpenSource)
+        << "h264.mp4" << "h264.mp4" << Choice::format("MP4") << Choice::videoCodec("default") << -1L << impossible
+        << "The destination %2 is the source file itself.";
+    QTest::newRow("source is not media") << "notes.mp4" << "h.avi" << Choice::format("AVI")
+                                         << Choice::videoCodec("default") << -1L << long(ffmpeg::kErrorOpenSource)
                                          << "The source %1 is not a sound or video file.";
 }
 
@@ -365,10 +382,10 @@ void TestWildSources::surround_isDownmixed_data()
     QTest::addColumn<long>("format");
     QTest::addColumn<long>("audioCodec");
 
-    QTest::newRow("MP3") << 12L << 1L;
-    QTest::newRow("MP2") << 17L << 1L;
-    QTest::newRow("WMA") << 18L << 1L;
-    QTest::newRow("WAV stereo") << 13L << 1L;
+    QTest::newRow("MP3") << Choice::format("MP3") << Choice::audioCodec("default");
+    QTest::newRow("MP2") << Choice::format("MP2") << Choice::audioCodec("default");
+    QTest::newRow("WMA") << Choice::format("WMA") << Choice::audioCodec("default");
+    QTest::newRow("WAV stereo") << Choice::format("WAV") << Choice::audioCodec("default");
 }
 
 // Speech sits on the centre channel of 5.1: a downmix puts it on both sides
@@ -387,7 +404,8 @@ void TestWildSources::surround_isDownmixed()
     if (!QFile::exists(input))
         QVERIFY(MediaFixtures::makeClip(input, spec));
     const QString output = path(QStringLiteral("centre_%1.out").arg(format));
-    const Job job = runJob(input, output, format, 1, audioCodec, [](MediaEngine &e) { e.AudioChannels = 2; });
+    const Job job = runJob(input, output, format, Choice::videoCodec("default"), audioCodec,
+                           [](MediaEngine &e) { e.AudioChannels = Choice::channels("stereo"); });
     QVERIFY2(job.fatal().isEmpty(), qPrintable(job.fatal()));
     const StreamCheck out = MediaFixtures::checkStreams(output);
     QCOMPARE(out.channels, 2);
@@ -409,7 +427,8 @@ void TestWildSources::sizeLimit_endsStreamsTogether()
     const QString input = path(QStringLiteral("grainy.avi"));
     QVERIFY(MediaFixtures::makeClip(input, spec));
     const QString output = path(QStringLiteral("limited.mp4"));
-    const Job job = runJob(input, output, 7, 1, 1, [](MediaEngine &e) { e.SizeLimit = 1; });
+    const Job job = runJob(input, output, Choice::format("MP4"), Choice::videoCodec("default"),
+                           Choice::audioCodec("default"), [](MediaEngine &e) { e.SizeLimit = 1; });
     QVERIFY2(job.fatal().isEmpty(), qPrintable(job.fatal()));
     QCOMPARE(job.outputFile, output);
     QVERIFY(QFileInfo(output).size() <= 1024 * 1024);
@@ -429,7 +448,8 @@ void TestWildSources::truncatedSource_warns()
     QFile file(input);
     QVERIFY(file.resize(file.size() / 2));
     const QString output = path(QStringLiteral("from cut short.avi"));
-    const Job job = runJob(input, output, 1, 1, 1);
+    const Job job = runJob(input, output, Choice::format("AVI"), Choice::videoCodec("default"),
+                           Choice::audioCodec("default"));
     QVERIFY2(job.fatal().isEmpty(), qPrintable(job.fatal()));
     QCOMPARE(job.outputFile, output);
     const QStringList early = job.warnings.filter(QStringLiteral("ended early"));
@@ -503,7 +523,8 @@ void TestWildSources::disguisedPlaylist_isRefused()
     // Named as what it is, it opens, but the address on the network is
     // never read: only the plain local file is converted.
     QCOMPARE(engine.OpenFile(playlist), 0L);
-    const Job job = runJob(playlist, path(QStringLiteral("from playlist.avi")), 1, 1, 1);
+    const Job job = runJob(playlist, path(QStringLiteral("from playlist.avi")), Choice::format("AVI"),
+                           Choice::videoCodec("default"), Choice::audioCodec("default"));
     QVERIFY2(job.fatal().isEmpty(), qPrintable(job.fatal()));
 }
 

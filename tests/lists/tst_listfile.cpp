@@ -2,6 +2,7 @@
 #include "lists/ItemsGrid.h"
 #include "lists/ListFile.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,19 +13,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // A complete record as the list file holds it; `source` must exist for the
 // record to be read back.
@@ -58,7 +46,8 @@ private:
     QString source(const QString &name)
     {
         const QString path = m_dir.filePath(name);
-        writeBytes(path, "media");
+        if (!TestFiles::writeBytes(path, "media"))
+            QTest::qFail(qPrintable(QStringLiteral("cannot write ") + path), __FILE__, __LINE__);
         return path;
     }
 
@@ -80,7 +69,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
         const QString path = m_dir.filePath(QStringLiteral("read.txt"));
-        writeBytes(path, bytes);
+        QVERIFY(TestFiles::writeBytes(path, bytes));
         QCOMPARE(ListFile::ReadTextFile(path), text);
         QCOMPARE(ListFile::ReadTextFile(m_dir.filePath(QStringLiteral("missing.txt"))), QString());
         QCOMPARE(ListFile::ReadTextFile(m_dir.path()), QString()); // a folder
@@ -119,7 +108,7 @@ private slots:
                                  + record(b, "b ü.mp3", "Video: , , \r\nAudio: mp3, 44100, 128, STEREO", "Done.", "3")
                                  + "\r\n";
         const QString path = m_dir.filePath(QStringLiteral("round.flst"));
-        writeBytes(path, bytes);
+        QVERIFY(TestFiles::writeBytes(path, bytes));
 
         ItemsGrid grid;
         QCOMPARE(grid.LoadListFile(path), 2);
@@ -136,7 +125,7 @@ private slots:
         QCOMPARE(grid.SelectedRow(), 1);
 
         QVERIFY(grid.SaveGridToFile());
-        QCOMPARE(fileBytes(path), bytes);
+        QCOMPARE(TestFiles::readAll(path), bytes);
     }
 
     void everyFieldInOrder()
@@ -163,7 +152,7 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("empty.flst"));
         ItemsModel model;
         QVERIFY(ListFile::SaveGridToFile(model, path));
-        QCOMPARE(fileBytes(path), QByteArray("\r\n"));
+        QCOMPARE(TestFiles::readAll(path), QByteArray("\r\n"));
         QCOMPARE(ListFile::LoadListFile(model, path), 0);
         QCOMPARE(ListFile::LoadListFile(model, m_dir.filePath(QStringLiteral("never-written.flst"))), 0);
         QCOMPARE(model.Rows(), 0);
@@ -175,14 +164,15 @@ private slots:
         const QString gone = source(QStringLiteral("gone.avi"));
         const QString c = source(QStringLiteral("keep2.avi"));
         const QString path = m_dir.filePath(QStringLiteral("three.flst"));
-        writeBytes(path, record(a, "keep1.avi") + record(gone, "gone.avi") + record(c, "keep2.avi") + "\r\n");
+        QVERIFY(TestFiles::writeBytes(path, record(a, "keep1.avi") + record(gone, "gone.avi") + record(c, "keep2.avi")
+                                                + "\r\n"));
         QVERIFY(QFile::remove(gone));
         ItemsGrid grid;
         QCOMPARE(grid.LoadListFile(path), 2);
         QCOMPARE(grid.model()->CellText(2, ItemCol::File), QStringLiteral("keep2.avi"));
-        QCOMPARE(fileBytes(path).count("<ITEM>"), 3); // reading never rewrites
+        QCOMPARE(TestFiles::readAll(path).count("<ITEM>"), 3); // reading never rewrites
         QVERIFY(grid.SaveGridToFile());
-        QCOMPARE(fileBytes(path), record(a, "keep1.avi") + record(c, "keep2.avi") + "\r\n");
+        QCOMPARE(TestFiles::readAll(path), record(a, "keep1.avi") + record(c, "keep2.avi") + "\r\n");
     }
 
     void damagedFilesReadWhatTheyCan_data()
@@ -207,10 +197,10 @@ private slots:
         QFETCH(int, rows);
         source(QStringLiteral("damaged-src.avi"));
         const QString path = m_dir.filePath(QStringLiteral("damaged.flst"));
-        writeBytes(path, bytes);
+        QVERIFY(TestFiles::writeBytes(path, bytes));
         ItemsModel model;
         QCOMPARE(ListFile::LoadListFile(model, path), rows);
-        QCOMPARE(fileBytes(path), bytes);
+        QCOMPARE(TestFiles::readAll(path), bytes);
         if (QByteArray(QTest::currentDataTag()) == "non-numeric Type")
             QCOMPARE(model.CellIcon(1, ItemCol::Type), int(ItemIcon::None));
     }
@@ -221,7 +211,7 @@ private slots:
         QByteArray junk(20 * 1024 * 1024, 'x');
         for (qsizetype i = 0; i < junk.size(); i += 4096)
             junk.replace(i, 6, "<ITEM>");
-        writeBytes(path, junk);
+        QVERIFY(TestFiles::writeBytes(path, junk));
         QElapsedTimer timer;
         timer.start();
         int lastMaximum = -1;
@@ -248,7 +238,7 @@ private slots:
         for (int i = 0; i < 600; ++i)
             bytes += record(s, QByteArray::number(i));
         const QString path = m_dir.filePath(QStringLiteral("many.flst"));
-        writeBytes(path, bytes + "\r\n");
+        QVERIFY(TestFiles::writeBytes(path, bytes + "\r\n"));
         QList<QPair<int, int>> calls;
         ItemsModel model;
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
@@ -266,10 +256,10 @@ private slots:
     {
         const QString s = source(QStringLiteral("caf\u00e9.avi"));
         const QString path = m_dir.filePath(QStringLiteral("cp.flst"));
-        writeBytes(path, record(s, "caf\xe9 \xfc"
-                                   "ber 5\x80")
-                                 .replace(s.toUtf8(), s.toLatin1())
-                             + "\r\n");
+        QVERIFY(TestFiles::writeBytes(path, record(s, "caf\xe9 \xfc"
+                                                      "ber 5\x80")
+                                                    .replace(s.toUtf8(), s.toLatin1())
+                                                + "\r\n"));
         ItemsModel model;
         QCOMPARE(ListFile::LoadListFile(model, path), 1);
         QCOMPARE(model.CellText(1, ItemCol::File), QStringLiteral("caf\u00e9 \u00fcber 5\u20ac"));

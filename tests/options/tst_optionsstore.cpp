@@ -6,6 +6,7 @@
 #include "options/OptionsStore.h"
 #include "support/FailingFileLayer.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QSet>
@@ -20,12 +21,6 @@ void store(const char *subkey, const char *name, const QString &value)
 {
     RegistryRoutines reg(ProductKeyPath(), QLatin1String(subkey));
     QVERIFY(reg.SetRegistryValue(QLatin1String(name), value, RegistryRoutines::REG_SZ));
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A record with every field set, none to its default.
@@ -323,7 +318,7 @@ private slots:
         QFETCH(Step, step);
         TestEnvironment env;
         QVERIFY(OptionsStore::Save(distinctRecord(env.path(QStringLiteral("old/")))));
-        const QByteArray before = fileBytes(env.settingsFile());
+        const QByteArray before = TestFiles::readAll(env.settingsFile());
         SaveResult result;
         {
             FailingFileLayer failing(step);
@@ -333,7 +328,7 @@ private slots:
         QVERIFY(!result);
         QVERIFY2(SaveFailureMessage(QStringLiteral("the options"), result).contains(QStringLiteral("no space")),
                  qPrintable(SaveFailureMessage(QStringLiteral("the options"), result)));
-        QCOMPARE(fileBytes(env.settingsFile()), before);
+        QCOMPARE(TestFiles::readAll(env.settingsFile()), before);
         OptionsRecord read;
         OptionsStore::Load(read);
         QCOMPARE(read.sItemsListsFolder, env.path(QStringLiteral("old/")));

@@ -1,12 +1,14 @@
 #include "base/ProductProfile.h"
 #include "base/TextFiles.h"
 #include "run/ConversionRun.h"
+#include "support/ChoicePositions.h"
 #include "support/RecordingPower.h"
 #include "support/RecordingRunView.h"
 #include "support/RunItems.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,14 +38,8 @@ class TestConversionRun : public QObject
     void start(const QString &nameTemplate = QStringLiteral("[file_name].[convert_extension]"))
     {
         run->Start({dest(), nameTemplate, QStringLiteral("MP4 - MPEG4 Container"),
-                    [](MediaEngine &e) { e.OutputFormat = 7; }});
+                    [](MediaEngine &e) { e.OutputFormat = Choice::format("MP4"); }});
     }
-    void touch(const QString &path)
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-    }
-
 private slots:
     void init()
     {
@@ -76,7 +72,7 @@ private slots:
         QVERIFY(!run->runError());
         QCOMPARE(view->buttonsState, QList<bool>({false, true, false}));
         QCOMPARE(pow->inhibitsHeld, 1);
-        QCOMPARE(engine->OutputFormat, 7L);
+        QCOMPARE(engine->OutputFormat, Choice::format("MP4"));
         QCOMPARE(engine->jobs.size(), 1);
         QCOMPARE(engine->jobs[0].value(QStringLiteral("OutputFile")).toString(), dest() + QStringLiteral("clip1.mp4"));
         QCOMPARE(engine->jobs[0].value(QStringLiteral("InputFile")).toString(), items->items[0].sourcePath);
@@ -144,7 +140,7 @@ private slots:
     {
         QFETCH(int, answer);
         addItems(2);
-        touch(dest() + QStringLiteral("clip1.mp4"));
+        QVERIFY(TestFiles::touch(dest() + QStringLiteral("clip1.mp4")));
         dlg->answers << MsgAnswer(answer);
         start();
         QCOMPARE(dlg->asked.size(), 1);
@@ -210,7 +206,7 @@ private slots:
         addItems(2);
         items->items[1].displayName = items->items[0].displayName;
         start();
-        touch(engine->OutputFile); // the first job wrote its file
+        QVERIFY(TestFiles::touch(engine->OutputFile)); // the first job wrote its file
         dlg->answers << MsgAnswer::Yes;
         engine->finish();
         QCOMPARE(dlg->asked.size(), 1);
@@ -419,7 +415,7 @@ private slots:
         RunItem item = WholeFileItem(dest() + QStringLiteral("clip.avi"));
         if (!intoSourceFolder)
             item.displayName = QStringLiteral(".avi"); // no base name
-        touch(item.sourcePath);
+        QVERIFY(TestFiles::touch(item.sourcePath));
         items->items << item << WholeFileItem(env->path(QStringLiteral("src/other.avi")));
         start(nameTemplate);
         QVERIFY(dlg->asked.isEmpty());
@@ -451,7 +447,7 @@ private slots:
             item.displayName = name;
             items->items << item;
             if (outputsExist)
-                touch(dest() + QStringLiteral("c%1.mp4").arg(i));
+                QVERIFY(TestFiles::touch(dest() + QStringLiteral("c%1.mp4").arg(i)));
         }
         view->overwrite = OverwriteAnswer::Skip;
         start();
@@ -624,7 +620,7 @@ private slots:
     {
         QFETCH(int, answer);
         addItems(2);
-        touch(dest() + QStringLiteral("clip2.mp4")); // the next item would ask too
+        QVERIFY(TestFiles::touch(dest() + QStringLiteral("clip2.mp4"))); // the next item would ask too
         start();
         qsizetype jobsWhileOpen = -1, questionsWhileOpen = -1;
         dlg->whileOpen = [&] {

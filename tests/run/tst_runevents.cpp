@@ -6,6 +6,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,12 +129,6 @@ class TestRunEvents : public QObject
     std::unique_ptr<RecordingPower> pow;
 
     QString dest() const { return env->path(QStringLiteral("out/")); }
-    void touch(const QString &path)
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-
 private slots:
     void init()
     {
@@ -158,7 +153,7 @@ private slots:
         RunItemList items;
         for (const char *name : {"a", "b", "c", "d", "e"})
             items.items << WholeFileItem(env->path(QStringLiteral("src/%1.avi").arg(QLatin1String(name))));
-        touch(dest() + QStringLiteral("b.mp4"));
+        QVERIFY(TestFiles::touch(dest() + QStringLiteral("b.mp4")));
         dlg->answers << MsgAnswer::No;
         DefaultRunView view; // shows nothing
         ConversionRun run(engine, items, view);
@@ -207,7 +202,7 @@ private slots:
         RunItemList items;
         for (const char *name : {"a", "b", "c", "d"})
             items.items << WholeFileItem(env->path(QStringLiteral("src/%1.avi").arg(QLatin1String(name))));
-        touch(dest() + QStringLiteral("b.mp4"));
+        QVERIFY(TestFiles::touch(dest() + QStringLiteral("b.mp4")));
         ParallelView view;
         ParallelConversionRun run(items, 2, view);
         EventLog log(dest());

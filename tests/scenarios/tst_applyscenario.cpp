@@ -1,5 +1,6 @@
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioSettings.h"
+#include "support/ChoicePositions.h"
 #include "support/ScriptedEngine.h"
 
 #include <QtTest>
@@ -19,6 +20,12 @@ ScenarioSettings settingsFrom(const QStringList &pairs)
     return s;
 }
 
+// "Property=position" as the expected values are written.
+QString Sent(const char *property, long position)
+{
+    return QStringLiteral("%1=%2").arg(QLatin1String(property)).arg(position);
+}
+
 } // namespace
 
 class TestApplyScenario : public QObject
@@ -30,18 +37,20 @@ private slots:
     {
         QTest::addColumn<QStringList>("fields");
         // Expected engine values as "Property=value"; every number property
-        // not named keeps the untouched marker, every list position not named
-        // must be 1 (AudioChannels 0).
+        // not named keeps the untouched marker, every list not named must be
+        // at its initial row (AVI, "As Default").
         QTest::addColumn<QStringList>("expected");
 
         QTest::newRow("initial values") << QStringList{} << QStringList{QStringLiteral("AudioSampleRate=-1")};
         QTest::newRow("mono") << QStringList{QStringLiteral("AudioChannels=Mono")}
-                              << QStringList{QStringLiteral("AudioChannels=1"), QStringLiteral("AudioSampleRate=-1")};
+                              << QStringList{Sent("AudioChannels", Choice::channels("mono")),
+                                             QStringLiteral("AudioSampleRate=-1")};
         QTest::newRow("stereo") << QStringList{QStringLiteral("AudioChannels=Stereo")}
-                                << QStringList{QStringLiteral("AudioChannels=2"), QStringLiteral("AudioSampleRate=-1")};
+                                << QStringList{Sent("AudioChannels", Choice::channels("stereo")),
+                                               QStringLiteral("AudioSampleRate=-1")};
         QTest::newRow("manual frame rate")
             << QStringList{QStringLiteral("VideoFPS=Manual"), QStringLiteral("VideoFPSx=25")}
-            << QStringList{QStringLiteral("VideoFPSPreset=2"), QStringLiteral("VideoFPS=25"),
+            << QStringList{Sent("VideoFPSPreset", Choice::frameRate("manual")), QStringLiteral("VideoFPS=25"),
                            QStringLiteral("AudioSampleRate=-1")};
         QTest::newRow("empty video bitrate sets nothing")
             << QStringList{QStringLiteral("VideoBitrate=")} << QStringList{QStringLiteral("AudioSampleRate=-1")};
@@ -67,17 +76,19 @@ private slots:
         QTest::newRow("out of 32-bit range skipped")
             << QStringList{QStringLiteral("VideoBitrate=4294967296"), QStringLiteral("txtAudioSample=99999999999")}
             << QStringList{};
-        QTest::newRow("last entries")
-            << QStringList{QStringLiteral("ConvertTo=WMA - Windows Media Audio"),
-                           QStringLiteral("VideoCodec=Snow"),
-                           QStringLiteral("VideoResolution=720x480  - WideScreen 16:9 (DVD)"),
-                           QStringLiteral("VideoAspect=16:9"),
-                           QStringLiteral("VideoFPS=High Quality MP4"),
-                           QStringLiteral("AudioCodec=pcm unsigned 16 bit little endian format")}
-            << QStringList{QStringLiteral("OutputFormat=18"),    QStringLiteral("VideoCodec=18"),
-                           QStringLiteral("VideoResolution=20"), QStringLiteral("VideoAspect=8"),
-                           QStringLiteral("VideoFPSPreset=10"),  QStringLiteral("AudioCodec=18"),
-                           QStringLiteral("AudioSampleRate=-1")};
+        QTest::newRow("last entries") << QStringList{QStringLiteral("ConvertTo=WMA - Windows Media Audio"),
+                                                     QStringLiteral("VideoCodec=Snow"),
+                                                     QStringLiteral("VideoResolution=720x480  - WideScreen 16:9 (DVD)"),
+                                                     QStringLiteral("VideoAspect=16:9"),
+                                                     QStringLiteral("VideoFPS=High Quality MP4"),
+                                                     QStringLiteral("AudioCodec=pcm unsigned 16 bit little endian format")}
+                                      << QStringList{Sent("OutputFormat", Choice::format("WMA")),
+                                                     Sent("VideoCodec", Choice::videoCodec("snow")),
+                                                     Sent("VideoResolution", Choice::resolution("720x480")),
+                                                     Sent("VideoAspect", Choice::aspect("16:9")),
+                                                     Sent("VideoFPSPreset", Choice::frameRate("hq-mp4")),
+                                                     Sent("AudioCodec", Choice::audioCodec("pcm-u16le")),
+                                                     QStringLiteral("AudioSampleRate=-1")};
         QTest::newRow("text not in its list skips that property")
             << QStringList{QStringLiteral("VideoCodec=H.265"), QStringLiteral("AudioChannels=")}
             << QStringList{QStringLiteral("VideoCodec=777"), QStringLiteral("AudioChannels=777"),
@@ -93,11 +104,14 @@ private slots:
         ApplyScenarioToEngine(settingsFrom(fields), engine);
 
         QVariantMap want;
-        for (const char *list : {"OutputFormat", "VideoCodec", "VideoResolution", "VideoRatePreset", "VideoAspect",
-                                 "VideoFPSPreset", "AudioCodec", "AudioRatePreset"})
-            want[QLatin1String(list)] = 1;
-        want[QStringLiteral("AudioChannels")] = 0;
-        // The rate presets at position 1 fill "not set" numbers.
+        want[QStringLiteral("OutputFormat")] = qlonglong(Choice::format("AVI"));
+        for (const auto &[property, list] :
+             {std::pair{"VideoCodec", ChoiceList::VideoCodec}, std::pair{"VideoResolution", ChoiceList::VideoResolution},
+              std::pair{"VideoRatePreset", ChoiceList::VideoRate}, std::pair{"VideoAspect", ChoiceList::VideoAspect},
+              std::pair{"VideoFPSPreset", ChoiceList::FrameRate}, std::pair{"AudioCodec", ChoiceList::AudioCodec},
+              std::pair{"AudioRatePreset", ChoiceList::AudioRate}, std::pair{"AudioChannels", ChoiceList::AudioChannels}})
+            want[QLatin1String(property)] = qlonglong(Choice::position(list, QStringLiteral("default")));
+        // The rate presets at "As Default" fill "not set" numbers.
         for (const char *filled : {"VideoBitrate", "VideoMinRate", "VideoMaxRate", "VideoBufferSize", "VideoQMin",
                                    "VideoQMax", "AudioBitrate"})
             want[QLatin1String(filled)] = -1;
@@ -121,7 +135,8 @@ private slots:
         ApplyScenarioToEngine(settingsFrom({QStringLiteral("VideoRate=300 kbps"), QStringLiteral("VideoBitrate=999"),
                                             QStringLiteral("AudioRate=192 kbps")}),
                               engine);
-        QCOMPARE(engine.calls, (QStringList{QStringLiteral("VideoRatePreset 3"), QStringLiteral("AudioRatePreset 6")}));
+        QCOMPARE(engine.calls, (QStringList{QStringLiteral("VideoRatePreset %1").arg(Choice::videoRate("300k")),
+                                            QStringLiteral("AudioRatePreset %1").arg(Choice::audioRate("192k"))}));
         QCOMPARE(engine.VideoBitrate, 999L);
         QCOMPARE(engine.VideoMinRate, 150L); // left as the preset made it
         QCOMPARE(engine.AudioBitrate, 192L);

@@ -4,25 +4,13 @@
 #include "scenarios/ScenarioStore.h"
 #include "scenarios/mdlScens.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtTest>
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // A scenario document with the given inner lines.
 QByteArray wrap(const QByteArray &inner)
@@ -94,7 +82,7 @@ private slots:
         s.setValue(QStringLiteral("VideoQMax"), QString());
         QVERIFY(ScenarioStore::write(QStringLiteral("My Scenario"), s));
         const QString file = env.home() + QStringLiteral("/Scens/My Scenario.xml");
-        QCOMPARE(fileBytes(file), FormatScenarioFile(s));
+        QCOMPARE(TestFiles::readAll(file), FormatScenarioFile(s));
         const ScenarioDocument doc = ScenarioStore::read(QStringLiteral("My Scenario"));
         QVERIFY(doc.parsed);
         for (const ScenarioFieldInfo &f : ScenarioFields())
@@ -279,7 +267,7 @@ private slots:
         QCOMPARE(ReadMainScen(), QStringLiteral("A General"));
         QVERIFY(WriteMainScen(QStringLiteral("Audio MP3 - 192 kbps")));
         QCOMPARE(ReadMainScen(), QStringLiteral("Audio MP3 - 192 kbps"));
-        QVERIFY(fileBytes(env.settingsFile()).contains("\"MainScen\"=\"Audio MP3 - 192 kbps\""));
+        QVERIFY(TestFiles::readAll(env.settingsFile()).contains("\"MainScen\"=\"Audio MP3 - 192 kbps\""));
     }
 
     void protectedNames_data()
@@ -371,7 +359,7 @@ private slots:
         for (const OutputFormat &f : OutputFormats().entries)
             QVERIFY2(names.contains(f.description), qPrintable(f.description));
         for (const QString &name : names) {
-            const QByteArray bytes = fileBytes(QStringLiteral(":/scens/") + name + QStringLiteral(".xml"));
+            const QByteArray bytes = TestFiles::readAll(QStringLiteral(":/scens/") + name + QStringLiteral(".xml"));
             const ScenarioDocument doc = ParseScenarioFile(bytes);
             QVERIFY2(doc.parsed, qPrintable(name));
             ScenarioSettings s;
@@ -394,12 +382,12 @@ private slots:
         const QString folder = env.home() + QStringLiteral("/Scens");
         QDir().mkpath(folder);
         const QString own = folder + QStringLiteral("/A General.xml");
-        writeBytes(own, "my own edits");
+        QVERIFY(TestFiles::writeBytes(own, "my own edits"));
         QStringList created;
         QVERIFY(InstallStockScenarios(folder, &created));
         QCOMPARE(created.size(), StockScenarioNames().size() - 1);
         QVERIFY(!created.contains(own));
-        QCOMPARE(fileBytes(own), QByteArray("my own edits"));
+        QCOMPARE(TestFiles::readAll(own), QByteArray("my own edits"));
         created.clear();
         QVERIFY(InstallStockScenarios(folder, &created));
         QVERIFY(created.isEmpty());

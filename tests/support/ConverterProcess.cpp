@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <csignal>
 
 namespace ConverterProcess {
 
@@ -16,21 +19,109 @@ QString program()
 
 Result run(const QStringList &arguments, const QStringList &environment, int timeoutMs)
 {
-    QProcess process;
+    Start start;
+    start.environment = environment;
+    start.timeoutMs = timeoutMs;
+    return run(arguments, start);
+}
+
+Result run(const QStringList &arguments, const Start &start)
+{
+    return runProgram(program(), arguments, start);
+}
+
+Result runProgram(const QString &program, const QStringList &arguments, const Start &start)
+{
+    Running running(program, arguments, start);
+    if (!running.started() || !running.waitForEnd(start.timeoutMs))
+        return {};
+    return running.result();
+}
+
+Running::Running(const QStringList &arguments, const Start &start)
+    : Running(program(), arguments, start)
+{
+}
+
+Running::Running(const QString &program, const QStringList &arguments, const Start &start)
+{
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString &entry : environment)
+    for (const QString &entry : start.environment)
         env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
-    process.setProcessEnvironment(env);
-    process.start(program(), arguments);
-    Result result;
-    if (!process.waitForStarted() || !process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
+    for (const QString &name : start.unset)
+        env.remove(name);
+    m_process.setProcessEnvironment(env);
+    m_process.start(program, arguments);
+}
+
+Running::~Running()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished();
     }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
+}
+
+bool Running::started()
+{
+    if (m_process.state() == QProcess::Starting)
+        return m_process.waitForStarted();
+    return m_process.error() != QProcess::FailedToStart;
+}
+
+bool Running::isRunning() const
+{
+    return m_process.state() == QProcess::Running;
+}
+
+void Running::signal(int number)
+{
+    if (isRunning())
+        ::kill(pid_t(m_process.processId()), number);
+}
+
+const QByteArray &Running::out()
+{
+    m_out += m_process.readAllStandardOutput();
+    return m_out;
+}
+
+void Running::readOutput(int ms)
+{
+    m_process.waitForReadyRead(ms);
+    m_out += m_process.readAllStandardOutput();
+}
+
+bool Running::waitUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms && isRunning())
+        readOutput(100);
+    m_out += m_process.readAllStandardOutput();
+    return done();
+}
+
+bool Running::waitForOutput(const QByteArray &text, int ms)
+{
+    return waitUntil([this, &text] { return m_out.contains(text); }, ms);
+}
+
+bool Running::waitForEnd(int ms)
+{
+    return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(ms);
+}
+
+Result Running::result()
+{
+    m_out += m_process.readAllStandardOutput();
+    m_err += m_process.readAllStandardError();
+    Result result;
+    if (m_process.state() == QProcess::NotRunning && m_process.error() != QProcess::FailedToStart
+        && m_process.exitStatus() == QProcess::NormalExit)
+        result.exitCode = m_process.exitCode();
+    result.out = m_out;
+    result.err = m_err;
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "support/ScriptedEngine.h"
 
+#include "support/ChoicePositions.h"
+
 #include <QTimer>
 
 #include <cmath>
@@ -9,17 +11,13 @@ ScriptedEngine::ScriptedEngine(QObject *parent)
     : MediaEngine(parent)
 {
     // A few presets with distinct numbers; "As Default" and "Same" fill -1.
-    videoRateTable[3] = {300, 150, 600, 1200, 2, 31};
-    videoRateTable[4] = {400, 200, 800, 1600, 2, 31};
-    videoRateTable[5] = {700, 350, 1400, 2800, 2, 31};
-    videoRateTable[6] = {1500, 750, 3000, 6000, 2, 31};
-    videoRateTable[7] = {3000, 1500, 6000, 12000, 2, 31};
-    const long audioRates[] = {64, 96, 128, 160, 192, 240, 288, 336, 384, 432, 480, 528};
-    for (int i = 0; i < 12; ++i)
-        audioRateTable[i + 2] = audioRates[i];
-    const long samples[] = {8000, 11025, 22050, 24000, 44100, 48000};
-    for (int i = 0; i < 6; ++i)
-        audioSampleTable[i + 2] = samples[i];
+    for (const long kbps : {300, 400, 700, 1500, 3000})
+        videoRateTable[Choice::videoRate(QStringLiteral("%1k").arg(kbps))] = {kbps,     kbps / 2, kbps * 2,
+                                                                              kbps * 4, 2,        31};
+    for (const long kbps : {64, 96, 128, 160, 192, 240, 288, 336, 384, 432, 480, 528})
+        audioRateTable[Choice::audioRate(QStringLiteral("%1k").arg(kbps))] = kbps;
+    for (const long hz : {8000, 11025, 22050, 24000, 44100, 48000})
+        audioSampleTable[Choice::sampleRate(QString::number(hz))] = hz;
 }
 
 long ScriptedEngine::OpenFile(const QString &path)

@@ -1,6 +1,7 @@
 #include "support/TestEnvironment.h"
 
 #include "base/ProductProfile.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,11 @@ QString TestEnvironment::root() const
 QString TestEnvironment::path(const QString &relative) const
 {
     return m_dir.path() + QLatin1Char('/') + relative;
+}
+
+QString TestEnvironment::freshFolder(const QString &relative) const
+{
+    return TestFiles::freshFolder(path(relative));
 }
 
 QString TestEnvironment::home() const

@@ -18,6 +18,8 @@ public:
     QString settingsFile() const;  // the settings file
     QString root() const;          // the temporary folder holding both
     QString path(const QString &relative) const; // a path below root()
+    // A folder below root(), emptied of everything or made.
+    QString freshFolder(const QString &relative) const;
 
     // Writes the settings file with the product's keys and the given extra
     // lines (e.g. "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Delvantic\\Quorvane\\General]").

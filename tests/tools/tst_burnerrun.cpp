@@ -2,6 +2,7 @@
 #include "burner/CdAudio.h"
 #include "engine/MediaEngine.h"
 #include "options/OptionsRecord.h"
+#include "support/ChoicePositions.h"
 #include "support/MediaFixtures.h"
 #include "support/RecordingPower.h"
 #include "support/RecordingRunView.h"
@@ -194,15 +195,15 @@ private slots:
             const QVariantMap &job = s->engine.jobs[i];
             QCOMPARE(job.value(QStringLiteral("OutputFile")).toString(),
                      work + QStringLiteral("song%1.mp3.wav").arg(i + 1));
-            QCOMPARE(job.value(QStringLiteral("OutputFormat")).toLongLong(), 13);
-            QCOMPARE(job.value(QStringLiteral("VideoCodec")).toLongLong(), 2);
-            QCOMPARE(job.value(QStringLiteral("AudioCodec")).toLongLong(), 1);
+            QCOMPARE(job.value(QStringLiteral("OutputFormat")).toLongLong(), Choice::format("WAV"));
+            QCOMPARE(job.value(QStringLiteral("VideoCodec")).toLongLong(), Choice::videoCodec("empty"));
+            QCOMPARE(job.value(QStringLiteral("AudioCodec")).toLongLong(), Choice::audioCodec("default"));
             QCOMPARE(job.value(QStringLiteral("AudioSampleRate")).toLongLong(), 44100);
-            QCOMPARE(job.value(QStringLiteral("AudioChannels")).toLongLong(), 2);
-            QCOMPARE(job.value(QStringLiteral("VideoResolution")).toLongLong(), 1);
-            QCOMPARE(job.value(QStringLiteral("VideoFPSPreset")).toLongLong(), 1);
-            QCOMPARE(job.value(QStringLiteral("VideoRatePreset")).toLongLong(), 1);
-            QCOMPARE(job.value(QStringLiteral("AudioRatePreset")).toLongLong(), 1);
+            QCOMPARE(job.value(QStringLiteral("AudioChannels")).toLongLong(), Choice::channels("stereo"));
+            QCOMPARE(job.value(QStringLiteral("VideoResolution")).toLongLong(), Choice::resolution("default"));
+            QCOMPARE(job.value(QStringLiteral("VideoFPSPreset")).toLongLong(), Choice::frameRate("default"));
+            QCOMPARE(job.value(QStringLiteral("VideoRatePreset")).toLongLong(), Choice::videoRate("default"));
+            QCOMPARE(job.value(QStringLiteral("AudioRatePreset")).toLongLong(), Choice::audioRate("default"));
             // No scenario: nothing else is set.
             QCOMPARE(job.value(QStringLiteral("AudioSamplePreset")).toLongLong(), 99);
             QCOMPARE(job.value(QStringLiteral("VideoFPS")).toDouble(), 99.0);

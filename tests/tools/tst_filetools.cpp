@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "tools/cFileTools.h"
 
 #include <QtTest>
@@ -41,18 +42,6 @@ QByteArray Content(int seed, qint64 size)
     for (qint64 i = 0; i < size; ++i)
         bytes[i] = char('A' + seed + (i % 7));
     return bytes;
-}
-
-bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -106,13 +95,13 @@ private slots:
         QTemporaryDir dir;
         const QString destination = dir.filePath(QStringLiteral("joined.mpeg"));
         if (existingDestination > 0)
-            QVERIFY(WriteFile(destination, QByteArray(existingDestination, 'x')));
+            QVERIFY(TestFiles::writeBytes(destination, QByteArray(existingDestination, 'x')));
         cFileTools tools;
         QByteArray expected;
         for (int i = 0; i < sizes.size(); ++i) {
             const QString source = dir.filePath(QStringLiteral("part%1").arg(i + 1));
             if (sizes[i] >= 0) {
-                QVERIFY(WriteFile(source, Content(i, sizes[i])));
+                QVERIFY(TestFiles::writeBytes(source, Content(i, sizes[i])));
                 expected += Content(i, sizes[i]);
             }
             tools.FilesAdd(source);
@@ -128,7 +117,7 @@ private slots:
             });
 
         QCOMPARE(tools.JoinFiles(), status);
-        const QByteArray joined = ReadFile(destination);
+        const QByteArray joined = TestFiles::readAll(destination);
         QCOMPARE(joined.size(), joinedSize);
         QCOMPARE(joined, expected.left(joinedSize));
         QCOMPARE(record.percents, percents);
@@ -167,7 +156,7 @@ private slots:
     void bufferSizeNotSetWarnsAndUses8192()
     {
         QTemporaryDir dir;
-        QVERIFY(WriteFile(dir.filePath(QStringLiteral("in")), Content(0, 20000)));
+        QVERIFY(TestFiles::writeBytes(dir.filePath(QStringLiteral("in")), Content(0, 20000)));
         cFileTools tools;
         tools.FilesAdd(dir.filePath(QStringLiteral("in")));
         tools.setDestinationFile(dir.filePath(QStringLiteral("out")));
@@ -175,13 +164,13 @@ private slots:
         QCOMPARE(tools.JoinFiles(), 0);
         QCOMPARE(record.errors, QList<qint32>{cFileTools::BufferSizeNotSet});
         QCOMPARE(record.percents.first(), (QList<qint32>{41, 82, 100})); // 8192, 16384, 20000 bytes
-        QCOMPARE(ReadFile(dir.filePath(QStringLiteral("out"))), Content(0, 20000));
+        QCOMPARE(TestFiles::readAll(dir.filePath(QStringLiteral("out"))), Content(0, 20000));
     }
 
     void destinationThatCannotBeOpened()
     {
         QTemporaryDir dir;
-        QVERIFY(WriteFile(dir.filePath(QStringLiteral("in")), Content(0, 10)));
+        QVERIFY(TestFiles::writeBytes(dir.filePath(QStringLiteral("in")), Content(0, 10)));
         cFileTools tools;
         tools.FilesAdd(dir.filePath(QStringLiteral("in")));
         tools.setBufferSize(24576);
@@ -199,7 +188,7 @@ private slots:
         if (!QFileInfo(QStringLiteral("/dev/full")).isWritable())
             QSKIP("needs the /dev/full device");
         QTemporaryDir dir;
-        QVERIFY(WriteFile(dir.filePath(QStringLiteral("in")), Content(0, 50000)));
+        QVERIFY(TestFiles::writeBytes(dir.filePath(QStringLiteral("in")), Content(0, 50000)));
         cFileTools tools;
         tools.FilesAdd(dir.filePath(QStringLiteral("in")));
         tools.setBufferSize(24576);
@@ -228,7 +217,7 @@ private slots:
             QVERIFY(file.seek(size - 4));
             QVERIFY(file.write("tail") == 4);
         }
-        QVERIFY(WriteFile(dir.filePath(QStringLiteral("small")), "after"));
+        QVERIFY(TestFiles::writeBytes(dir.filePath(QStringLiteral("small")), "after"));
         cFileTools tools;
         tools.FilesAdd(big);
         tools.FilesAdd(dir.filePath(QStringLiteral("small")));
@@ -254,7 +243,7 @@ private slots:
     void copyFileCopiesOneFile()
     {
         QTemporaryDir dir;
-        QVERIFY(WriteFile(dir.filePath(QStringLiteral("in")), Content(3, 1000)));
+        QVERIFY(TestFiles::writeBytes(dir.filePath(QStringLiteral("in")), Content(3, 1000)));
         cFileTools tools;
         tools.setBufferSize(400);
         QList<qint32> percents;
@@ -265,7 +254,7 @@ private slots:
         QCOMPARE(tools.CopyFile(dir.filePath(QStringLiteral("in")), dir.filePath(QStringLiteral("out"))), 0);
         QCOMPARE(percents, (QList<qint32>{40, 80, 100}));
         QVERIFY(done);
-        QCOMPARE(ReadFile(dir.filePath(QStringLiteral("out"))), Content(3, 1000));
+        QCOMPARE(TestFiles::readAll(dir.filePath(QStringLiteral("out"))), Content(3, 1000));
         QCOMPARE(tools.CopyFile(dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("out2"))),
                  int(cFileTools::SourceNotOpened));
     }

@@ -5,11 +5,13 @@
 #include "run/RunTexts.h"
 #include "scenarios/ScenarioEngine.h"
 #include "scenarios/ScenarioStore.h"
+#include "support/ChoicePositions.h"
 #include "support/MediaFixtures.h"
 #include "support/RecordingRunView.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 #include "tools/JoinBridge.h"
 #include "tools/JoinRun.h"
 
@@ -30,13 +32,6 @@ using Stage = JoinRun::Stage;
 RunItem Item(const QString &name, const QString &path)
 {
     return RunItem{name, path, QStringLiteral("1"), {}, {}, {}, QStringLiteral("T [123]"), {}, {}};
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 ScenarioSettings StockScenario(const QString &name)
@@ -214,7 +209,7 @@ class TestJoinRun : public QObject
     // The engine "writes" the bridged file of the job it runs.
     void finishBridge(const QByteArray &bytes)
     {
-        WriteBytes(engine->OutputFile, bytes);
+        QVERIFY(TestFiles::writeBytes(engine->OutputFile, bytes));
         engine->finish(true);
     }
 
@@ -280,7 +275,7 @@ private slots:
         QFile joined(dest() + QStringLiteral("tmp/TempJoinedFile.mpeg"));
         QVERIFY(joined.open(QIODevice::ReadOnly));
         QCOMPARE(joined.readAll(), QByteArray("first-second"));
-        WriteBytes(engine->OutputFile, "final");
+        QVERIFY(TestFiles::writeBytes(engine->OutputFile, "final"));
         engine->finish(true);
         QCOMPARE(view->endings(), 1);
         QVERIFY(!view->lastEndAborted());
@@ -321,7 +316,7 @@ private slots:
         QCOMPARE(run->joinedSeconds(), 40L); // 30 s and the 10 s range
         engine->emitProgress(10, 20, 25);
         QCOMPARE(view->runValues.last(), 50); // 20 of 40 s
-        WriteBytes(engine->OutputFile, "copied");
+        QVERIFY(TestFiles::writeBytes(engine->OutputFile, "copied"));
         engine->finish(true);
         QCOMPARE(view->endings(), 1);
         QVERIFY(!view->lastEndAborted());
@@ -384,8 +379,8 @@ private slots:
     void overwriteAnswers()
     {
         QDir().mkpath(dest() + QStringLiteral("tmp"));
-        WriteBytes(dest() + QStringLiteral("tmp/1_One.avi.mpeg"), "old-");
-        WriteBytes(dest() + QStringLiteral("joined.mp4"), "kept");
+        QVERIFY(TestFiles::writeBytes(dest() + QStringLiteral("tmp/1_One.avi.mpeg"), "old-"));
+        QVERIFY(TestFiles::writeBytes(dest() + QStringLiteral("joined.mp4"), "kept"));
         dialogs->answers = {MsgAnswer::No, MsgAnswer::No};
         QVERIFY(run->Start(settings));
         QCOMPARE(engine->jobs.size(), 1); // item 1 skipped, item 2 started
@@ -461,8 +456,8 @@ private slots:
             if (stage != Stage::Bridging)
                 return; // a destination that keeps everything as it is
             // The old stock bridge: 352x288 at 25 fps, 1200 kbps at most 2400.
-            e.VideoResolution = 12;
-            e.VideoFPSPreset = 7;
+            e.VideoResolution = Choice::resolution("352x288");
+            e.VideoFPSPreset = Choice::frameRate("25");
             e.VideoBitrate = 1200;
             e.VideoMaxRate = e.VideoBufferSize = 2400;
         };
@@ -477,9 +472,9 @@ private slots:
         const QList<int> pixels{1280 * 720, 640 * 360};
         for (int i = 0; i < 2; ++i) {
             const QVariantMap &job = engine->jobs[i];
-            QCOMPARE(job[QStringLiteral("VideoResolution")].toInt(), 2); // Same Video Resolution
-            QCOMPARE(job[QStringLiteral("VideoAspect")].toInt(), 1);     // As Default: the item's own shape
-            QCOMPARE(job[QStringLiteral("VideoFPSPreset")].toInt(), 1);
+            QCOMPARE(job[QStringLiteral("VideoResolution")].toInt(), Choice::resolution("same"));
+            QCOMPARE(job[QStringLiteral("VideoAspect")].toInt(), Choice::aspect("default")); // the item's own shape
+            QCOMPARE(job[QStringLiteral("VideoFPSPreset")].toInt(), Choice::frameRate("default"));
             QCOMPARE(job[QStringLiteral("VideoFPS")].toDouble(), fps);
             QCOMPARE(job[QStringLiteral("VideoBitrate")].toLongLong(),
                      qint64(std::lround(pixels[i] * fps * JoinBridge::kBitsPerPixel / 1000)));
@@ -487,7 +482,7 @@ private slots:
             QCOMPARE(job[QStringLiteral("VideoBufferSize")].toInt(), -1);
         }
         const QVariantMap &final = engine->jobs[2];
-        QCOMPARE(final[QStringLiteral("VideoResolution")].toInt(), 1);
+        QCOMPARE(final[QStringLiteral("VideoResolution")].toInt(), Choice::resolution("default"));
         QCOMPARE(final[QStringLiteral("VideoFPS")].toDouble(), -1.0);
         QCOMPARE(final[QStringLiteral("VideoBitrate")].toInt(), -1);
         // Sound alone, or a picture beyond any encoder: the rate stays in bounds.
@@ -535,7 +530,7 @@ private slots:
         QCOMPARE(view->timeLeft, RunTexts::timeLeft(10));
         engine->emitProgress(99, 59, 25);
         QCOMPARE(view->runValue(), 98);
-        WriteBytes(engine->OutputFile, "final");
+        QVERIFY(TestFiles::writeBytes(engine->OutputFile, "final"));
         engine->finish(true);
         QCOMPARE(run->finalOutcome(), RunOutcome::Done);
         QCOMPARE(run->finalFile(), dest() + QStringLiteral("joined.mp4"));

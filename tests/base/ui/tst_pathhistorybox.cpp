@@ -3,6 +3,7 @@
 #include "base/TextFiles.h"
 #include "base/ui/FolderLink.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -14,13 +15,6 @@ class TestPathHistoryBox : public QObject
     Q_OBJECT
 
 private:
-    static QByteArray fileBytes(const QString &path)
-    {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
-
 private slots:
     void initTestCase() { SetProductProfile(); }
 
@@ -57,7 +51,7 @@ private slots:
         QCOMPARE(box.itemText(0), QStringLiteral("/data/F14/"));
         QCOMPARE(box.itemText(1), QStringLiteral("/data/f14/"));
         QCOMPARE(box.findText(QStringLiteral("/data/f1/")), -1);
-        QVERIFY(fileBytes(PathHistory::filePath()).startsWith("/data/F14/\r\n/data/f14/\r\n"));
+        QVERIFY(TestFiles::readAll(PathHistory::filePath()).startsWith("/data/F14/\r\n/data/f14/\r\n"));
     }
 
     void pathHistoryNormalisedOnWrite()

@@ -10,6 +10,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,13 +27,6 @@
 namespace {
 
 const QString kClickToStop = QStringLiteral("\n\n* Mouse click on the 'camera preview' will stop the capture mode *");
-
-void WriteFile(const QString &path, int bytes)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(QByteArray(bytes, 'x'));
-}
 
 int TestPatternIndex(const g_frmCamera &w)
 {
@@ -165,7 +159,7 @@ private slots:
         w.ConectCam();
         const QString path = env.path(QStringLiteral("q.avi"));
         if (exists)
-            WriteFile(path, 10);
+            QVERIFY(TestFiles::writeBytes(path, QByteArray(10, 'x')));
         w.txtFile->setText(path);
         w.chkIncludeAudio->setChecked(false);
         if (overwrite >= 0)
@@ -296,7 +290,7 @@ private slots:
         QPointer<g_frmCamera> alive(w);
         const QString path = env.path(QStringLiteral("cap.avi"));
         if (bytes >= 0)
-            WriteFile(path, bytes);
+            QVERIFY(TestFiles::writeBytes(path, QByteArray(bytes, 'x')));
         w->txtFile->setText(path);
         QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
         QCOMPARE(dialogs.messages(), message.isEmpty() ? QStringList() : QStringList{message.arg(path)});
@@ -331,7 +325,7 @@ private slots:
         const QString before = w.txtFile->text();
         const QString path = chosen.isEmpty() ? QString() : env.path(chosen);
         if (exists) {
-            WriteFile(path, 10);
+            QVERIFY(TestFiles::writeBytes(path, QByteArray(10, 'x')));
             dialogs.answers << MsgAnswer(answer);
         }
         dialogs.saveAnswers << path;

@@ -11,6 +11,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QAudioDevice>
@@ -80,19 +81,6 @@ SignalFacts Analyse(const QString &path)
     return facts;
 }
 
-void WriteFile(const QString &path, int bytes)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(QByteArray(bytes, 'x'));
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // An earlier recording: a valid wave of 963,540 bytes.
 QByteArray EarlierRecording()
 {
@@ -101,11 +89,6 @@ QByteArray EarlierRecording()
     for (int i = 0; i < sound.size(); ++i)
         sound[i] = char(i * 7);
     return WaveHeader(format, quint32(sound.size())) + sound;
-}
-
-QStringList Entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 bool SineSourceListed()
@@ -211,7 +194,7 @@ private slots:
         // already a valid wave holding sound; the destination's name is not
         // taken before the recording ends.
         QVERIFY(!QFileInfo::exists(path));
-        const QStringList live = Entries(env.path(QString()));
+        const QStringList live = TestFiles::filesIn(env.path(QString()));
         QCOMPARE(live.filter(QStringLiteral(".take.wav.")).size(), 1);
         WaveFileDescription partial;
         QVERIFY(ReadWaveFile(env.path(live.filter(QStringLiteral(".take.wav.")).first()), partial));
@@ -222,7 +205,7 @@ private slots:
         QVERIFY(!w.cWave1->IsRecording());
         QVERIFY(dialogs.asked.isEmpty());
         QVERIFY(w.cWave1->RecordSaved());
-        QVERIFY(Entries(env.path(QString())).filter(QStringLiteral(".take.wav.")).isEmpty());
+        QVERIFY(TestFiles::filesIn(env.path(QString())).filter(QStringLiteral(".take.wav.")).isEmpty());
 
         WaveFileDescription d;
         QVERIFY(ReadWaveFile(path, d));
@@ -383,7 +366,7 @@ private slots:
         w->show();
         const QString path = env.path(QStringLiteral("rec.wav"));
         if (bytes >= 0)
-            WriteFile(path, bytes);
+            QVERIFY(TestFiles::writeBytes(path, QByteArray(bytes, 'x')));
         w->txtAudioFile->setText(path);
         QTest::mouseClick(w->findChild<QPushButton *>(button), Qt::LeftButton);
         if (message.isEmpty()) {
@@ -425,7 +408,7 @@ private slots:
         const QString before = w.txtAudioFile->text();
         const QString path = chosen.isEmpty() ? QString() : env.path(chosen);
         if (exists)
-            WriteFile(path, 100);
+            QVERIFY(TestFiles::writeBytes(path, QByteArray(100, 'x')));
         dialogs.saveAnswers << path;
         if (exists)
             dialogs.answers << MsgAnswer(answer);
@@ -485,12 +468,12 @@ private slots:
         QVERIFY2(message.startsWith(QStringLiteral("The sound input Sine source ")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("saved as %1. %2 was left as it was.").arg(kept, path)),
                  qPrintable(message));
-        QCOMPARE(ReadAll(path), earlier);
+        QCOMPARE(TestFiles::readAll(path), earlier);
         WaveFileDescription d;
         QVERIFY(ReadWaveFile(kept, d));
         QVERIFY(d.dataBytes > 0);
         QCOMPARE(QFileInfo(kept).size(), 44 + d.dataBytes + (d.dataBytes & 1));
-        QCOMPARE(Entries(env.path(QString())).filter(QStringLiteral("unplugged")),
+        QCOMPARE(TestFiles::filesIn(env.path(QString())).filter(QStringLiteral("unplugged")),
                  (QStringList{QStringLiteral("unplugged (unfinished).wav"), QStringLiteral("unplugged.wav")}));
     }
 
@@ -579,7 +562,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(earlier);
         }
-        const QStringList before = Entries(env.path(QString()));
+        const QStringList before = TestFiles::filesIn(env.path(QString()));
         w.txtAudioFile->setText(path);
         std::unique_ptr<FailingFileLayer> failing;
         if (fault == QLatin1String("device gone")) {
@@ -597,8 +580,8 @@ private slots:
                                           + reason.replace(QStringLiteral("%1"), QRegularExpression::escape(path))
                                           + QLatin1Char('$'));
         QVERIFY2(expected.match(dialogs.messages().at(0)).hasMatch(), qPrintable(dialogs.messages().at(0)));
-        QCOMPARE(ReadAll(path), earlier);
-        QCOMPARE(Entries(env.path(QString())), before);
+        QCOMPARE(TestFiles::readAll(path), earlier);
+        QCOMPARE(TestFiles::filesIn(env.path(QString())), before);
     }
 
     // The disk fills while recording: the recording stops with the
@@ -642,7 +625,7 @@ private slots:
         const QString message = dialogs.messages().at(0);
         QVERIFY2(message.startsWith(QStringLiteral("Could not write to %1: no space left on device.").arg(path)),
                  qPrintable(message));
-        QCOMPARE(ReadAll(path), earlier);
+        QCOMPARE(TestFiles::readAll(path), earlier);
         const QString unfinished = env.path(QStringLiteral("full (unfinished).wav"));
         if (kept) {
             QVERIFY2(message.endsWith(QStringLiteral("saved as %1. %2 was left as it was.").arg(unfinished, path)),
@@ -658,7 +641,7 @@ private slots:
         QStringList expected{QStringLiteral("full.wav")};
         if (kept)
             expected.prepend(QStringLiteral("full (unfinished).wav"));
-        QCOMPARE(Entries(env.path(QString())).filter(QStringLiteral("full")), expected);
+        QCOMPARE(TestFiles::filesIn(env.path(QString())).filter(QStringLiteral("full")), expected);
         QCOMPARE(w.StatusBar1->currentMessage(), QStringLiteral("The recording to %1 failed").arg(path));
     }
 
@@ -698,7 +681,7 @@ private slots:
                  qPrintable(dialogs.messages().at(0)));
         QCOMPARE(grid.Rows(), 0);
         QVERIFY(!alive.isNull());
-        QCOMPARE(ReadAll(path), earlier);
+        QCOMPARE(TestFiles::readAll(path), earlier);
         delete alive.data();
     }
 

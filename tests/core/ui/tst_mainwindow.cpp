@@ -20,6 +20,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 #include "tools/ToolTable.h"
 #include "tools/ui/g_frmVideoCDBurner.h"
 
@@ -42,12 +43,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QAction *action(QToolBar *bar, const char *key)
 {
@@ -109,14 +104,14 @@ private slots:
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &drop);
         QCOMPARE(main->itemsGrid()->Rows(), 1);
-        QVERIFY(fileBytes(main->itemsGrid()->sListFile).contains(clip.fileName().toUtf8()));
+        QVERIFY(TestFiles::readAll(main->itemsGrid()->sListFile).contains(clip.fileName().toUtf8()));
         QCOMPARE(main->StatusPanel[0]->text(), QStringLiteral("1 Items."));
 
         // "Remove All" from the Remove arrow's menu, answered Yes.
         dialogs.answers << MsgAnswer::Yes;
         main->Commands()->Entry(QStringLiteral("Remove All"))->trigger();
         QCOMPARE(main->itemsGrid()->Rows(), 0);
-        QCOMPARE(fileBytes(main->itemsGrid()->sListFile), QByteArray("\r\n"));
+        QCOMPARE(TestFiles::readAll(main->itemsGrid()->sListFile), QByteArray("\r\n"));
 
         // "Abort" with no run going asks nothing.
         const int asked = int(dialogs.asked.size());
@@ -333,7 +328,7 @@ private slots:
         QVERIFY(found && found->isVisible());
         found->Text1->setPlainText(QStringLiteral("typed"));
         closeAll(); // the exit unloads the notes, which store their text
-        QCOMPARE(fileBytes(env.home() + QStringLiteral("/Notes")), QByteArray("typed\r\n"));
+        QCOMPARE(TestFiles::readAll(env.home() + QStringLiteral("/Notes")), QByteArray("typed\r\n"));
     }
 
     void listToolbarMovesWriteTheFile()
@@ -364,11 +359,12 @@ private slots:
         QCOMPARE(main->gridInfoModel()->Value(1), QStringLiteral("a"));
         action(main->tlbrList, "Move Down")->trigger();
         QCOMPARE(main->itemsGrid()->model()->CellText(2, 3), QStringLiteral("a"));
-        QVERIFY(fileBytes(folder + QStringLiteral("Main.flst")).startsWith("<ITEM><Inc>1</Inc><Type>2</Type><Item Name>b"));
+        QVERIFY(TestFiles::readAll(folder + QStringLiteral("Main.flst"))
+                    .startsWith("<ITEM><Inc>1</Inc><Type>2</Type><Item Name>b"));
         QCOMPARE(main->gridInfoModel()->Value(11), QStringLiteral("2"));
         action(main->tlbrList, "MarkUnmark All")->trigger();
         QVERIFY(!main->itemsGrid()->AnyItemMarked());
-        QCOMPARE(fileBytes(folder + QStringLiteral("Main.flst")).count("<Inc>0</Inc>"), 3);
+        QCOMPARE(TestFiles::readAll(folder + QStringLiteral("Main.flst")).count("<Inc>0</Inc>"), 3);
 
         // "Remove" takes the selected rows out of the grid and the file.
         main->cGrid1->selectRow(0);
@@ -377,7 +373,7 @@ private slots:
         action(main->tlbrTop, "Remove")->trigger();
         QCOMPARE(main->itemsGrid()->Rows(), 1);
         QCOMPARE(main->itemsGrid()->model()->CellText(1, 3), QStringLiteral("a"));
-        QCOMPARE(fileBytes(folder + QStringLiteral("Main.flst")).count("<ITEM>"), 1);
+        QCOMPARE(TestFiles::readAll(folder + QStringLiteral("Main.flst")).count("<ITEM>"), 1);
         QCOMPARE(main->StatusPanel[0]->text(), QStringLiteral("1 Items."));
         QCOMPARE(main->StatusPanel[1]->text(), QStringLiteral("Total Time Length: 00:01:00"));
         QCOMPARE(main->gridInfoModel()->Value(1), QStringLiteral("a"));

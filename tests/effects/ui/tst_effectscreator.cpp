@@ -17,6 +17,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QFile>
@@ -34,19 +35,6 @@
 namespace {
 
 const QString kReaderKey = QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\AviSynth]\r\n@=\"built-in\"\r\n\r\n");
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // A creator over a main grid of its own, with a scripted engine and the
 // script reader installed.
@@ -79,7 +67,8 @@ struct Fixture
         QStringList paths;
         for (const QString &name : names) {
             paths << env.path(name);
-            writeFile(paths.last(), "clip");
+            if (!TestFiles::writeBytes(paths.last(), "clip"))
+                QTest::qFail(qPrintable(QStringLiteral("cannot write ") + paths.last()), __FILE__, __LINE__);
         }
         return paths;
     }
@@ -164,7 +153,7 @@ private slots:
     void addVideoFilesFillsTheListAndOffersEffects()
     {
         Fixture f;
-        writeFile(f.env.path(QStringLiteral("empty.avi")), QByteArray());
+        QVERIFY(TestFiles::writeBytes(f.env.path(QStringLiteral("empty.avi")), QByteArray()));
         const QStringList paths = f.clips({QStringLiteral("a.avi"), QStringLiteral("b c.mkv")});
         f.dialogs.openAnswers
             << (paths + QStringList{f.env.path(QStringLiteral("empty.avi")), f.env.path(QStringLiteral("none.avi"))});
@@ -324,7 +313,7 @@ private slots:
         f.logic().StoreEffect(QStringLiteral("Reverse (videoclip)"), 23, false);
         f.creator->cToolbar1_ButtonClick(4);
         const QString script = f.env.home() + QStringLiteral("/effects.avs");
-        QCOMPARE(fileBytes(script), (f.creator->CreateAVS() + QStringLiteral("\r\n")).toUtf8());
+        QCOMPARE(TestFiles::readAll(script), (f.creator->CreateAVS() + QStringLiteral("\r\n")).toUtf8());
         QVERIFY(f.creator->CreateAVS().contains(QStringLiteral("videoclip = \r\n")));
         ExternalPlayerWindow *player = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets())
@@ -353,7 +342,7 @@ private slots:
         f.addVideos({QStringLiteral("a.avi")});
         const QString path = f.env.path(QStringLiteral("out.avs"));
         if (exists)
-            writeFile(path, "old");
+            QVERIFY(TestFiles::writeBytes(path, "old"));
         f.dialogs.saveAnswers << f.env.path(QStringLiteral("out"));
         f.dialogs.answers << MsgAnswer(answer);
         f.creator->cToolbar1_ButtonClick(6);
@@ -365,7 +354,8 @@ private slots:
         QCOMPARE(f.dialogs.messages().contains(QStringLiteral("The file ") + path
                                                + QStringLiteral(" is already exists, overwrite it?")),
                  exists);
-        QCOMPARE(fileBytes(path), written ? (f.creator->CreateAVS() + QStringLiteral("\r\n")).toUtf8() : QByteArray("old"));
+        QCOMPARE(TestFiles::readAll(path),
+                 written ? (f.creator->CreateAVS() + QStringLiteral("\r\n")).toUtf8() : QByteArray("old"));
     }
 
     void saveFailureIsShown()
@@ -386,7 +376,7 @@ private slots:
         f.dialogs.saveAnswers << path;
         const QString text = f.creator->CreateAVS();
         QTest::mouseClick(f.creator->cmdAdd, Qt::LeftButton);
-        QCOMPARE(fileBytes(path), (text + QStringLiteral("\r\n")).toUtf8());
+        QCOMPARE(TestFiles::readAll(path), (text + QStringLiteral("\r\n")).toUtf8());
         QCOMPARE(f.mainGrid.Rows(), 1);
         QCOMPARE(f.mainGrid.model()->CellText(1, 8), path);
         QTRY_VERIFY(f.creator.isNull());
@@ -488,7 +478,7 @@ private slots:
         {
             ScriptedDialogs dialogs;
             const QString clip = env.path(QStringLiteral("v.avi"));
-            writeFile(clip, "clip");
+            QVERIFY(TestFiles::writeBytes(clip, "clip"));
             const QString script = env.path(QStringLiteral("s.avs"));
             QVERIFY(AvsScript::WriteScriptFile(script, AvsScript::CreateAVS({clip}, {QStringLiteral("Reverse (videoclip)")},
                                                                             false)));

@@ -6,6 +6,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,9 +22,7 @@ class TestAddFiles : public QObject
 private:
     static QString makeFile(const QString &path, int bytes = 100)
     {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(QByteArray(bytes, 'x'));
+        TestFiles::writeBytes(path, QByteArray(bytes, 'x'));
         return path;
     }
     static void videoInfo(ScriptedEngine &engine)

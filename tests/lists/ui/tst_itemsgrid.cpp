@@ -2,6 +2,7 @@
 #include "lists/ui/GridColumnWidths.h"
 #include "lists/ui/ItemsGridView.h"
 #include "lists/ui/ProgressDelegate.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -35,12 +36,6 @@ QStringList names(const ItemsGrid &grid)
     for (int row = 1; row <= grid.Rows(); ++row)
         list << grid.model()->CellText(row, ItemCol::File).section(QLatin1Char('.'), 0, 0);
     return list;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -129,7 +124,7 @@ private slots:
         QCOMPARE(names(grid).join(QLatin1Char(',')), order);
         QCOMPARE(grid.SelectedRow(), selectedAfter);
         // Every move command writes the list, also when nothing moved.
-        QCOMPARE(fileBytes(grid.sListFile), ListFile::BuildListText(*grid.model()).toUtf8() + "\r\n");
+        QCOMPARE(TestFiles::readAll(grid.sListFile), ListFile::BuildListText(*grid.model()).toUtf8() + "\r\n");
     }
 
     void movedItemKeepsEveryField()
@@ -170,12 +165,12 @@ private slots:
         QVERIFY(grid.AnyItemMarked());
         grid.MarkUnmarkAll(); // one marked: unmark all
         QVERIFY(!grid.AnyItemMarked());
-        QVERIFY(fileBytes(grid.sListFile).contains("<Inc>0</Inc>"));
-        QVERIFY(!fileBytes(grid.sListFile).contains("<Inc>1</Inc>"));
+        QVERIFY(TestFiles::readAll(grid.sListFile).contains("<Inc>0</Inc>"));
+        QVERIFY(!TestFiles::readAll(grid.sListFile).contains("<Inc>1</Inc>"));
         grid.MarkUnmarkAll(); // none marked: mark all
         for (int row = 1; row <= 3; ++row)
             QCOMPARE(grid.model()->CellIcon(row, ItemCol::Inc), int(ItemIcon::Marked));
-        QCOMPARE(fileBytes(grid.sListFile).count("<Inc>1</Inc>"), 3);
+        QCOMPARE(TestFiles::readAll(grid.sListFile).count("<Inc>1</Inc>"), 3);
     }
 
     void removeMultiRowSelection()
@@ -199,14 +194,14 @@ private slots:
         QCOMPARE(status.at(0).at(1).toString(), QStringLiteral("2 Items."));
         QCOMPARE(status.at(1).at(0).toInt(), 3);
         QCOMPARE(status.at(1).at(1).toString(), QStringLiteral("Ready."));
-        QCOMPARE(fileBytes(grid.sListFile).count("<ITEM>"), 2);
+        QCOMPARE(TestFiles::readAll(grid.sListFile).count("<ITEM>"), 2);
 
         grid.selectionModel()->select(QItemSelection(grid.model()->index(0, 0), grid.model()->index(1, 24)),
                                       QItemSelectionModel::Select);
         grid.RemoveSelectedItems();
         QCOMPARE(grid.Rows(), 0);
         QCOMPARE(grid.SelectedRow(), 0);
-        QCOMPARE(fileBytes(grid.sListFile), QByteArray("\r\n"));
+        QCOMPARE(TestFiles::readAll(grid.sListFile), QByteArray("\r\n"));
     }
 
     void drowProgress()

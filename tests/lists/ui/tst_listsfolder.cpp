@@ -4,6 +4,7 @@
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,13 +19,6 @@
 using namespace ItemsLists;
 
 namespace {
-
-void touch(const QString &path, const QByteArray &bytes = QByteArray())
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QStringList texts(const QVector<ListEntry> &entries)
 {
@@ -71,8 +65,8 @@ private slots:
     {
         QTemporaryDir dir;
         QCOMPARE(NewListFileName(dir.path()), QStringLiteral("New Items List 1.flst"));
-        touch(dir.filePath(QStringLiteral("New Items List 1.flst")));
-        touch(dir.filePath(QStringLiteral("New Items List 2.flst")));
+        QVERIFY(TestFiles::touch(dir.filePath(QStringLiteral("New Items List 1.flst"))));
+        QVERIFY(TestFiles::touch(dir.filePath(QStringLiteral("New Items List 2.flst"))));
         QCOMPARE(NewListFileName(dir.path() + QLatin1Char('/')), QStringLiteral("New Items List 3.flst"));
         QDir(dir.path()).mkdir(QStringLiteral("New Items List 3.flst")); // a folder takes the name too
         QCOMPARE(NewListFileName(dir.path()), QStringLiteral("New Items List 4.flst"));
@@ -97,11 +91,11 @@ private slots:
     void scanListsSortedFiles()
     {
         QTemporaryDir dir;
-        touch(dir.filePath(QStringLiteral("zeta.flst")));
-        touch(dir.filePath(QStringLiteral("Alpha.flst")));
-        touch(dir.filePath(QStringLiteral("my.old.list.flst")));
-        touch(dir.filePath(QStringLiteral("notes.txt")));
-        touch(dir.filePath(QStringLiteral("upper.FLST")));
+        QVERIFY(TestFiles::touch(dir.filePath(QStringLiteral("zeta.flst"))));
+        QVERIFY(TestFiles::touch(dir.filePath(QStringLiteral("Alpha.flst"))));
+        QVERIFY(TestFiles::touch(dir.filePath(QStringLiteral("my.old.list.flst"))));
+        QVERIFY(TestFiles::touch(dir.filePath(QStringLiteral("notes.txt"))));
+        QVERIFY(TestFiles::touch(dir.filePath(QStringLiteral("upper.FLST"))));
         QDir(dir.path()).mkdir(QStringLiteral("folder.flst"));
         QCOMPARE(texts(ScanListsFolder(dir.path())), QStringList({QStringLiteral("Alpha"), QStringLiteral("myoldlist"),
                                                                   QStringLiteral("upper"), QStringLiteral("zeta")}));
@@ -123,8 +117,8 @@ private slots:
     {
         QFETCH(QString, decoy);
         QTemporaryDir dir;
-        touch(dir.filePath(decoy), "<ITEM><Inc>1</Inc></ITEM>\r\n");
-        touch(dir.filePath(QStringLiteral("Main.flst")));
+        QVERIFY(TestFiles::writeBytes(dir.filePath(decoy), "<ITEM><Inc>1</Inc></ITEM>\r\n"));
+        QVERIFY(TestFiles::touch(dir.filePath(QStringLiteral("Main.flst"))));
         const QVector<ListEntry> lists = ScanListsFolder(dir.path());
         QCOMPARE(texts(lists), QStringList{QStringLiteral("Main")});
         QCOMPARE(lists.first().key, AppPaths::withTrailingSeparator(dir.path()) + QStringLiteral("Main.flst"));
@@ -133,7 +127,7 @@ private slots:
     void folderWithOtherFilesOnlyGivesNoList()
     {
         QTemporaryDir dir;
-        touch(dir.filePath(QStringLiteral("readme.txt")));
+        QVERIFY(TestFiles::touch(dir.filePath(QStringLiteral("readme.txt"))));
         QVERIFY(ScanListsFolder(dir.path()).isEmpty());
         QCOMPARE(CreateNewList(dir.path()).text, QStringLiteral("New Items List 1"));
     }
@@ -143,8 +137,8 @@ private slots:
         QTemporaryDir dir;
         const QString empty = dir.filePath(QStringLiteral("empty.flst"));
         const QString full = dir.filePath(QStringLiteral("full.flst"));
-        touch(empty, "\r\n");
-        touch(full, "<ITEM><Source>/x</Source></ITEM>\r\n");
+        QVERIFY(TestFiles::writeBytes(empty, "\r\n"));
+        QVERIFY(TestFiles::writeBytes(full, "<ITEM><Source>/x</Source></ITEM>\r\n"));
         QVERIFY(!ListHasRecords(empty));
         QVERIFY(ListHasRecords(full));
         QVERIFY(!ListHasRecords(dir.filePath(QStringLiteral("missing.flst"))));
@@ -177,8 +171,8 @@ private slots:
         QFETCH(QString, trimmed);
         QTemporaryDir dir;
         const QString old = dir.filePath(QStringLiteral("Old.flst"));
-        touch(old, "content");
-        touch(dir.filePath(QStringLiteral("Other.flst")));
+        QVERIFY(TestFiles::writeBytes(old, "content"));
+        QVERIFY(TestFiles::touch(dir.filePath(QStringLiteral("Other.flst"))));
         QString name = typed;
         QString newPath;
         QCOMPARE(int(RenameList(old, QStringLiteral("Old"), name, &newPath)), result);
@@ -212,8 +206,8 @@ private slots:
         TestEnvironment env;
         ScriptedDialogs dialogs;
         const QString old = env.path(QStringLiteral("Old.flst"));
-        touch(old);
-        touch(env.path(QStringLiteral("Other.flst")));
+        QVERIFY(TestFiles::touch(old));
+        QVERIFY(TestFiles::touch(env.path(QStringLiteral("Other.flst"))));
         g_frmDirProperties window;
         window.LoadList(old, QStringLiteral("Old"));
         window.show();
@@ -233,8 +227,9 @@ private slots:
         RecordingShell shell;
         const QString old = env.path(QStringLiteral("Old.flst"));
         const QString source = env.path(QStringLiteral("clip.avi"));
-        touch(source);
-        touch(old, "<ITEM><Source>" + source.toUtf8() + "</Source></ITEM><ITEM><Source>/gone</Source></ITEM>\r\n");
+        QVERIFY(TestFiles::touch(source));
+        QVERIFY(TestFiles::writeBytes(old, "<ITEM><Source>" + source.toUtf8()
+                                               + "</Source></ITEM><ITEM><Source>/gone</Source></ITEM>\r\n"));
         g_frmDirProperties window;
         window.LoadList(old, QStringLiteral("Old"));
         QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblContain"))->text(), QStringLiteral("1 Items."));

@@ -3,6 +3,7 @@
 #include "lists/ui/g_frmDirProperties.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,13 +16,6 @@
 #include <QtTest>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QStringList childTexts(const ListsTree &lists)
 {
@@ -59,7 +53,8 @@ private:
         QString source(const QString &name)
         {
             const QString path = env.path(name);
-            writeFile(path, "media");
+            if (!TestFiles::writeBytes(path, "media"))
+                QTest::qFail(qPrintable(QStringLiteral("cannot write ") + path), __FILE__, __LINE__);
             return path;
         }
         // A list file holding one item per source.
@@ -69,7 +64,7 @@ private:
             for (const QString &s : sources)
                 bytes += "<ITEM><Inc>1</Inc><Type>2</Type><Item Name>" + QFileInfo(s).fileName().toUtf8()
                          + "</Item Name><Time>00:01:00</Time><Source>" + s.toUtf8() + "</Source></ITEM>";
-            writeFile(folder + name, bytes + "\r\n");
+            QVERIFY(TestFiles::writeBytes(folder + name, bytes + "\r\n"));
         }
     };
 
@@ -124,8 +119,8 @@ private slots:
     void newListTakesNextFreeNumber()
     {
         Fixture f;
-        writeFile(f.folder + QStringLiteral("New Items List 1.flst"), "\r\n");
-        writeFile(f.folder + QStringLiteral("New Items List 2.flst"), "\r\n");
+        QVERIFY(TestFiles::writeBytes(f.folder + QStringLiteral("New Items List 1.flst"), "\r\n"));
+        QVERIFY(TestFiles::writeBytes(f.folder + QStringLiteral("New Items List 2.flst"), "\r\n"));
         f.lists.setTree();
         f.lists.NewItemsList();
         QCOMPARE(f.tree.currentItem()->text(0), QStringLiteral("New Items List 3"));
@@ -150,8 +145,8 @@ private slots:
         Fixture f;
         const QString a = f.source(QStringLiteral("a.avi"));
         f.list(QStringLiteral("full.flst"), {a});
-        writeFile(f.folder + QStringLiteral("empty.flst"), "\r\n");
-        writeFile(f.folder + QStringLiteral("last.flst"), "\r\n");
+        QVERIFY(TestFiles::writeBytes(f.folder + QStringLiteral("empty.flst"), "\r\n"));
+        QVERIFY(TestFiles::writeBytes(f.folder + QStringLiteral("last.flst"), "\r\n"));
         f.lists.setTree(); // empty, full, last
         f.lists.OpenSelected();
         f.lists.RemoveItemsList(nullptr); // the empty list goes without a question
@@ -175,8 +170,8 @@ private slots:
     void propertiesRenameMovesTheNode()
     {
         Fixture f;
-        writeFile(f.folder + QStringLiteral("alpha.flst"), "\r\n");
-        writeFile(f.folder + QStringLiteral("beta.flst"), "\r\n");
+        QVERIFY(TestFiles::writeBytes(f.folder + QStringLiteral("alpha.flst"), "\r\n"));
+        QVERIFY(TestFiles::writeBytes(f.folder + QStringLiteral("beta.flst"), "\r\n"));
         f.lists.setTree();
         f.lists.OpenSelected();
         g_frmDirProperties *window = f.lists.ItemsListProperties(nullptr);
@@ -195,8 +190,8 @@ private slots:
     void labelEditRenamesWithTheSameChecks()
     {
         Fixture f;
-        writeFile(f.folder + QStringLiteral("alpha.flst"), "\r\n");
-        writeFile(f.folder + QStringLiteral("beta.flst"), "\r\n");
+        QVERIFY(TestFiles::writeBytes(f.folder + QStringLiteral("alpha.flst"), "\r\n"));
+        QVERIFY(TestFiles::writeBytes(f.folder + QStringLiteral("beta.flst"), "\r\n"));
         f.lists.setTree();
         f.lists.OpenSelected();
         QTreeWidgetItem *node = f.tree.currentItem();
@@ -213,7 +208,7 @@ private slots:
     void missingListFileOpensEmptyAndIsWrittenAgain()
     {
         Fixture f;
-        writeFile(f.folder + QStringLiteral("gone.flst"), "\r\n");
+        QVERIFY(TestFiles::writeBytes(f.folder + QStringLiteral("gone.flst"), "\r\n"));
         f.lists.setTree();
         QFile::remove(f.folder + QStringLiteral("gone.flst"));
         f.lists.OpenSelected();

@@ -2,6 +2,7 @@
 #include "support/FailingFileLayer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -10,12 +11,6 @@
 Q_DECLARE_METATYPE(FailingFileLayer::Step)
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 
@@ -30,7 +25,8 @@ private slots:
         QVERIFY(!QFile::exists(env.path(QStringLiteral("home/Notes"))));
         frmNotes window;
         QCOMPARE(window.findChild<QPlainTextEdit *>(QStringLiteral("Text1"))->toPlainText(), QString());
-        QCOMPARE(fileBytes(env.path(QStringLiteral("home/Notes"))), QByteArray());
+        QVERIFY(QFileInfo(env.path(QStringLiteral("home/Notes"))).isFile());
+        QCOMPARE(TestFiles::readAll(env.path(QStringLiteral("home/Notes"))), QByteArray());
         QCOMPARE(window.windowTitle(), QStringLiteral("Notes"));
     }
 
@@ -63,7 +59,7 @@ private slots:
             window.Text1->setPlainText(typed);
             window.close();
         }
-        QCOMPARE(fileBytes(NotesFile::Path()), stored);
+        QCOMPARE(TestFiles::readAll(NotesFile::Path()), stored);
         frmNotes again;
         QCOMPARE(again.Text1->toPlainText(), typed);
     }
@@ -75,7 +71,7 @@ private slots:
             frmNotes window;
             window.Text1->setPlainText(QStringLiteral("kept at exit"));
         }
-        QCOMPARE(fileBytes(NotesFile::Path()), QByteArray("kept at exit\r\n"));
+        QCOMPARE(TestFiles::readAll(NotesFile::Path()), QByteArray("kept at exit\r\n"));
     }
 
     void readsLfFiles()
@@ -112,13 +108,13 @@ private slots:
         }
         QVERIFY(window.isVisible());
         QCOMPARE(window.Text1->toPlainText(), QStringLiteral("typed while the disk was full"));
-        QCOMPARE(fileBytes(NotesFile::Path()), QByteArray("old notes\r\n"));
+        QCOMPARE(TestFiles::readAll(NotesFile::Path()), QByteArray("old notes\r\n"));
         QCOMPARE(dialogs.messages().size(), 1);
         QVERIFY2(dialogs.messages().first().startsWith(QStringLiteral("Could not save the notes: no space left on device.")),
                  qPrintable(dialogs.messages().first()));
         window.close(); // room again
         QVERIFY(!window.isVisible());
-        QCOMPARE(fileBytes(NotesFile::Path()), QByteArray("typed while the disk was full\r\n"));
+        QCOMPARE(TestFiles::readAll(NotesFile::Path()), QByteArray("typed while the disk was full\r\n"));
     }
 
     // Notes in the Windows code page open with their characters.

@@ -1,6 +1,7 @@
 #include "scenarios/ScenarioStore.h"
 #include "scenarios/ui/ScenarioBoxes.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -8,13 +9,6 @@
 #include <QtTest>
 
 namespace {
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // A scenario document with the given inner lines.
 QByteArray wrap(const QByteArray &inner)
@@ -40,7 +34,7 @@ private slots:
         QVERIFY(QDir(dir).exists());
         for (const char *name :
              {"b.xml", "A General.xml", "a second.xml", "Zulu.xml", "notes.txt", "c.xml.bak", "upper.XML"})
-            writeBytes(dir + QLatin1String(name), wrap(""));
+            QVERIFY(TestFiles::writeBytes(dir + QLatin1String(name), wrap("")));
         QDir().mkpath(dir + QStringLiteral("folder.xml"));
         QComboBox list;
         list.addItem(QStringLiteral("stale"));

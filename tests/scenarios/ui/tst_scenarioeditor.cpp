@@ -6,9 +6,11 @@
 #include "scenarios/ui/ScenarioBoxes.h"
 #include "scenarios/ui/frmConvertProperites.h"
 #include "scenarios/ui/frmNewScenario.h"
+#include "support/ChoicePositions.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -25,12 +27,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool choose(QComboBox *list, const QString &text)
 {
@@ -89,9 +85,9 @@ private slots:
         QVERIFY(f.engine());
         // Each preset was asked for its first entry; the scripted engine fills
         // -1 for it, so the fields hold exactly the initial values.
-        QVERIFY(f.engine()->calls.contains(QStringLiteral("VideoRatePreset 1")));
-        QVERIFY(f.engine()->calls.contains(QStringLiteral("AudioRatePreset 1")));
-        QVERIFY(f.engine()->calls.contains(QStringLiteral("AudioSamplePreset 1")));
+        QVERIFY(f.engine()->calls.contains(QStringLiteral("VideoRatePreset %1").arg(Choice::videoRate("default"))));
+        QVERIFY(f.engine()->calls.contains(QStringLiteral("AudioRatePreset %1").arg(Choice::audioRate("default"))));
+        QVERIFY(f.engine()->calls.contains(QStringLiteral("AudioSamplePreset %1").arg(Choice::sampleRate("default"))));
         for (const ScenarioFieldInfo &field : ScenarioFields())
             QCOMPARE(f.editor->settings().value(field.tag), field.initial);
         QVERIFY(!f.editor->PicManualRes->isHidden()); // "Manual" starts ticked
@@ -102,9 +98,9 @@ private slots:
     void presetsFillNumberBoxesFromTheEditorsEngine()
     {
         Fixture f;
-        f.engine()->videoRateTable[4] = {11, 12, 13, 14, 15, 16};
+        f.engine()->videoRateTable[Choice::videoRate("400k")] = {11, 12, 13, 14, 15, 16};
         QVERIFY(choose(f.editor->cboVideoRate, QStringLiteral("400 kbps")));
-        QCOMPARE(f.editor->engine()->VideoRatePreset, 4L);
+        QCOMPARE(f.editor->engine()->VideoRatePreset, Choice::videoRate("400k"));
         const QStringList boxes = {f.editor->txtVideoBitrate->text(), f.editor->txtVideoMinRate->text(),
                                    f.editor->txtVideoMaxRate->text(), f.editor->txtVideoBufferSize->text(),
                                    f.editor->txtVideoQMin->text(),    f.editor->txtVideoQMax->text()};
@@ -303,7 +299,7 @@ private slots:
         QCOMPARE(f.editor->cboVideoCodec->currentText(), QStringLiteral("As Default"));
         QVERIFY(f.editor->chkManualRes->isChecked());
         QCOMPARE(f.editor->txtVideoBitrate->text(), QStringLiteral("abc"));
-        QCOMPARE(fileBytes(f.path(QStringLiteral("Odd"))), bytes); // nothing rewritten
+        QCOMPARE(TestFiles::readAll(f.path(QStringLiteral("Odd"))), bytes); // nothing rewritten
         QVERIFY(f.dialogs.asked.isEmpty());
     }
 
@@ -325,7 +321,7 @@ private slots:
         QVERIFY(f.editor->settings() == before);
         QVERIFY(ScenarioChanged(f.editor->cboScens));
         QCOMPARE(f.dialogs.count(QStringLiteral("message")), 2);
-        QCOMPARE(fileBytes(f.path(QStringLiteral("Broken"))), bytes);
+        QCOMPARE(TestFiles::readAll(f.path(QStringLiteral("Broken"))), bytes);
     }
 
     void changedComparesEachFieldWithoutBlanks()
@@ -358,14 +354,15 @@ private slots:
     {
         Fixture f;
         f.open(QStringLiteral("Audio OGG - Vorbis"));
-        const QByteArray original = fileBytes(f.path(QStringLiteral("Audio OGG - Vorbis")));
+        const QByteArray original = TestFiles::readAll(f.path(QStringLiteral("Audio OGG - Vorbis")));
         f.editor->txtAudioBitrate->setText(QStringLiteral("200"));
         f.dialogs.answers << MsgAnswer::No << MsgAnswer::Cancel << MsgAnswer::Yes;
         QCOMPARE(SaveScenario(f.editor->cboScens), MsgAnswer::No);
         QCOMPARE(SaveScenario(f.editor->cboScens), MsgAnswer::Cancel);
-        QCOMPARE(fileBytes(f.path(QStringLiteral("Audio OGG - Vorbis"))), original);
+        QCOMPARE(TestFiles::readAll(f.path(QStringLiteral("Audio OGG - Vorbis"))), original);
         QCOMPARE(SaveScenario(f.editor->cboScens), MsgAnswer::Yes);
-        QCOMPARE(fileBytes(f.path(QStringLiteral("Audio OGG - Vorbis"))), FormatScenarioFile(f.editor->settings()));
+        QCOMPARE(TestFiles::readAll(f.path(QStringLiteral("Audio OGG - Vorbis"))),
+                 FormatScenarioFile(f.editor->settings()));
         QCOMPARE(f.dialogs.asked.first().text, QStringLiteral("Save current values to the 'Audio OGG - Vorbis' scenario?")
                                                    + QString(43, QLatin1Char(' ')));
         QCOMPARE(f.dialogs.asked.first().buttons, MsgButtons::YesNoCancel);
@@ -432,8 +429,9 @@ private slots:
         // preset's number rather than the stored one.
         QCOMPARE(f.editor->txtAudioBitrate->text(), QStringLiteral("96"));
         QCOMPARE(f.engine()->calls.mid(f.engine()->calls.size() - 3),
-                 (QStringList{QStringLiteral("AudioSamplePreset 1"), QStringLiteral("VideoRatePreset 1"),
-                              QStringLiteral("AudioRatePreset 3")}));
+                 (QStringList{QStringLiteral("AudioSamplePreset %1").arg(Choice::sampleRate("default")),
+                              QStringLiteral("VideoRatePreset %1").arg(Choice::videoRate("default")),
+                              QStringLiteral("AudioRatePreset %1").arg(Choice::audioRate("96k"))}));
         // While a caller fills the list nothing is loaded.
         f.editor->gl_bLoad = true;
         QVERIFY(choose(f.editor->cboScens, kGeneral));
@@ -448,12 +446,12 @@ private slots:
         f.editor->txtVideoBitrate->setText(QStringLiteral("900"));
         ScriptedEngine engine;
         ApplyScenarioToEngine(engine);
-        QCOMPARE(engine.OutputFormat, 7L);
-        QCOMPARE(engine.AudioCodec, 9L);
-        QCOMPARE(engine.AudioChannels, 2L);
+        QCOMPARE(engine.OutputFormat, Choice::format("MP4"));
+        QCOMPARE(engine.AudioCodec, Choice::audioCodec("aac"));
+        QCOMPARE(engine.AudioChannels, Choice::channels("stereo"));
         QCOMPARE(engine.AudioSampleRate, 44100L);
         QCOMPARE(engine.VideoBitrate, 900L);
-        QCOMPARE(engine.VideoRatePreset, 15L);
+        QCOMPARE(engine.VideoRatePreset, Choice::videoRate("1500k-3000k"));
     }
 
     void okClosesWithoutQuestionWhenUnchanged()
@@ -609,7 +607,7 @@ private slots:
         QVERIFY(f.dialogs.asked.isEmpty());
         QVERIFY(window.isHidden());
         QCOMPARE(f.editor->cboScens->currentText(), QStringLiteral("audio ogg - vorbis"));
-        QCOMPARE(fileBytes(f.path(QStringLiteral("audio ogg - vorbis"))), FormatScenarioFile(edited));
+        QCOMPARE(TestFiles::readAll(f.path(QStringLiteral("audio ogg - vorbis"))), FormatScenarioFile(edited));
         QCOMPARE(ReadScenarioField(QStringLiteral("AudioBitrate"), QStringLiteral("audio ogg - vorbis")),
                  QStringLiteral("150"));
         QVERIFY(f.editor->cmdEraseScenario->isEnabled());

@@ -20,8 +20,15 @@ ToolDescription Joiner()
                     QStringLiteral("[--list NAME | FILE...] [--overwrite | --skip-existing] [--quiet]"),
                     QStringLiteral("[--progress json]")};
     cli.takes = {ToolExtra::Name, ToolExtra::Copy};
-    return {ToolKind::Joiner, QStringLiteral("Joiner"), QStringLiteral("Joiner"), 64, &g_lJoiner, ToolOffer::NotZero,
-            ToolMenuPlace::VideoTools, nullptr, cli};
+    return {ToolKind::Joiner,
+            QStringLiteral("Joiner"),
+            QStringLiteral("Joiner"),
+            64,
+            &g_lJoiner,
+            ToolOffer::NotZero,
+            ToolMenuPlace::VideoTools,
+            nullptr,
+            cli};
 }
 
 ToolDescription Splitter()
@@ -39,15 +46,29 @@ ToolDescription Splitter()
                     QStringLiteral("[--progress json] FILE")};
     cli.takes = {ToolExtra::Copy};
     cli.oneFile = true;
-    return {ToolKind::Splitter, QStringLiteral("Splitter"), QStringLiteral("Splitter"), 23, &g_lSplitter,
-            ToolOffer::One, ToolMenuPlace::VideoTools, "cmdSplitter", cli};
+    return {ToolKind::Splitter,
+            QStringLiteral("Splitter"),
+            QStringLiteral("Splitter"),
+            23,
+            &g_lSplitter,
+            ToolOffer::One,
+            ToolMenuPlace::VideoTools,
+            "cmdSplitter",
+            cli};
 }
 
 // The disc burner has no job on the command line: it needs a drive.
 ToolDescription Burner()
 {
-    return {ToolKind::Burner, QStringLiteral("Audio CD Burner"), QStringLiteral("Audio Burner"), 66, &g_lAudioBurner,
-            ToolOffer::One, ToolMenuPlace::Recorders, nullptr, {}};
+    return {ToolKind::Burner,
+            QStringLiteral("Audio CD Burner"),
+            QStringLiteral("Audio Burner"),
+            66,
+            &g_lAudioBurner,
+            ToolOffer::One,
+            ToolMenuPlace::Recorders,
+            nullptr,
+            {}};
 }
 
 } // namespace
@@ -109,8 +130,7 @@ const QList<ToolExtraOption> &ToolExtraOptions()
           QStringLiteral("and how (status 1, nothing written). A split cuts at key"),
           QStringLiteral("frames: each part starts at the key frame at or before"),
           QStringLiteral("its planned start, so no picture is lost; the cut points"),
-          QStringLiteral("are printed, and starts with no key frame between them"),
-          QStringLiteral("make one part")}},
+          QStringLiteral("are printed, and starts with no key frame between them"), QStringLiteral("make one part")}},
     };
     return options;
 }

@@ -13,16 +13,14 @@ namespace {
 
 void WatchJoiner(g_frmVideoJoiner &joiner)
 {
-    NotifyWhenRunEnds(&joiner, &joiner.run(), &EngineJobDriver::runEvent,
-                      AtRunEnded([&joiner](const RunTally &tally) {
+    NotifyWhenRunEnds(&joiner, &joiner.run(), &EngineJobDriver::runEvent, AtRunEnded([&joiner](const RunTally &tally) {
         return RunEndNotice{JoinEndNoticeBody(tally, joiner.run().finalFile()), joiner.txtToPath->currentText()};
     }));
 }
 
 void WatchSplitter(g_frmVideoSplitter &splitter)
 {
-    NotifyWhenRunEnds(&splitter, &splitter.run(), &EngineJobDriver::runEvent,
-                      AtRunEnded([&splitter](const RunTally &tally) {
+    NotifyWhenRunEnds(&splitter, &splitter.run(), &EngineJobDriver::runEvent, AtRunEnded([&splitter](const RunTally &tally) {
         return RunEndNotice{SplitEndNoticeBody(tally), splitter.txtToPath->currentText()};
     }));
 }

@@ -1,7 +1,6 @@
 #include "cli/CliOptions.h"
 
-#include "cli/DropFolder.h"
-
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -406,6 +405,15 @@ QString CheckToolJob(const CliOptions &o)
 }
 
 } // namespace
+
+int SettleMsFromText(const QString &text)
+{
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds < 0.05 || seconds > 3600)
+        return 0;
+    return int(std::lround(seconds * 1000));
+}
 
 CliParseResult ParseConverterArguments(const QStringList &arguments)
 {

@@ -60,6 +60,10 @@ struct CliParseResult
 };
 CliParseResult ParseConverterArguments(const QStringList &arguments);
 
+// The settle time of a drop folder from the --settle text (seconds, a
+// fraction allowed); 0 when the text is not a number from 0.05 to 3600.
+int SettleMsFromText(const QString &text);
+
 // The usage text printed by --help and after a usage error.
 QString ConverterUsage();
 

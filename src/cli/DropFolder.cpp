@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cmath>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -20,19 +19,6 @@ namespace {
 constexpr int kMinPollMs = 100;
 constexpr int kMaxPollMs = 2000;
 constexpr int kNoticeDelayMs = 50;
-
-} // namespace
-
-int SettleMsFromText(const QString &text)
-{
-    bool ok = false;
-    const double seconds = text.toDouble(&ok);
-    if (!ok || !std::isfinite(seconds) || seconds < 0.05 || seconds > 3600)
-        return 0;
-    return int(std::lround(seconds * 1000));
-}
-
-namespace {
 
 constexpr uint32_t kNoticeMask = IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
                                  | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;

@@ -109,7 +109,3 @@ private:
     std::function<void(const QString &)> m_leftAlone;
     RunItemList m_list;
 };
-
-// The settle time of a drop folder from the --settle text (seconds, a
-// fraction allowed); 0 when the text is not a number from 0.05 to 3600.
-int SettleMsFromText(const QString &text);

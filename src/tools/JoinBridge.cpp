@@ -16,14 +16,14 @@ double DestinationFrameRate(const ScenarioSettings &destination)
     if (const auto manual = ScenarioNumbers::StrictDouble(destination.value(QStringLiteral("VideoFPSx")));
         manual && *manual > 0 && *manual <= 240)
         return *manual;
-    // Every preset but "As Default" and "Manual" names a rate ("25 fps PAL");
-    // "High Quality MP4" names none and stands for 30.
-    const QString preset = destination.value(QStringLiteral("VideoFPS"));
-    const int position = ChoicePositionOfText(ChoiceList::FrameRate, preset);
+    // The token of every preset but "As Default" and "Manual" starts with
+    // its rate ("25", "25-mp4"); "High Quality MP4" ("hq-mp4") has none and
+    // stands for 30.
+    const int position = ChoicePositionOfText(ChoiceList::FrameRate, destination.value(QStringLiteral("VideoFPS")));
     const QString token = position > 0 ? ChoiceRows(ChoiceList::FrameRate).at(position - 1).token : QString();
     if (token.isEmpty() || token == QLatin1String("default") || token == QLatin1String("manual"))
         return 0;
-    const double named = ScenarioNumbers::LeadingNumber(preset);
+    const double named = ScenarioNumbers::LeadingNumber(token);
     return named > 0 ? named : 30;
 }
 

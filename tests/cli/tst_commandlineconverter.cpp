@@ -302,13 +302,7 @@ private slots:
         options.jobs = 1;
         options.files = QStringList{m_clipAvi, m_clipMp4};
         CommandLineConverter converter(console);
-        QTimer finisher;
-        QObject::connect(&finisher, &QTimer::timeout, [] {
-            ScriptedEngine *e = ScriptedEngine::lastCreated();
-            if (e && e->IsConverting())
-                e->finish(true);
-        });
-        finisher.start(20);
+        JobFinisher finisher;
         const int status = converter.run(options);
         m_env->writeSettings();
         QCOMPARE(status, int(CliExit::Ok));
@@ -416,14 +410,7 @@ private slots:
         options.destination = out;
         options.files = QStringList{m_clipAvi, m_clipMp4};
         CommandLineConverter converter(console);
-        // Every job started succeeds a moment later.
-        QTimer finisher;
-        QObject::connect(&finisher, &QTimer::timeout, [] {
-            ScriptedEngine *e = ScriptedEngine::lastCreated();
-            if (e && e->IsConverting())
-                e->finish(true);
-        });
-        finisher.start(20);
+        JobFinisher finisher; // every job started succeeds a moment later
         QCOMPARE(converter.run(options), status);
         QVERIFY2(console.outText.contains(summary), qPrintable(console.outText));
         QVERIFY(console.errText.contains(QStringLiteral("The file: \n") + out
@@ -442,15 +429,7 @@ private slots:
         options.destination = out;
         options.files = QStringList{m_clipAvi, m_clipMp4};
         CommandLineConverter converter(console);
-        QTimer driver;
-        QObject::connect(&driver, &QTimer::timeout, [] {
-            ScriptedEngine *e = ScriptedEngine::lastCreated();
-            if (!e || !e->IsConverting())
-                return;
-            e->emitProgress(50, 1, 30);
-            e->finish(true);
-        });
-        driver.start(20);
+        JobFinisher driver([](ScriptedEngine &e) { e.emitProgress(50, 1, 30); });
         QCOMPARE(converter.run(options), int(CliExit::Ok));
         const QString &text = console.outText;
         QVERIFY2(text.contains(QStringLiteral("\rTotal (1/2) 25 % [##########----------] 50 %")), qPrintable(text));
@@ -527,15 +506,9 @@ private slots:
         options.destination = out;
         options.files = QStringList{m_clipAvi, m_clipMp4};
         CommandLineConverter converter(console);
-        QTimer failer;
-        QObject::connect(&failer, &QTimer::timeout, [] {
-            ScriptedEngine *e = ScriptedEngine::lastCreated();
-            if (!e || !e->IsConverting())
-                return;
-            e->emitError(3, QStringLiteral("Error in the encoder\r\nsecond line"));
-            e->finish(false);
-        });
-        failer.start(20);
+        JobFinisher failer([](ScriptedEngine &e) {
+            e.emitError(3, QStringLiteral("Error in the encoder\r\nsecond line"));
+        }, false);
         QCOMPARE(converter.run(options), int(CliExit::Failed));
         QCOMPARE(converter.summary().failed, (QStringList{m_clipAvi, m_clipMp4}));
         QVERIFY(console.outText.contains(QStringLiteral(": in the encoder\r (3)")));
@@ -671,15 +644,7 @@ private slots:
         console.interactive = true; // any question would be answered yes
         console.answers = QStringList{QStringLiteral("y"), QStringLiteral("y")};
         CommandLineConverter converter(console);
-        QTimer finisher;
-        QObject::connect(&finisher, &QTimer::timeout, [] {
-            ScriptedEngine *e = ScriptedEngine::lastCreated();
-            if (e && e->IsConverting()) {
-                QFile(e->OutputFile).open(QIODevice::WriteOnly);
-                e->finish(true);
-            }
-        });
-        finisher.start(20);
+        JobFinisher finisher(JobFinisher::writeOutput());
         QCOMPARE(converter.run(options), int(CliExit::Failed));
         QCOMPARE(ScriptedEngine::lastCreated()->jobs.size(), 1);
         QCOMPARE(converter.summary().done, QStringList{out + QStringLiteral("/tone.avi")});
@@ -765,13 +730,7 @@ private slots:
         options.quiet = true;
         BufferConsole console;
         CommandLineConverter converter(console);
-        QTimer finisher;
-        QObject::connect(&finisher, &QTimer::timeout, [] {
-            ScriptedEngine *e = ScriptedEngine::lastCreated();
-            if (e && e->IsConverting())
-                e->finish(true);
-        });
-        finisher.start(20);
+        JobFinisher finisher;
         QCOMPARE(converter.run(options), int(CliExit::Failed));
         QVERIFY2(console.errText.startsWith(QStringLiteral("Warning: item 2 of the list is left out: ") + missing
                                             + QStringLiteral(" does not exist.\n")),
@@ -862,16 +821,10 @@ private slots:
         BufferConsole console;
         CommandLineConverter converter(console);
         const QString warning = QStringLiteral("clip2.mp4: damaged data skipped at 0:00:01.");
-        QTimer finisher;
-        QObject::connect(&finisher, &QTimer::timeout, [&warning] {
-            ScriptedEngine *e = ScriptedEngine::lastCreated();
-            if (!e || !e->IsConverting())
-                return;
-            if (e->InputFile.endsWith(QStringLiteral("clip2.mp4")))
-                e->JobWarnings = QStringList{warning};
-            e->finish(true);
+        JobFinisher finisher([&warning](ScriptedEngine &e) {
+            if (e.InputFile.endsWith(QStringLiteral("clip2.mp4")))
+                e.JobWarnings = QStringList{warning};
         });
-        finisher.start(20);
         QCOMPARE(converter.run(options), int(CliExit::Ok));
         QVERIFY(console.outText.contains(QStringLiteral(": - Warning: ") + warning + QLatin1Char('\n')));
         QVERIFY2(console.outText.contains(

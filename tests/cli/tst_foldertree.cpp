@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -50,13 +49,7 @@ struct RestoreFolderOpener
 int runScripted(BufferConsole &console, const CliOptions &options)
 {
     CommandLineConverter converter(console);
-    QTimer finisher;
-    QObject::connect(&finisher, &QTimer::timeout, [] {
-        ScriptedEngine *e = ScriptedEngine::lastCreated();
-        if (e && e->IsConverting())
-            e->finish(true);
-    });
-    finisher.start(20);
+    JobFinisher finisher;
     return converter.run(options);
 }
 
@@ -167,7 +160,7 @@ private slots:
         QTest::newRow("settle alone") << QStringList{"--settle", "2", "a.avi"} << "--settle belongs to --watch";
         QTest::newRow("settle not a number") << QStringList{"--watch", "in", "--settle", "soon"} << "from 0.05 to 3600";
         QTest::newRow("settle zero") << QStringList{"--watch", "in", "--settle", "0"} << "from 0.05 to 3600";
-        QTest::newRow("watch a join") << QStringList{"--watch", "in", "--join"} << "not go with --join";
+        QTest::newRow("watch a join") << QStringList{"--watch", "in", "--join"} << "not go with a join";
     }
 
     void parsesFolderOptions()

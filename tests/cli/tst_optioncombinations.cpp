@@ -84,7 +84,7 @@ private slots:
         QTest::newRow("recursive with a list")
             << QStringList{"--recursive", "--list", "L"} << "" << "a list holds files only";
         QTest::newRow("recursive with a join")
-            << QStringList{"--recursive", "--join", "a", "b"} << "" << "not go with --join";
+            << QStringList{"--recursive", "--join", "a", "b"} << "" << "not go with a join";
         QTest::newRow("settle without watch")
             << QStringList{"--settle", "2", "a.avi"} << "" << "--settle belongs to --watch";
         QTest::newRow("recursive, jobs and shard")

@@ -29,26 +29,12 @@ namespace {
 const QString kAvi = QStringLiteral("Video AVI - Audio Video Interleave (DIVX)");
 
 // Finishes every job the scripted engines run, writing a small output.
-class ScriptedFinisher
+struct ScriptedFinisher : JobFinisher
 {
-public:
     ScriptedFinisher()
+        : JobFinisher(JobFinisher::writeOutput(), true, 10)
     {
-        QObject::connect(&m_timer, &QTimer::timeout, [] {
-            for (const QPointer<ScriptedEngine> &e : ScriptedEngine::created()) {
-                if (!e || !e->IsConverting())
-                    continue;
-                QFile out(e->OutputFile);
-                if (out.open(QIODevice::WriteOnly))
-                    out.write("converted");
-                e->finish(true);
-            }
-        });
-        m_timer.start(10);
     }
-
-private:
-    QTimer m_timer;
 };
 
 QStringList StartedInputs()

@@ -2,6 +2,7 @@
 
 #include "support/ChoicePositions.h"
 
+#include <QFile>
 #include <QTimer>
 
 #include <cmath>
@@ -193,4 +194,29 @@ ScriptedEngine::Installer::Installer()
 ScriptedEngine::Installer::~Installer()
 {
     SetMediaEngineFactory(nullptr);
+}
+
+JobFinisher::JobFinisher(Step step, bool succeeded, int intervalMs)
+{
+    QObject::connect(&m_timer, &QTimer::timeout, [step = std::move(step), succeeded] {
+        // A copy: an engine's end may start a run that makes another engine.
+        const QList<QPointer<ScriptedEngine>> engines = ScriptedEngine::created();
+        for (const QPointer<ScriptedEngine> &engine : engines) {
+            if (!engine || !engine->IsConverting())
+                continue;
+            if (step)
+                step(*engine);
+            engine->finish(succeeded);
+        }
+    });
+    m_timer.start(intervalMs);
+}
+
+JobFinisher::Step JobFinisher::writeOutput()
+{
+    return [](ScriptedEngine &engine) {
+        QFile out(engine.OutputFile);
+        if (out.open(QIODevice::WriteOnly))
+            out.write("converted");
+    };
 }

@@ -6,9 +6,11 @@
 #include <QMap>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <array>
+#include <functional>
 
 // A media engine for tests. It records every operation it is asked for
 // (calls), takes a snapshot of all job properties at each StartConversion
@@ -96,4 +98,22 @@ public:
 private:
     static MediaEngine *create(QObject *parent);
     bool m_converting = false;
+};
+
+// While it lives, every job a scripted engine is running ends a moment
+// later (checked each intervalMs): `step` runs on the engine first (a
+// warning, an output file, progress, an error), then finish(succeeded).
+class JobFinisher
+{
+public:
+    using Step = std::function<void(ScriptedEngine &)>;
+    explicit JobFinisher(Step step = {}, bool succeeded = true, int intervalMs = 20);
+    JobFinisher(const JobFinisher &) = delete;
+    JobFinisher &operator=(const JobFinisher &) = delete;
+
+    // A step writing a small file at the job's output name.
+    static Step writeOutput();
+
+private:
+    QTimer m_timer;
 };

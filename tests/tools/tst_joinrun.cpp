@@ -441,6 +441,7 @@ private slots:
         QTest::addColumn<double>("fps");             // the bridge's rate
         QTest::newRow("the first item's") << QStringLiteral("As Default") << QStringLiteral("-1") << 29.97;
         QTest::newRow("a preset's") << QStringLiteral("25 fps PAL") << QStringLiteral("-1") << 25.0;
+        QTest::newRow("an MP4 preset's") << QStringLiteral("15 fps Mobile (MP4)") << QStringLiteral("-1") << 15.0;
         QTest::newRow("a manual rate") << QStringLiteral("Manual") << QStringLiteral("50") << 50.0;
         QTest::newRow("a preset naming none") << QStringLiteral("High Quality MP4") << QStringLiteral("-1") << 30.0;
     }

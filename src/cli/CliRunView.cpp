@@ -67,9 +67,7 @@ OverwriteAnswer CliRunView::askOverwrite(const QString &path)
 void CliRunView::showMessage(const QString &text)
 {
     m_terminal->clearLine();
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    m_console.err(shown.trimmed() + QLatin1Char('\n'));
+    m_console.err(PlainLines(text) + QLatin1Char('\n'));
 }
 
 void CliRunView::noteSignal(int signalNumber)

@@ -213,21 +213,8 @@ bool ConversionRun::DestinationGone() const
 
 void ConversionRun::SetJobProperties(const RunItem &item)
 {
-    // Nothing of the previous item's range may carry over to this job.
-    m_engine.RangeStart = m_engine.RangeDuration = m_engine.SizeLimit = -1;
-    if (item.rangeAll == QLatin1String("0")) {
-        if (!item.rangeStart.isEmpty()) {
-            m_engine.RangeStart = LenientWholeNumber(item.rangeStart);
-            m_engine.RangeDuration = LenientWholeNumber(item.rangeLength);
-        }
-        if (!item.sizeLimit.isEmpty())
-            m_engine.SizeLimit = LenientWholeNumber(item.sizeLimit);
-    }
-    const NamingItem naming{item.number > 0 ? item.number : lCurrentItem, item.displayName, m_settings.convertTo};
-    m_engine.TagsEnabled = true;
-    m_engine.TagTitle = ExpandTagText(item.tagTitle, naming);
-    m_engine.TagAuthor = ExpandTagText(item.tagAuthor, naming);
-    m_engine.TagComment = ExpandTagText(item.tagComment, naming);
+    setJobRange(item);
+    setJobTags(item, NamingItem{item.number > 0 ? item.number : lCurrentItem, item.displayName, m_settings.convertTo});
 }
 
 void ConversionRun::jobProgress(long percent)

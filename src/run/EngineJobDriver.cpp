@@ -6,6 +6,7 @@
 #include "base/ProductProfile.h"
 #include "base/TextFiles.h"
 #include "engine/MediaEngine.h"
+#include "run/RunItem.h"
 #include "run/RunNumbers.h"
 #include "run/RunTexts.h"
 #include "scenarios/DestinationNaming.h"
@@ -254,6 +255,28 @@ RunItemResult EngineJobDriver::unstartedResult(const QString &outputPath) const
     if (bAborted)
         return {RunOutcome::Aborted, outputPath, {}, {}};
     return {RunOutcome::Skipped, outputPath, RunTexts::outputExists(), {}};
+}
+
+void EngineJobDriver::setJobRange(const RunItem &item)
+{
+    // Nothing of the previous job's range may carry over to this one.
+    m_engine.RangeStart = m_engine.RangeDuration = m_engine.SizeLimit = -1;
+    if (item.rangeAll != QLatin1String("0"))
+        return;
+    if (!item.rangeStart.isEmpty()) {
+        m_engine.RangeStart = LenientWholeNumber(item.rangeStart);
+        m_engine.RangeDuration = LenientWholeNumber(item.rangeLength);
+    }
+    if (!item.sizeLimit.isEmpty())
+        m_engine.SizeLimit = LenientWholeNumber(item.sizeLimit);
+}
+
+void EngineJobDriver::setJobTags(const RunItem &item, const NamingItem &naming)
+{
+    m_engine.TagsEnabled = true;
+    m_engine.TagTitle = ExpandTagText(item.tagTitle, naming);
+    m_engine.TagAuthor = ExpandTagText(item.tagAuthor, naming);
+    m_engine.TagComment = ExpandTagText(item.tagComment, naming);
 }
 
 bool EngineJobDriver::openSource(const QString &path)

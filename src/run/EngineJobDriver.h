@@ -15,6 +15,8 @@
 
 class MediaEngine;
 class SleepInhibitor;
+struct NamingItem;
+struct RunItem;
 
 // The part every run of engine jobs shares: the converter's run (one job
 // per item), the joiner's bridging and final conversion, the splitter's
@@ -201,6 +203,12 @@ protected:
     // The result of a job that was not started: Skipped (the output is
     // kept) or, after Cancel or Abort, Aborted.
     RunItemResult unstartedResult(const QString &outputPath) const;
+    // The item's range and size limit for the job about to start: the
+    // whole source unless the item converts a range.
+    void setJobRange(const RunItem &item);
+    // The item's tags for the job about to start, their placeholders
+    // expanded for the job's number, name and format.
+    void setJobTags(const RunItem &item, const NamingItem &naming);
     // OpenFile; on success the duration and position are set.
     bool openSource(const QString &path);
     // Why the source could not be opened: the engine's open error, or the

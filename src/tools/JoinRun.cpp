@@ -123,15 +123,12 @@ bool JoinRun::nextStepEndsRun() const
     return bAborted || (m_stage == Stage::Converting && lCurrentItem > 1);
 }
 
+// The tags of the item at the row, numbered by the row (the final
+// conversion takes the first item's).
 void JoinRun::setTags(int row)
 {
     const RunItem item = m_items.runItem(row);
-    const NamingItem naming{row == 1 && m_stage == Stage::Converting ? 1 : lCurrentItem, item.displayName,
-                            m_settings.destinationFormat};
-    m_engine.TagsEnabled = true;
-    m_engine.TagTitle = ExpandTagText(item.tagTitle, naming);
-    m_engine.TagAuthor = ExpandTagText(item.tagAuthor, naming);
-    m_engine.TagComment = ExpandTagText(item.tagComment, naming);
+    setJobTags(item, NamingItem{row, item.displayName, m_settings.destinationFormat});
 }
 
 void JoinRun::bridgeNextItem()
@@ -151,25 +148,12 @@ void JoinRun::bridgeNextItem()
             m_firstFps = m_engine.InfoVideoFPS;
         JoinBridge::Apply(m_engine, m_settings.destination, m_firstFps, m_engine.InfoVideoResolution);
         m_view.currentLabel(QStringLiteral("Bridging - ") + RunTexts::shownName(FileNameOfPath(item.sourcePath)));
-        setRange(item);
+        setJobRange(item);
         setTags(row);
         m_engine.FillMissingStreams = true; // every piece holds sound and picture, so the join stays in step
         m_madeFiles.insert(output);
     };
     takeJob(job);
-}
-
-// An item's range and size limit, when it converts a range.
-void JoinRun::setRange(const RunItem &item)
-{
-    if (item.rangeAll != QLatin1String("0"))
-        return;
-    if (!item.rangeStart.isEmpty()) {
-        m_engine.RangeStart = LenientWholeNumber(item.rangeStart);
-        m_engine.RangeDuration = LenientWholeNumber(item.rangeLength);
-    }
-    if (!item.sizeLimit.isEmpty())
-        m_engine.SizeLimit = LenientWholeNumber(item.sizeLimit);
 }
 
 // The job taken last ended: the final conversion's result is kept; the

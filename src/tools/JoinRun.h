@@ -107,7 +107,6 @@ private:
     void setStage(Stage stage);
     void startStage(Stage stage);
     void bridgeNextItem();
-    void setRange(const RunItem &item);
     void endBridging();
     void joinFiles();
     void onJoinProgress(const QString &file, qint32 number, qint32 percent);

@@ -188,11 +188,7 @@ void SplitRun::preparePart()
         setCopyPiece();
     m_view.currentLabel(QStringLiteral("Splitting - ") + RunTexts::shownName(name));
     const RunItem &item = m_settings.source;
-    const NamingItem naming{1, item.displayName, m_settings.destinationFormat};
-    m_engine.TagsEnabled = true;
-    m_engine.TagTitle = ExpandTagText(item.tagTitle, naming);
-    m_engine.TagAuthor = ExpandTagText(item.tagAuthor, naming);
-    m_engine.TagComment = ExpandTagText(item.tagComment, naming);
+    setJobTags(item, NamingItem{1, item.displayName, m_settings.destinationFormat});
     m_engine.FillMissingStreams = false;
 }
 
